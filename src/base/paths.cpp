@@ -1,0 +1,134 @@
+#include "base/paths.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/strings.hpp"
+
+namespace base {
+
+std::string SystemError(int err) {
+  std::string s = std::strerror(err);
+  if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+std::string CleanPath(std::string_view path) {
+  if (path.empty()) return ".";
+  bool rooted = path.front() == '/';
+  std::vector<std::string_view> parts;
+  size_t i = 0;
+  while (i < path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    std::string_view part = path.substr(i, j - i);
+    i = j + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") parts.pop_back();
+      else if (!rooted) parts.push_back(part);
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string out = rooted ? "/" : "";
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (k) out += '/';
+    out += parts[k];
+  }
+  return out.empty() ? "." : out;
+}
+
+Result<std::string> HomeDir() {
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h);
+  struct passwd pw {};
+  struct passwd* res = nullptr;
+  std::vector<char> buf(16384);
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &res) != 0 || !res || !pw.pw_dir)
+    return Fail("user: unknown userid " + std::to_string(getuid()));
+  return std::string(pw.pw_dir);
+}
+
+Result<std::string> ExpandPath(std::string_view path) {
+  std::string p(TrimSpace(path));
+  if (p == "~" || p.starts_with("~/")) {
+    auto home = HomeDir();
+    if (!home) return Fail(home.error());
+    p = *home + p.substr(1);
+  }
+  return CleanPath(p);
+}
+
+namespace {
+Result<std::string> xdgDir(const char* var, const char* fallback) {
+  if (const char* v = std::getenv(var); v && *v) return std::string(v);
+  auto home = HomeDir();
+  if (!home) return home;
+  return JoinPath(*home, fallback);
+}
+}  // namespace
+
+Result<std::string> ConfigDir() { return xdgDir("XDG_CONFIG_HOME", ".config"); }
+Result<std::string> CacheDir() { return xdgDir("XDG_CACHE_HOME", ".cache"); }
+
+std::string BaseName(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  if (path.empty()) return ".";
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos || path == "/") return std::string(path);
+  return std::string(path.substr(slash + 1));
+}
+
+std::string DirName(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return ".";
+  return CleanPath(path.substr(0, slash + 1));
+}
+
+std::string Extension(std::string_view path) {
+  size_t sep = path.find_last_of("/\\");
+  size_t dot = path.find_last_of('.');
+  if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) return "";
+  return std::string(path.substr(dot));
+}
+
+std::string JoinPath(std::string_view a, std::string_view b) {
+  if (a.empty()) return CleanPath(b);
+  if (b.empty()) return CleanPath(a);
+  return CleanPath(std::string(a) + "/" + std::string(b));
+}
+
+Result<std::string> ReadFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail("open " + path + ": " + SystemError(errno));
+  struct stat st {};
+  std::string data;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return Fail("read " + path + ": is a directory");
+  }
+  if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      return Fail("read " + path + ": " + SystemError(e));
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
+}  // namespace base

@@ -1,0 +1,38 @@
+#pragma once
+// Paths the user types and the per-user folders the program keeps files in.
+#include <string>
+#include <string_view>
+
+#include "base/error.hpp"
+
+namespace base {
+
+// Lexical clean-up of a path: duplicate separators, "." and ".." elements resolved; "" becomes ".".
+std::string CleanPath(std::string_view path);
+
+// The current user's home folder ($HOME, else the password database).
+Result<std::string> HomeDir();
+
+// A typed path: surrounding white space trimmed, a leading "~" or "~/" replaced by the home folder, cleaned.
+Result<std::string> ExpandPath(std::string_view path);
+
+// $XDG_CONFIG_HOME, else ~/.config.
+Result<std::string> ConfigDir();
+// $XDG_CACHE_HOME, else ~/.cache.
+Result<std::string> CacheDir();
+
+// The last element of a path ("." for an empty path).
+std::string BaseName(std::string_view path);
+// Everything before the last element ("." when there is none).
+std::string DirName(std::string_view path);
+// The extension of the last element, from its last dot ("" when there is none).
+std::string Extension(std::string_view path);
+std::string JoinPath(std::string_view a, std::string_view b);
+
+// A whole file, or the system's reason it could not be read ("open <path>: no such file or directory").
+Result<std::string> ReadFile(const std::string& path);
+
+// The system's error text for errno `err`, in lower case as our messages are.
+std::string SystemError(int err);
+
+}  // namespace base

@@ -1,0 +1,52 @@
+#include "support/fixtures.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+std::string FixturesDir() {
+  std::error_code ec;
+  fs::path p = TALDRUN_FIXTURES;
+  if (fs::is_directory(p / "kicad", ec)) return fs::canonical(p, ec).string();
+  return "";
+}
+
+std::vector<std::string> KicadProjects() {
+  std::vector<std::string> out;
+  std::string dir = FixturesDir();
+  if (dir.empty()) return out;
+  for (const auto& e : fs::directory_iterator(fs::path(dir) / "kicad"))
+    if (e.is_directory()) out.push_back(e.path().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string BoardOf(const std::string& projectDir) {
+  for (const auto& e : fs::directory_iterator(projectDir))
+    if (e.path().extension() == ".kicad_pcb") return e.path().string();
+  return "";
+}
+
+TempDir::TempDir() {
+  std::string tmpl = (fs::temp_directory_path() / "taldrun-test-XXXXXX").string();
+  char* made = mkdtemp(tmpl.data());
+  path_ = made ? made : "";
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (!path_.empty()) fs::remove_all(path_, ec);
+}
+
+std::string TempDir::write(const std::string& name, const std::string& content) const {
+  std::string p = file(name);
+  fs::create_directories(fs::path(p).parent_path());
+  std::ofstream(p, std::ios::binary) << content;
+  return p;
+}
+
+}  // namespace testsupport

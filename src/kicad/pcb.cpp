@@ -1,0 +1,391 @@
+#include "kicad/pcb.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+
+#include "base/format.hpp"
+#include "base/paths.hpp"
+#include "base/strings.hpp"
+#include "kicad/sexp.hpp"
+
+namespace kicad {
+
+double num(std::string_view text) {
+  text = base::TrimSpace(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return 0;
+  double v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size()) return 0;
+  return v;
+}
+
+namespace {
+
+// The designator split at its first ASCII digit: prefix and number (0 when the rest is not a plain integer).
+std::pair<std::string_view, unsigned long long> splitRef(std::string_view ref) {
+  size_t i = 0;
+  while (i < ref.size() && !(ref[i] >= '0' && ref[i] <= '9')) ++i;
+  std::string_view rest = ref.substr(i);
+  unsigned long long n = 0;
+  auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
+  if (ec != std::errc() || p != rest.data() + rest.size()) n = 0;
+  return {ref.substr(0, i), n};
+}
+
+}  // namespace
+
+std::optional<int> plainInt(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || !(text.front() >= '0' && text.front() <= '9')) return std::nullopt;
+  long long v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+  if (negative) v = -v;
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(v);
+}
+
+bool refLess(std::string_view a, std::string_view b) {
+  auto [pa, na] = splitRef(a);
+  auto [pb, nb] = splitRef(b);
+  if (pa != pb) return pa < pb;
+  if (na != nb) return na < nb;
+  return a < b;
+}
+
+base::Result<std::string> resolvePCB(std::string_view typed) {
+  auto expanded = base::ExpandPath(typed);
+  if (!expanded) return expanded;
+  const std::string& path = *expanded;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return base::Fail("stat " + path + ": " + base::SystemError(errno));
+  if (S_ISDIR(st.st_mode)) {
+    std::vector<std::string> boards;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(path, ec)) {
+      std::string name = e.path().filename().string();
+      if (name.size() > 0 && name.ends_with(".kicad_pcb")) boards.push_back(name);
+    }
+    if (ec) return base::Fail("open " + path + ": " + base::SystemError(ec.value()));
+    if (boards.empty()) return base::Errorf("no .kicad_pcb in %s", base::BaseName(path));
+    return base::JoinPath(path, *std::min_element(boards.begin(), boards.end()));
+  }
+  std::string ext = base::Extension(path);
+  if (ext == ".kicad_pro" || ext == ".kicad_sch") {
+    std::string board = path.substr(0, path.size() - ext.size()) + ".kicad_pcb";
+    if (::stat(board.c_str(), &st) == 0) return board;
+    return base::Errorf("no matching .kicad_pcb next to %s", base::BaseName(path));
+  }
+  return path;
+}
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Reader {
+  std::unordered_map<long long, std::string> netNames;
+  Project p;
+
+  static bool point(Node item, std::string_view head, Point& out) {
+    Node n = item.Child(head);
+    if (!n) return false;
+    out = {num(n.Arg(1)), num(n.Arg(2))};
+    return true;
+  }
+
+  void circle(Point c, double r) {
+    Point prev{c.X + r, c.Y};
+    for (int i = 1; i <= 48; ++i) {
+      double t = i * 2 * kPi / 48;
+      Point next{c.X + r * std::cos(t), c.Y + r * std::sin(t)};
+      p.Outline.push_back({prev, next, 0});
+      prev = next;
+    }
+  }
+
+  void arc(Point s, Point m, Point e) {
+    double d = 2 * (s.X * (m.Y - e.Y) + m.X * (e.Y - s.Y) + e.X * (s.Y - m.Y));
+    if (std::abs(d) < 1e-9) {
+      p.Outline.push_back({s, m, 0});
+      p.Outline.push_back({m, e, 0});
+      return;
+    }
+    double s1 = s.X * s.X + s.Y * s.Y, s2 = m.X * m.X + m.Y * m.Y, s3 = e.X * e.X + e.Y * e.Y;
+    double cx = (s1 * (m.Y - e.Y) + s2 * (e.Y - s.Y) + s3 * (s.Y - m.Y)) / d;
+    double cy = (s1 * (e.X - m.X) + s2 * (s.X - e.X) + s3 * (m.X - s.X)) / d;
+    double r = std::hypot(s.X - cx, s.Y - cy);
+    double a0 = std::atan2(s.Y - cy, s.X - cx);
+    double am = std::atan2(m.Y - cy, m.X - cx);
+    double a1 = std::atan2(e.Y - cy, e.X - cx);
+    auto wrap = [](double a) {
+      a = std::fmod(a, 2 * kPi);
+      if (a < 0) a += 2 * kPi;
+      return a >= 2 * kPi ? 0.0 : a;
+    };
+    if (wrap(am - a0) < wrap(a1 - a0)) {
+      if (a1 <= a0) a1 += 2 * kPi;
+    } else {
+      if (a1 >= a0) a1 -= 2 * kPi;
+    }
+    double sweep = a1 - a0;
+    int n = static_cast<int>(std::floor(std::abs(sweep) / (kPi / 24))) + 2;
+    Point prev = s;
+    for (int j = 1; j <= n; ++j) {
+      double t = a0 + sweep * j / n;
+      Point next{cx + r * std::cos(t), cy + r * std::sin(t)};
+      p.Outline.push_back({prev, next, 0});
+      prev = next;
+    }
+  }
+
+  void outline(Node item, std::string_view head) {
+    if (item.Child("layer").Arg(1) != "Edge.Cuts") return;
+    Point a, b, c;
+    if (head == "gr_line") {
+      if (point(item, "start", a) && point(item, "end", b)) p.Outline.push_back({a, b, 0});
+    } else if (head == "gr_rect") {
+      if (!point(item, "start", a) || !point(item, "end", b)) return;
+      Point tr{b.X, a.Y}, bl{a.X, b.Y};
+      p.Outline.push_back({a, tr, 0});
+      p.Outline.push_back({tr, b, 0});
+      p.Outline.push_back({b, bl, 0});
+      p.Outline.push_back({bl, a, 0});
+    } else if (head == "gr_circle") {
+      if (point(item, "center", a) && point(item, "end", b)) circle(a, std::hypot(b.X - a.X, b.Y - a.Y));
+    } else if (head == "gr_arc") {
+      if (point(item, "start", a) && point(item, "mid", b) && point(item, "end", c)) arc(a, b, c);
+    }
+  }
+
+  Land pad(Node n, Component& comp) {
+    Land l;
+    l.Name = n.Arg(1);
+    l.Hole = n.Arg(2).find("thru_hole") != std::string_view::npos;
+    std::string_view shape = n.Arg(3);
+    l.Round = shape.starts_with("circle") || shape.starts_with("oval");
+    double angle = 0;
+    bool haveAt = false, haveSize = false, haveNet = false;
+    for (Node k : n.Children()) {
+      if (!k.IsList()) continue;
+      std::string_view h = k.Head();
+      if (h == "at" && !haveAt) {
+        haveAt = true;
+        l.X = num(k.Arg(1));
+        l.Y = num(k.Arg(2));
+        angle = num(k.Arg(3));
+      } else if (h == "size" && !haveSize) {
+        haveSize = true;
+        l.W = num(k.Arg(1));
+        l.H = num(k.Arg(2));
+      } else if (h == "net" && !haveNet) {
+        haveNet = true;
+        if (std::string_view name = k.Arg(2); !name.empty()) {
+          l.Net = name;
+        } else {
+          double id = num(k.Arg(1));
+          if (std::isfinite(id) && std::abs(id) < 9e18) {
+            auto it = netNames.find(static_cast<long long>(id));
+            if (it != netNames.end()) l.Net = it->second;
+          }
+        }
+      }
+    }
+    double a = std::fmod(std::abs(angle), 180.0);
+    if (a > 45 && a < 135) std::swap(l.W, l.H);
+    l.First = l.Name == "1" || l.Name == "A1";
+    if (!l.Net.empty() && std::find(comp.Nets.begin(), comp.Nets.end(), l.Net) == comp.Nets.end())
+      comp.Nets.push_back(l.Net);
+    return l;
+  }
+
+  void footprint(Node fp) {
+    Component c;
+    std::string_view id = fp.Arg(1);
+    if (size_t colon = id.rfind(':'); colon != std::string_view::npos) {
+      c.FootprintLib = id.substr(0, colon);
+      c.Footprint = id.substr(colon + 1);
+    } else {
+      c.Footprint = id;
+    }
+    for (Node k : fp.Children()) {
+      if (!k.IsList()) continue;
+      std::string_view h = k.Head();
+      if (h == "at") {
+        c.X = num(k.Arg(1));
+        c.Y = num(k.Arg(2));
+        c.Rot = num(k.Arg(3));
+      } else if (h == "layer") {
+        if (k.Arg(1).starts_with("B.")) c.Layer = "bottom";
+      } else if (h == "attr") {
+        bool first = true;
+        for (Node w : k.Children()) {
+          if (first) { first = false; continue; }
+          if (w.IsList()) continue;
+          if (w.Atom() == "dnp") c.DNP = true;
+          else if (w.Atom() == "exclude_from_bom") c.ExcludeBOM = true;
+        }
+      } else if (h == "property") {
+        std::string name = base::ToLower(k.Arg(1));
+        std::string_view value = k.Arg(2);
+        if (name == "reference") {
+          c.Ref = value;
+        } else if (name == "value") {
+          c.Value = value;
+        } else if (name.find("lcsc") != std::string::npos || name.find("jlc") != std::string::npos) {
+          if (!value.empty()) c.LCSC = value;
+        } else if (name == "taldrun_rot") {
+          if (auto v = plainInt(base::TrimSpace(value))) {
+            c.RotOverride = *v;
+            c.HasRotOverride = true;
+          }
+        }
+      } else if (h == "pad") {
+        c.Lands.push_back(pad(k, c));
+      }
+    }
+    if (c.Ref.empty()) return;
+    if (!c.Lands.empty()) {
+      double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+      for (const Land& l : c.Lands) {
+        x0 = std::min(x0, l.X - l.W / 2);
+        x1 = std::max(x1, l.X + l.W / 2);
+        y0 = std::min(y0, l.Y - l.H / 2);
+        y1 = std::max(y1, l.Y + l.H / 2);
+      }
+      c.BodyW = x1 - x0;
+      c.BodyH = y1 - y0;
+    }
+    p.Components.push_back(std::move(c));
+  }
+
+  void segment(Node n) {
+    Point a, b;
+    if (!point(n, "start", a) || !point(n, "end", b)) return;
+    p.tracks[std::string(n.Child("layer").Arg(1))].push_back({a, b, 0});
+  }
+};
+
+}  // namespace
+
+base::Result<Project> parseProject(std::string_view text, const std::string& path) {
+  auto tree = parseSexp(text);
+  if (!tree) return base::Wrapf(tree.error(), "parse pcb: %w");
+  Node root = tree->Root();
+  Reader r;
+  for (Node n : root.Children()) {
+    if (n.Head() != "net") continue;
+    std::string_view name = n.Arg(2);
+    double id = num(n.Arg(1));
+    if (!name.empty() && std::isfinite(id) && std::abs(id) < 9e18) r.netNames[static_cast<long long>(id)] = name;
+  }
+  for (Node n : root.Children()) {
+    if (!n.IsList()) continue;
+    std::string_view h = n.Head();
+    if (h == "footprint" || h == "module") {
+      r.footprint(n);
+    } else if (h == "via") {
+      if (Point at; Reader::point(n, "at", at)) r.p.vias.push_back(at);
+    } else if (h == "segment") {
+      r.segment(n);
+    } else if (h == "layers") {
+      for (Node l : n.Children())
+        if (l.Arg(1).ends_with(".Cu")) ++r.p.Layers;
+    } else if (h == "gr_line" || h == "gr_rect" || h == "gr_circle" || h == "gr_arc") {
+      r.outline(n, h);
+    }
+  }
+  Project& p = r.p;
+  if (p.Components.empty()) return base::Errorf("no components found in %s", base::BaseName(path));
+
+  std::string base = base::BaseName(path);
+  constexpr std::string_view ending = ".kicad_pcb";
+  p.Name = base.size() > ending.size() && base.ends_with(ending) ? base.substr(0, base.size() - ending.size()) : base;
+  p.PCBPath = path;
+
+  const double inf = std::numeric_limits<double>::infinity();
+  Point lo{inf, inf}, hi{-inf, -inf};
+  auto widen = [](Point& a, Point& b, Point q) {
+    a = {std::min(a.X, q.X), std::min(a.Y, q.Y)};
+    b = {std::max(b.X, q.X), std::max(b.Y, q.Y)};
+  };
+  for (const Segment& s : p.Outline) widen(lo, hi, s.A), widen(lo, hi, s.B);
+  if (!p.Outline.empty()) {
+    p.BoardW = hi.X - lo.X;
+    p.BoardH = hi.Y - lo.Y;
+  }
+  for (const Component& c : p.Components) widen(lo, hi, {c.X, c.Y});
+  for (const auto& [layer, segs] : p.tracks)
+    for (const Segment& s : segs) widen(lo, hi, s.A), widen(lo, hi, s.B);
+  if (lo.X == inf) lo = hi = {0, 0};
+  p.Min = lo;
+  p.Max = hi;
+
+  std::stable_sort(p.Components.begin(), p.Components.end(),
+                   [](const Component& a, const Component& b) { return refLess(a.Ref, b.Ref); });
+  return std::move(r.p);
+}
+
+base::Result<Project> LoadProject(std::string_view path) {
+  auto resolved = resolvePCB(path);
+  if (!resolved) return base::Fail(resolved.error());
+  auto text = base::ReadFile(*resolved);
+  if (!text) return base::Fail(text.error());
+  return parseProject(*text, *resolved);
+}
+
+std::vector<Net> Project::Nets() const {
+  std::vector<Net> nets;
+  std::unordered_map<std::string, size_t> index;
+  for (const Component& c : Components) {
+    for (const std::string& name : c.Nets) {
+      auto [it, added] = index.try_emplace(name, nets.size());
+      if (added) nets.push_back({name, {}});
+      nets[it->second].Refs.push_back(c.Ref);
+    }
+  }
+  for (Net& n : nets)
+    std::stable_sort(n.Refs.begin(), n.Refs.end(), [](const std::string& a, const std::string& b) { return refLess(a, b); });
+  std::stable_sort(nets.begin(), nets.end(), [](const Net& a, const Net& b) {
+    if (a.Refs.size() != b.Refs.size()) return a.Refs.size() > b.Refs.size();
+    return base::ToLower(a.Name) < base::ToLower(b.Name);
+  });
+  return nets;
+}
+
+kicad::Board Project::Board() const {
+  kicad::Board b;
+  b.Outline = Outline;
+  b.Min = Min;
+  b.Max = Max;
+  for (const auto& [layer, segs] : tracks) {
+    GerberLayer g;
+    g.File = layer;
+    g.Role = "copper";
+    g.Function = layer.starts_with("F.") ? "Top" : layer.starts_with("B.") ? "Bottom" : "Inner";
+    g.Segments = segs;
+    b.Layers.push_back(std::move(g));
+  }
+  if (!vias.empty()) {
+    GerberLayer g;
+    g.File = "vias";
+    g.Role = "via";
+    for (Point v : vias) g.Pads.push_back({v, 0.4, 0.4, true});
+    b.Layers.push_back(std::move(g));
+  }
+  return b;
+}
+
+}  // namespace kicad

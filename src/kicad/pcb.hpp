@@ -1,0 +1,112 @@
+#pragma once
+// The board model: footprints with placement, attributes, part code, rotation override, nets and
+// pads, plus what the preview draws (outline, tracks, vias) and the board's extent.
+// Lengths are millimetres, angles degrees, Y grows downwards, exactly as in the file.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.hpp"
+
+namespace kicad {
+
+struct Point {
+  double X = 0, Y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+struct Segment {
+  Point A, B;
+  double Width = 0;
+  bool operator==(const Segment&) const = default;
+};
+
+// A filled pad for drawing.
+struct Pad {
+  Point At;
+  double W = 0, H = 0;
+  bool Round = false;
+};
+
+// One pad of a footprint in the footprint's own frame (not rotated by the footprint's rotation).
+struct Land {
+  std::string Name;
+  double X = 0, Y = 0;
+  double W = 0, H = 0;  // swapped when the pad's own angle is near 90 degrees
+  bool Round = false;
+  std::string Net;
+  bool Hole = false;
+  bool First = false;  // pin 1: named exactly "1" or "A1"
+};
+
+struct Component {
+  std::string Ref;
+  std::string Value;
+  std::string Footprint;     // identifier after its last colon
+  std::string FootprintLib;  // identifier before its last colon
+  double X = 0, Y = 0;
+  double Rot = 0;
+  std::string Layer = "top";  // "top" or "bottom"
+  std::string LCSC;
+  bool DNP = false;
+  bool ExcludeBOM = false;
+  int RotOverride = 0;
+  bool HasRotOverride = false;
+  double BodyW = 0, BodyH = 0;
+  std::vector<std::string> Nets;
+  std::vector<Land> Lands;
+};
+
+struct Net {
+  std::string Name;
+  std::vector<std::string> Refs;
+};
+
+struct GerberLayer {
+  std::string File;      // KiCad layer name, or "vias"
+  std::string Function;  // "Top", "Bottom", "Inner" or empty
+  std::string Role;      // "copper" or "via"
+  std::vector<Segment> Segments;
+  std::vector<Pad> Pads;
+  std::vector<std::vector<Point>> Regions;
+};
+
+struct Board {
+  std::vector<GerberLayer> Layers;
+  std::vector<Segment> Outline;
+  Point Min, Max;
+  bool Empty() const { return Layers.empty() && Outline.empty(); }
+};
+
+struct Project {
+  std::string Name;
+  std::string PCBPath;
+  std::vector<Component> Components;  // natural designator order
+  std::vector<Segment> Outline;
+  std::map<std::string, std::vector<Segment>> tracks;  // copper segments by layer name
+  std::vector<Point> vias;
+  int Layers = 0;
+  double BoardW = 0, BoardH = 0;
+  Point Min, Max;
+
+  std::vector<kicad::Net> Nets() const;
+  kicad::Board Board() const;
+};
+
+// Reads and parses a board (path as typed: a board, project, schematic or folder).
+base::Result<Project> LoadProject(std::string_view path);
+// Builds a Project from board text already in memory; `path` names the file in messages.
+base::Result<Project> parseProject(std::string_view text, const std::string& path);
+// Resolves what the user typed to one board file.
+base::Result<std::string> resolvePCB(std::string_view path);
+
+// Decimal number after trimming white space; text that does not parse counts as 0.
+double num(std::string_view text);
+// An optional sign and decimal digits, nothing else; absent when the text is not such an int.
+std::optional<int> plainInt(std::string_view text);
+// Natural designator order: R2 < R10, C5 < R1, R1_2 < R1.
+bool refLess(std::string_view a, std::string_view b);
+
+}  // namespace kicad

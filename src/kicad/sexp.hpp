@@ -1,0 +1,100 @@
+#pragma once
+// Reads the S-expression text of KiCad board and schematic files into a read-only tree.
+//
+// Every node keeps the byte offsets of its element in the source, so the write-back can splice
+// new text into the file as read instead of re-serialising it. Boards run to tens of megabytes,
+// so the tree is compact: all nodes live in one array in document order, a list knows the size
+// of its subtree (children are found by skipping subtrees), and words refer to the source text;
+// only quoted strings with escapes are copied, once, in decoded form.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.hpp"
+
+namespace kicad {
+
+class Tree;
+
+// A handle on one element of a Tree: cheap to copy, valid while the Tree and its source text live.
+// A default handle is "absent": no atom, no children, empty head.
+class Node {
+ public:
+  Node() = default;
+
+  explicit operator bool() const { return tree_ != nullptr; }
+  bool IsList() const;
+  // The text of a word or string (strings decoded, without quotes); empty for a list.
+  std::string_view Atom() const;
+  // Byte offsets of the element in the source: [Start, End).
+  size_t Start() const;
+  size_t End() const;
+  // The keyword of a list: the atom of its first child; empty when absent, childless, or led by a list.
+  std::string_view Head() const;
+
+  class Iterator {
+   public:
+    Iterator(const Tree* t, uint32_t i) : tree_(t), i_(i) {}
+    Node operator*() const { return Node(tree_, i_); }
+    Iterator& operator++();
+    bool operator!=(const Iterator& o) const { return i_ != o.i_; }
+
+   private:
+    const Tree* tree_;
+    uint32_t i_;
+  };
+  struct Kids {
+    Iterator b, e;
+    Iterator begin() const { return b; }
+    Iterator end() const { return e; }
+  };
+  // The children of a list in source order (none for words and absent nodes).
+  Kids Children() const;
+
+  // The first child with the given head, or an absent node.
+  Node Child(std::string_view head) const;
+  // The atom of child number k (0 is the keyword); empty when the list is shorter or that child is a list.
+  std::string_view Arg(size_t k) const;
+  // Every child with the given head.
+  std::vector<Node> ChildrenWith(std::string_view head) const;
+
+ private:
+  friend class Tree;
+  Node(const Tree* t, uint32_t i) : tree_(t), i_(i) {}
+  const Tree* tree_ = nullptr;
+  uint32_t i_ = 0;
+};
+
+class Tree {
+ public:
+  Node Root() const { return Node(this, 0); }
+  size_t Size() const { return nodes_.size(); }
+
+ private:
+  friend class Node;
+  friend base::Result<Tree> parseSexp(std::string_view text);
+  enum Kind : uint32_t { kList = 0, kWord = 1, kString = 2, kEscapedString = 3 };
+  static constexpr uint32_t kKindShift = 30;
+  static constexpr uint32_t kAuxMask = (1u << kKindShift) - 1;
+  struct Rec {
+    uint32_t start;
+    uint32_t end;
+    // Top two bits: Kind. Low bits: the subtree size of a list (itself included),
+    // or the index of an escaped string's decoded text.
+    uint32_t kindAux;
+  };
+  Kind kind(uint32_t i) const { return static_cast<Kind>(nodes_[i].kindAux >> kKindShift); }
+  uint32_t aux(uint32_t i) const { return nodes_[i].kindAux & kAuxMask; }
+  uint32_t span(uint32_t i) const { return kind(i) == kList ? aux(i) : 1; }
+
+  std::string_view text_;
+  std::vector<Rec> nodes_;
+  std::vector<std::string> decoded_;
+};
+
+// Parses the first list in `text` (leading white space skipped; anything after it ignored).
+// Errors: "expected '('" and "unexpected eof". The text must outlive the tree.
+base::Result<Tree> parseSexp(std::string_view text);
+
+}  // namespace kicad

@@ -64,9 +64,11 @@ class [[nodiscard]] Result {
       : v_(std::in_place_index<0>) {}
   template <class U = T>
     requires std::constructible_from<T, U&&> && (!std::same_as<std::remove_cvref_t<U>, Result>) &&
-             (!std::same_as<std::remove_cvref_t<U>, Failure>)
+             (!std::same_as<std::remove_cvref_t<U>, Failure>) && (!std::same_as<std::remove_cvref_t<U>, Error>)
   Result(U&& v) : v_(std::in_place_index<0>, std::forward<U>(v)) {}
   Result(Failure f) : v_(std::in_place_index<1>, std::move(f.error)) {}
+  // An error converts to a failed result, so `return base::Errorf(...)` reads naturally.
+  Result(Error e) : v_(std::in_place_index<1>, std::move(e)) {}
 
   bool has_value() const { return v_.index() == 0; }
   explicit operator bool() const { return has_value(); }
@@ -93,6 +95,7 @@ class [[nodiscard]] Result<void> {
  public:
   Result() = default;
   Result(Failure f) : err_(std::make_shared<const Error>(std::move(f.error))) {}
+  Result(Error e) : err_(std::make_shared<const Error>(std::move(e))) {}
   bool has_value() const { return !err_; }
   explicit operator bool() const { return has_value(); }
   const Error& error() const { return *err_; }

@@ -12,6 +12,8 @@
 
 namespace kicad {
 
+struct Item;  // a BOM line item (design.hpp)
+
 struct Point {
   double X = 0, Y = 0;
   bool operator==(const Point&) const = default;
@@ -93,6 +95,8 @@ struct Project {
 
   std::vector<kicad::Net> Nets() const;
   kicad::Board Board() const;
+  // One line item per group of footprints with the same value, footprint and do-not-populate flag.
+  std::vector<Item> BOM() const;
 };
 
 // Reads and parses a board (path as typed: a board, project, schematic or folder).

@@ -1,0 +1,70 @@
+#pragma once
+// The one HTTP layer under the vendor clients: JSON requests dressed like a desktop browser, at most
+// six at once per vendor, transient failures retried, and a small disk cache of raw JSON documents.
+// A Client is shared by every task that talks to its vendor; all operations are thread-safe.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <semaphore>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/error.hpp"
+
+namespace webjson {
+
+inline constexpr int kMaxConcurrent = 6;
+inline constexpr std::chrono::seconds kDefaultTimeout{15};
+inline constexpr std::chrono::hours kDefaultTTL{24};
+
+// What the disk cache holds for a key. OK: the entry exists and was read; Fresh: it is also
+// younger than the client's freshness window.
+struct CacheEntry {
+  std::string Bytes;
+  bool Fresh = false;
+  bool OK = false;
+};
+
+class Client {
+ public:
+  // `source` names the cache folder; an empty `referer` sends no Referer header.
+  Client(std::string source, std::string referer);
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  // Set up before the client is shared.
+  void SetCacheTTL(std::chrono::seconds ttl) { ttl_ = ttl; }
+  void SetTimeout(std::chrono::milliseconds limit) { timeout_ = limit; }
+
+  // The reply body, which is always syntactically valid JSON, whatever the HTTP status was.
+  base::Result<std::string> Fetch(std::string_view method, const std::string& url,
+                                  const std::optional<nlohmann::ordered_json>& body = std::nullopt);
+
+  CacheEntry CacheGet(std::string_view key) const;
+  void CachePut(std::string_view key, std::string_view bytes) const;
+
+  const std::string& CacheDir() const { return cacheDir_; }
+  const std::string& Referer() const { return referer_; }
+
+ private:
+  std::counting_semaphore<kMaxConcurrent> sem_{kMaxConcurrent};
+  std::string cacheDir_;
+  std::string referer_;
+  std::chrono::seconds ttl_ = kDefaultTTL;
+  std::chrono::milliseconds timeout_ = kDefaultTimeout;
+};
+
+std::shared_ptr<Client> New(std::string source, std::string referer);
+
+// The file name a cache key is stored under: every character other than an ASCII letter, digit,
+// "-" or "_" becomes "_", so no key can name a path outside the cache folder.
+std::string CacheFileName(std::string_view key);
+
+// An error for a reply that was not JSON, carrying its status and body length.
+base::Error HTTPError(int status, long long bytes);
+// True when `err`, or any error it wraps, is a non-JSON reply with status 403 or 429.
+bool RateLimited(const base::Error& err);
+
+}  // namespace webjson

@@ -1,0 +1,157 @@
+// Fetch: one libcurl easy handle per attempt, a semaphore slot for the whole call.
+#include <curl/curl.h>
+
+#include <thread>
+
+#include "base/format.hpp"
+#include "base/strings.hpp"
+#include "webjson/client.hpp"
+
+namespace webjson {
+namespace {
+
+constexpr const char* kUserAgent =
+    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/147.0.0.0 Safari/537.36";
+constexpr int kAttempts = 3;
+constexpr std::chrono::milliseconds kPauseStep{400};
+// A vendor reply is a few kilobytes; anything near this is not a reply we can use.
+constexpr size_t kMaxBody = 64u << 20;
+
+// Holds one semaphore slot until the call returns, whichever way it returns.
+class Slot {
+ public:
+  explicit Slot(std::counting_semaphore<kMaxConcurrent>& s) : s_(s) { s_.acquire(); }
+  ~Slot() { s_.release(); }
+  Slot(const Slot&) = delete;
+  Slot& operator=(const Slot&) = delete;
+
+ private:
+  std::counting_semaphore<kMaxConcurrent>& s_;
+};
+
+struct Handle {
+  CURL* easy = curl_easy_init();
+  curl_slist* headers = nullptr;
+  ~Handle() {
+    curl_slist_free_all(headers);
+    if (easy) curl_easy_cleanup(easy);
+  }
+};
+
+struct Sink {
+  std::string body;
+  bool tooLarge = false;
+};
+
+size_t collect(char* data, size_t size, size_t n, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  size_t len = size * n;
+  if (sink->body.size() + len > kMaxBody) {
+    sink->tooLarge = true;
+    return 0;  // makes libcurl fail the transfer
+  }
+  sink->body.append(data, len);
+  return len;
+}
+
+std::string lowerFirst(std::string s) {
+  if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+// Only web addresses of the two web schemes are requests; anything else fails before any attempt.
+base::Status checkURL(const std::string& url) {
+  CURLU* u = curl_url();
+  if (!u) return base::Fail("parse url: out of memory");
+  CURLUcode rc = curl_url_set(u, CURLUPART_URL, url.c_str(), 0);
+  std::string scheme;
+  if (rc == CURLUE_OK) {
+    char* s = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &s, 0) == CURLUE_OK && s) scheme = base::ToLower(s);
+    curl_free(s);
+  }
+  curl_url_cleanup(u);
+  if (rc != CURLUE_OK) return base::Fail(base::Sprintf("parse %q: %s", url, lowerFirst(curl_url_strerror(rc))));
+  if (scheme != "http" && scheme != "https")
+    return base::Fail(base::Sprintf("unsupported protocol scheme %q", scheme));
+  return {};
+}
+
+bool validJSON(const std::string& text) { return nlohmann::json::accept(text); }
+
+}  // namespace
+
+base::Result<std::string> Client::Fetch(std::string_view method, const std::string& url,
+                                        const std::optional<nlohmann::ordered_json>& body) {
+  Slot slot(sem_);
+
+  std::string encoded;
+  if (body) {
+    try {
+      encoded = body->dump();
+    } catch (const nlohmann::json::exception& e) {
+      return base::Fail(base::Sprintf("json: %s", e.what()));
+    }
+  }
+  if (auto ok = checkURL(url); !ok) return base::Fail(ok.error());
+
+  std::string verb = base::ToLower(method);
+  for (char& c : verb) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+  base::Error last("no attempt made");
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(attempt * kPauseStep);
+
+    Handle h;
+    if (!h.easy) return base::Fail("http: cannot create a request");
+    h.headers = curl_slist_append(h.headers, (std::string("User-Agent: ") + kUserAgent).c_str());
+    h.headers = curl_slist_append(h.headers, "Accept: application/json");
+    if (!referer_.empty()) h.headers = curl_slist_append(h.headers, ("Referer: " + referer_).c_str());
+    if (body) {
+      h.headers = curl_slist_append(h.headers, "Content-Type: application/json");
+      h.headers = curl_slist_append(h.headers, "Expect:");
+    }
+    Sink sink;
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(h.easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h.easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
+    curl_easy_setopt(h.easy, CURLOPT_HTTPHEADER, h.headers);
+    curl_easy_setopt(h.easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(h.easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h.easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h.easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h.easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h.easy, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(h.easy, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(h.easy, CURLOPT_ERRORBUFFER, errbuf);
+    if (body) {
+      // A fresh copy of the encoded body for every attempt.
+      curl_easy_setopt(h.easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(encoded.size()));
+      curl_easy_setopt(h.easy, CURLOPT_COPYPOSTFIELDS, encoded.c_str());
+    }
+    if (verb == "POST" && !body) {
+      curl_easy_setopt(h.easy, CURLOPT_POSTFIELDSIZE, 0L);
+      curl_easy_setopt(h.easy, CURLOPT_COPYPOSTFIELDS, "");
+    }
+    if (verb != "POST" && (verb != "GET" || body)) curl_easy_setopt(h.easy, CURLOPT_CUSTOMREQUEST, verb.c_str());
+
+    CURLcode rc = curl_easy_perform(h.easy);
+    if (rc != CURLE_OK) {
+      std::string why = sink.tooLarge ? "reply body larger than 64 MiB"
+                                      : lowerFirst(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+      while (!why.empty() && base::IsSpace(why.back())) why.pop_back();
+      last = base::Errorf("%s %q: %s", verb, url, why);
+      continue;
+    }
+    long status = 0;
+    curl_easy_getinfo(h.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (validJSON(sink.body)) return std::move(sink.body);
+    last = HTTPError(static_cast<int>(status), static_cast<long long>(sink.body.size()));
+    if (status >= 400 && status <= 499) return base::Fail(last);
+  }
+  return base::Fail(last);
+}
+
+}  // namespace webjson

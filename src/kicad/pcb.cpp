@@ -19,8 +19,11 @@ namespace kicad {
 
 double num(std::string_view text) {
   text = base::TrimSpace(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return 0;
+  // from_chars takes no leading plus; a sign after it ("+-1") is not a number.
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) return 0;
+  }
   double v = 0;
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || p != text.data() + text.size()) return 0;

@@ -6,7 +6,9 @@
 // so the tree is compact: all nodes live in one array in document order, a list knows the size
 // of its subtree (children are found by skipping subtrees), and words refer to the source text;
 // only quoted strings with escapes are copied, once, in decoded form.
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,14 +37,25 @@ class Node {
 
   class Iterator {
    public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Node;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Node;
+    Iterator() = default;
     Iterator(const Tree* t, uint32_t i) : tree_(t), i_(i) {}
     Node operator*() const { return Node(tree_, i_); }
     Iterator& operator++();
-    bool operator!=(const Iterator& o) const { return i_ != o.i_; }
+    Iterator operator++(int) {
+      Iterator old = *this;
+      ++*this;
+      return old;
+    }
+    bool operator==(const Iterator& o) const { return i_ == o.i_; }
 
    private:
-    const Tree* tree_;
-    uint32_t i_;
+    const Tree* tree_ = nullptr;
+    uint32_t i_ = 0;
   };
   struct Kids {
     Iterator b, e;

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "kicad/sexp.hpp"
+
+using kicad::parseSexp;
+
+TEST(Sexp, OffsetsAndHeads) {
+  std::string text = "(kicad_pcb (net 0))";
+  auto t = parseSexp(text);
+  ASSERT_TRUE(t);
+  auto root = t->Root();
+  EXPECT_EQ(root.Start(), 0u);
+  EXPECT_EQ(root.End(), 19u);
+  EXPECT_EQ(root.Head(), "kicad_pcb");
+  auto net = root.Child("net");
+  EXPECT_EQ(net.Start(), 11u);
+  EXPECT_EQ(net.End(), 18u);
+  EXPECT_EQ(net.Arg(1), "0");
+  std::vector<kicad::Node> kids;
+  for (auto k : net.Children()) kids.push_back(k);
+  ASSERT_EQ(kids.size(), 2u);
+  EXPECT_EQ(kids[1].Start(), 16u);
+  EXPECT_EQ(kids[1].End(), 17u);
+  EXPECT_FALSE(kids[1].IsList());
+}
+
+TEST(Sexp, StringsEscapesAndWords) {
+  std::string text = "(p \"R1\" \"a\\\"b\" \"c\\\\d\" \"x\\ny\" \"\" wo\"rd (f) ())";
+  auto t = parseSexp(text);
+  ASSERT_TRUE(t);
+  auto r = t->Root();
+  EXPECT_EQ(r.Arg(1), "R1");
+  EXPECT_EQ(r.Arg(2), "a\"b");
+  EXPECT_EQ(r.Arg(3), "c\\d");
+  EXPECT_EQ(r.Arg(4), "xny");
+  EXPECT_EQ(r.Arg(5), "");
+  EXPECT_EQ(r.Arg(6), "wo\"rd");
+  EXPECT_EQ(r.Arg(7), "");  // a list has no atom
+  EXPECT_EQ(r.Arg(99), "");
+  std::vector<kicad::Node> kids(r.Children().begin(), r.Children().end());
+  ASSERT_EQ(kids.size(), 9u);
+  // Every node spans exactly its element as written.
+  for (auto k : kids) EXPECT_LT(k.Start(), k.End());
+  EXPECT_EQ(text.substr(kids[1].Start(), kids[1].End() - kids[1].Start()), "\"R1\"");
+  EXPECT_EQ(kids[5].End() - kids[5].Start(), 2u);
+  EXPECT_EQ(text.substr(kids[2].Start(), kids[2].End() - kids[2].Start()), "\"a\\\"b\"");
+  EXPECT_EQ(kids[8].Head(), "");
+  EXPECT_TRUE(kids[8].IsList());
+}
+
+TEST(Sexp, HeadOfListLedByListIsEmpty) {
+  auto t = parseSexp("((a) b)");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->Root().Head(), "");
+  EXPECT_EQ(kicad::Node().Head(), "");
+  EXPECT_FALSE(kicad::Node().Child("x"));
+}
+
+TEST(Sexp, OnlyTheFirstTopLevelListIsRead) {
+  std::string text = " \t\n\r(a 1)(b 2) junk ((";
+  auto t = parseSexp(text);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->Root().Head(), "a");
+  EXPECT_EQ(t->Root().Start(), 4u);
+  EXPECT_EQ(t->Root().End(), 9u);
+}
+
+TEST(Sexp, Errors) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "expected '('"},
+      {"   \n\t ", "expected '('"},
+      {"x (a)", "expected '('"},
+      {"\f(a)", "expected '('"},
+      {"(a (b)", "unexpected eof"},
+      {"(a \"unterminated)", "unexpected eof"},
+      {"(a \"ends in backslash\\", "unexpected eof"},
+      {"(", "unexpected eof"},
+      {std::string("(a \0\xff\xfe", 7), "unexpected eof"},
+  };
+  for (const auto& [text, want] : cases) {
+    auto t = parseSexp(text);
+    ASSERT_FALSE(t) << text;
+    EXPECT_EQ(t.error().Message(), want) << text;
+  }
+}
+
+TEST(Sexp, DeepNestingDoesNotExhaustTheStack) {
+  std::string deep(1'000'000, '(');
+  auto t = parseSexp(deep);
+  ASSERT_FALSE(t);
+  EXPECT_EQ(t.error().Message(), "unexpected eof");
+  std::string balanced = deep + "x" + std::string(1'000'000, ')');
+  auto ok = parseSexp(balanced);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->Root().End(), balanced.size());
+}
+
+TEST(Sexp, InvalidUtf8PassesThrough) {
+  std::string text = "(p \"\xff\xfe\" \xc3\x41)";
+  auto t = parseSexp(text);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->Root().Arg(1), "\xff\xfe");
+  EXPECT_EQ(t->Root().Arg(2), "\xc3\x41");
+}

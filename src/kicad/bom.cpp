@@ -1,0 +1,178 @@
+#include "kicad/bom.hpp"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "base/paths.hpp"
+#include "base/strings.hpp"
+#include "kicad/kicad.hpp"
+#include "kicad/pcb.hpp"
+
+namespace kicad {
+
+namespace {
+const std::vector<std::string_view> kDesignatorCols = {"designator", "designators", "refdes",
+                                                       "reference",  "references",  "ref"};
+const std::vector<std::string_view> kValueCols = {"value", "comment", "val"};
+const std::vector<std::string_view> kFootprintCols = {"footprint", "package", "pattern"};
+const std::vector<std::string_view> kQuantityCols = {"quantity", "qty", "count"};
+const std::vector<std::string_view> kCodeCols = {"lcscpart#",   "lcscpart", "lcsc",
+                                                 "jlcpcbpart#", "jlcpart",  "supplierpart"};
+}  // namespace
+
+base::Result<std::vector<Item>> ImportBOM(std::string_view path) {
+  auto records = readCSV(path);
+  if (!records) return records.error();
+  CSVTable t = splitHeader(std::move(*records));
+  if (!t.hasHeader || t.headerLast) return base::Fail("empty BOM");
+
+  int desCol = matchCol(t.header, kDesignatorCols);
+  int valCol = matchCol(t.header, kValueCols);
+  if (desCol < 0 && valCol < 0) return base::Fail("could not detect BOM columns (need Designator/Value)");
+  int fpCol = matchCol(t.header, kFootprintCols);
+  int qtyCol = matchCol(t.header, kQuantityCols);
+  int codeCol = matchCol(t.header, kCodeCols);
+
+  std::vector<Item> items;
+  for (const CSVRow& row : t.rows) {
+    Item it;
+    it.Value = cell(row, valCol);
+    it.Footprint = cell(row, fpCol);
+    it.LCSC = cell(row, codeCol);
+    it.Quantity = atoi(cell(row, qtyCol));
+    if (auto des = cell(row, desCol); !des.empty()) {
+      it.Designators = splitDesignators(des);
+      it.Bases = collapsePanel(it.Designators);
+    }
+    if (it.Quantity == 0) it.Quantity = static_cast<int>(it.Designators.size());
+    if (it.Designators.empty() && it.Value.empty()) continue;
+    items.push_back(std::move(it));
+  }
+  if (items.empty()) return base::Fail("no rows in BOM");
+  return items;
+}
+
+bool IsBOMFile(std::string_view path) {
+  std::string ext = base::ToLower(base::Extension(path));
+  return ext == ".csv" || ext == ".tsv";
+}
+
+std::vector<std::string> splitDesignators(std::string_view text) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = text.find_first_of(" \t,;", i);
+    if (j == std::string_view::npos) j = text.size();
+    if (auto piece = base::TrimSpace(text.substr(i, j - i)); !piece.empty()) out.emplace_back(piece);
+    i = j + 1;
+  }
+  return out;
+}
+
+namespace {
+// The designator without a trailing underscore and digits.
+std::string_view panelBase(std::string_view ref) {
+  size_t end = ref.size();
+  while (end > 0 && ref[end - 1] >= '0' && ref[end - 1] <= '9') --end;
+  if (end < ref.size() && end > 0 && ref[end - 1] == '_') return ref.substr(0, end - 1);
+  return ref;
+}
+}  // namespace
+
+std::vector<std::string> collapsePanel(const std::vector<std::string>& designators) {
+  std::vector<std::string> bases;
+  for (const auto& d : designators) {
+    std::string b(panelBase(d));
+    if (std::find(bases.begin(), bases.end(), b) == bases.end()) bases.push_back(std::move(b));
+  }
+  std::sort(bases.begin(), bases.end());
+  return bases;
+}
+
+std::string Item::ID() const {
+  if (!Bases.empty()) return Bases.front();
+  if (!Designators.empty()) return Designators.front();
+  return Value;
+}
+
+std::vector<std::string> uniqueSorted(std::vector<std::string> list) {
+  std::sort(list.begin(), list.end());
+  list.erase(std::unique(list.begin(), list.end()), list.end());
+  return list;
+}
+
+namespace {
+void sortByID(std::vector<Item>& items) {
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return refLess(a.ID(), b.ID()); });
+}
+void sortRefs(std::vector<std::string>& refs) {
+  std::stable_sort(refs.begin(), refs.end(), [](const std::string& a, const std::string& b) { return refLess(a, b); });
+}
+}  // namespace
+
+std::vector<Item> mergeItems(const std::vector<Item>& items) {
+  std::vector<Item> merged;
+  // Keys are compared exactly: 10k and 10K, or two spellings of a footprint, stay apart.
+  std::map<std::tuple<std::string_view, std::string_view, bool>, size_t> index;
+  for (const Item& it : items) {
+    auto [pos, isNew] = index.try_emplace({it.Value, it.Footprint, it.DNP}, merged.size());
+    if (isNew) {
+      Item first = it;
+      first.Designators.clear();
+      first.Bases.clear();
+      first.Nets.clear();
+      first.Quantity = 0;
+      merged.push_back(std::move(first));
+    }
+    Item& line = merged[pos->second];
+    line.Designators.insert(line.Designators.end(), it.Designators.begin(), it.Designators.end());
+    line.Bases.insert(line.Bases.end(), it.Bases.begin(), it.Bases.end());
+    line.Nets.insert(line.Nets.end(), it.Nets.begin(), it.Nets.end());
+    line.Quantity += std::max(it.Quantity, static_cast<int>(it.Designators.size()));
+    if (line.LCSC.empty()) line.LCSC = it.LCSC;
+    if (!line.HasRotOverride && it.HasRotOverride) {
+      line.HasRotOverride = true;
+      line.RotOverride = it.RotOverride;
+    }
+    // A line item is left off the BOM only when every one of its parts is.
+    if (!isNew) line.ExcludeBOM = line.ExcludeBOM && it.ExcludeBOM;
+  }
+  for (Item& line : merged) {
+    sortRefs(line.Bases);
+    sortRefs(line.Designators);
+    line.Nets = uniqueSorted(std::move(line.Nets));
+  }
+  sortByID(merged);
+  return merged;
+}
+
+std::vector<Item> GroupItems(const std::vector<Item>& items) {
+  bool grouped = std::any_of(items.begin(), items.end(), [](const Item& it) { return it.Designators.size() >= 2; });
+  if (!grouped) return mergeItems(items);
+  std::vector<Item> out = items;
+  sortByID(out);
+  return out;
+}
+
+std::vector<Item> Project::BOM() const {
+  std::vector<Item> items;
+  items.reserve(Components.size());
+  for (const Component& c : Components) {
+    Item it;
+    it.Designators = {c.Ref};
+    it.Bases = {c.Ref};
+    it.Value = c.Value;
+    it.Footprint = c.Footprint;
+    it.LCSC = c.LCSC;
+    it.DNP = c.DNP;
+    it.ExcludeBOM = c.ExcludeBOM;
+    it.RotOverride = c.RotOverride;
+    it.HasRotOverride = c.HasRotOverride;
+    it.Nets = c.Nets;
+    items.push_back(std::move(it));
+  }
+  return mergeItems(items);
+}
+
+}  // namespace kicad

@@ -1,0 +1,30 @@
+#pragma once
+// Placement (pick-and-place) csv files: reading them, finding one beside a BOM, and framing the
+// placements so a BOM design can be drawn.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.hpp"
+#include "kicad/design.hpp"
+#include "kicad/pcb.hpp"
+
+namespace kicad {
+
+// The rows of a placement csv (path as typed). Errors: "empty CPL",
+// "could not detect CPL columns (need Designator/X/Y)", "no placements in CPL".
+base::Result<std::vector<Placement>> ImportCPL(std::string_view path);
+
+// A placement file beside the BOM at `bomPath`, chosen by name (board_bom.csv -> board_cpl.csv,
+// board_pos.csv, ...); empty when there is none.
+std::string findCPL(const std::string& bomPath);
+
+// A board with no layers and no outline whose extent is the placements' box widened by 2 mm;
+// absent for no placements.
+std::optional<Board> placementFrame(const std::vector<Placement>& placements);
+
+// "bottom" for b, bot, back and bottom in any letter case; "top" for everything else.
+std::string normLayer(std::string_view text);
+
+}  // namespace kicad

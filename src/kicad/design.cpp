@@ -1,0 +1,82 @@
+#include "kicad/design.hpp"
+
+#include "base/format.hpp"
+#include "base/paths.hpp"
+#include "base/strings.hpp"
+#include "kicad/bom.hpp"
+#include "kicad/cpl.hpp"
+
+namespace kicad {
+
+namespace {
+
+Design fromProject(const Project& p) {
+  Design d;
+  d.Name = p.Name;
+  d.PCBPath = p.PCBPath;
+  d.Items = p.BOM();
+  d.Placements.reserve(p.Components.size());
+  for (const Component& c : p.Components) {
+    d.Placements.push_back(Placement{
+        .Designator = c.Ref,
+        .X = c.X,
+        .Y = c.Y,
+        .Rotation = c.Rot,
+        .Layer = c.Layer,
+        .Value = c.Value,
+        .Package = c.Footprint,
+        .PackageLib = c.FootprintLib,
+        .BodyW = c.BodyW,
+        .BodyH = c.BodyH,
+    });
+    if (!c.Footprint.empty() && !c.Lands.empty()) d.Lands.try_emplace(c.Footprint, c.Lands);
+  }
+  d.Board = p.Board();
+  d.Nets = p.Nets();
+  d.Layers = p.Layers;
+  d.BoardW = p.BoardW;
+  d.BoardH = p.BoardH;
+  return d;
+}
+
+}  // namespace
+
+base::Result<Design> Load(std::string_view path, std::string_view cplPath) {
+  auto expanded = base::ExpandPath(path);
+  if (!expanded) return expanded.error();
+  if (IsBOMFile(*expanded)) return loadBOM(*expanded, cplPath);
+  auto project = LoadProject(*expanded);
+  if (!project) return project.error();
+  return fromProject(*project);
+}
+
+base::Result<Design> loadBOM(const std::string& path, std::string_view cplPath) {
+  auto rows = ImportBOM(path);
+  if (!rows) return rows.error();
+  Design d;
+  std::string file = base::BaseName(path);
+  d.Name = file.substr(0, file.size() - base::Extension(file).size());
+  d.BOMPath = path;
+  d.Items = GroupItems(*rows);
+
+  // A placement file the user named must load; one merely found beside the BOM is a bonus.
+  bool mandatory = !base::TrimSpace(cplPath).empty();
+  std::string cpl = mandatory ? std::string(cplPath) : findCPL(path);
+  if (cpl.empty()) return d;
+  auto expanded = base::ExpandPath(cpl);
+  if (!expanded) {
+    if (mandatory) return expanded.error();
+    return d;
+  }
+  auto placements = ImportCPL(*expanded);
+  if (!placements) {
+    if (mandatory) return base::Wrapf(placements.error(), "placement file %s: %w", base::BaseName(*expanded));
+    return d;
+  }
+  d.CPLPath = *expanded;
+  d.Placements = std::move(*placements);
+  d.Board = placementFrame(d.Placements);
+  return d;
+}
+
+}  // namespace kicad

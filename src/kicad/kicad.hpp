@@ -1,0 +1,56 @@
+#pragma once
+// Helpers shared by the csv and schematic readers: file-system checks, and reading csv files
+// whose columns are found by header text rather than by position.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.hpp"
+
+namespace kicad {
+
+using CSVRow = std::vector<std::string>;
+
+// True when `path` names something that is not a folder.
+bool isFile(const std::string& path);
+// True when `path` names a folder.
+bool isDir(const std::string& path);
+// The names in `dir` ending in `suffix` (letter case as written), in name order.
+std::vector<std::string> listEnding(const std::string& dir, std::string_view suffix);
+
+// Splits csv text into records. The separator is always a comma; records may have any number of
+// fields; quotes are lenient (a quote inside an unquoted field is an ordinary character, a stray
+// quote inside a quoted field is kept); leading white space of each field is dropped; blank lines
+// are skipped. It never fails: whatever the bytes, they come back as some records.
+std::vector<CSVRow> parseCSV(std::string_view text);
+// Reads a csv file (path as typed) with parseCSV; fails only when the file cannot be read.
+base::Result<std::vector<CSVRow>> readCSV(std::string_view path);
+
+// A header cell reduced to what identifies it: lower case, only "#", digits and a-z kept
+// ("LCSC Part #" -> "lcscpart#", "Center-X(mm)" -> "centerxmm"; a byte-order mark vanishes).
+std::string normHeader(std::string_view text);
+// The column of the first synonym equal to a normalised header, else of the first synonym a
+// header contains; -1 when neither pass finds one. Synonym order beats column order.
+int matchCol(const CSVRow& headers, const std::vector<std::string_view>& synonyms);
+
+// A csv file split into its header row and the data rows below it. The header is the first row
+// with a non-blank cell; data rows made only of blank cells are dropped.
+struct CSVTable {
+  bool hasHeader = false;
+  bool headerLast = false;  // no record at all follows the header
+  CSVRow header;
+  std::vector<CSVRow> rows;
+};
+CSVTable splitHeader(std::vector<CSVRow> records);
+// The trimmed cell of column `col`; empty when the column is absent (-1) or the row is short.
+std::string_view cell(const CSVRow& row, int col);
+
+// A number read from a file truncated towards zero, clamped to the int range (NaN gives 0).
+int truncInt(double v);
+
+// Leading decimal digits of the trimmed text ("4 pcs" -> 4); no sign; none gives 0.
+int atoi(std::string_view text);
+// The whole trimmed text as a decimal number; anything else (a unit suffix included) gives 0.
+double parseFloat(std::string_view text);
+
+}  // namespace kicad

@@ -1,0 +1,199 @@
+#include "kicad/sch.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "base/format.hpp"
+#include "base/paths.hpp"
+#include "base/strings.hpp"
+#include "kicad/kicad.hpp"
+#include "kicad/pcb.hpp"
+
+namespace kicad {
+
+bool Symbol::Bommable() const {
+  return InBOM && !Ref.empty() && Ref.front() != '#' && !base::ToLower(LibID).starts_with("power:");
+}
+
+namespace {
+
+std::string replaceExt(const std::string& path, const std::string& ext, std::string_view with) {
+  return path.substr(0, path.size() - ext.size()) + std::string(with);
+}
+
+// The folder's root sheet: the one named after its only project file, else the first by name.
+base::Result<std::string> rootSheetIn(const std::string& dir) {
+  std::vector<std::string> sheets = listEnding(dir, ".kicad_sch");
+  if (sheets.empty()) return base::Errorf("no .kicad_sch in %s", base::BaseName(dir));
+  if (sheets.size() > 1) {
+    std::vector<std::string> projects = listEnding(dir, ".kicad_pro");
+    if (projects.size() == 1) {
+      std::string want = replaceExt(projects.front(), ".kicad_pro", ".kicad_sch");
+      if (std::find(sheets.begin(), sheets.end(), want) != sheets.end()) return base::JoinPath(dir, want);
+    }
+  }
+  return base::JoinPath(dir, sheets.front());
+}
+
+// The key a sheet file is remembered by: its real path, so that a file reached through a link or
+// a ".." is still read only once and a sheet that includes itself cannot loop.
+std::string visitKey(const std::string& path) {
+  char buf[PATH_MAX];
+  if (::realpath(path.c_str(), buf)) return buf;
+  return base::CleanPath(path);
+}
+
+}  // namespace
+
+base::Result<std::string> resolveSch(std::string_view typed) {
+  auto expanded = base::ExpandPath(typed);
+  if (!expanded) return expanded;
+  const std::string& path = *expanded;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return base::Fail("stat " + path + ": " + base::SystemError(errno));
+  if (S_ISDIR(st.st_mode)) return rootSheetIn(path);
+
+  std::string ext = base::Extension(path);
+  std::string lower = base::ToLower(ext);
+  if (lower == ".kicad_sch") return path;
+  if (lower == ".kicad_pcb" || lower == ".kicad_pro") {
+    std::string sch = replaceExt(path, ext, ".kicad_sch");
+    if (!isFile(sch)) return base::Errorf("no .kicad_sch beside %s", base::BaseName(path));
+    return sch;
+  }
+  return base::Errorf("%s is not a kicad schematic", base::BaseName(path));
+}
+
+std::string sheetFile(Node sheet) {
+  for (Node p : sheet.ChildrenWith("property")) {
+    std::string name = base::ToLower(p.Arg(1));
+    if (name == "sheetfile" || name == "sheet file") return std::string(p.Arg(2));
+  }
+  return "";
+}
+
+bool instanceRef(Node instances, std::string& ref, int& unit) {
+  for (Node project : instances.ChildrenWith("project")) {
+    for (Node path : project.ChildrenWith("path")) {
+      std::string_view r = path.Child("reference").Arg(1);
+      if (r.empty()) continue;
+      ref = r;
+      unit = truncInt(num(path.Child("unit").Arg(1)));
+      return true;
+    }
+  }
+  return false;
+}
+
+bool parseSymbol(Node node, Symbol& out) {
+  Symbol s;
+  for (Node child : node.Children()) {
+    std::string_view head = child.Head();
+    if (head == "lib_id") {
+      s.LibID = child.Arg(1);
+    } else if (head == "unit") {
+      s.Unit = truncInt(num(child.Arg(1)));
+    } else if (head == "in_bom") {
+      s.InBOM = child.Arg(1) == "yes";
+    } else if (head == "dnp") {
+      s.DNP = child.Arg(1) == "yes";
+    } else if (head == "property") {
+      std::string name = base::ToLower(child.Arg(1));
+      std::string_view value = child.Arg(2);
+      if (name == "reference") {
+        s.Ref = value;
+      } else if (name == "value") {
+        s.Value = value;
+      } else if (name == "footprint") {
+        size_t colon = value.rfind(':');
+        s.Footprint = colon == std::string_view::npos ? value : value.substr(colon + 1);
+      } else if ((name.find("lcsc") != std::string::npos || name.find("jlc") != std::string::npos) &&
+                 !value.empty()) {
+        s.LCSC = value;
+      }
+    } else if (head == "instances") {
+      std::string ref;
+      int unit = 0;
+      if (instanceRef(child, ref, unit)) {
+        s.Ref = std::move(ref);
+        if (unit > 0) s.Unit = unit;
+      }
+    }
+  }
+  if (s.Ref.empty()) return false;
+  out = std::move(s);
+  return true;
+}
+
+base::Status Schematic::read(const std::string& file, std::set<std::string>& visited) {
+  if (!visited.insert(visitKey(file)).second) return {};
+  auto text = base::ReadFile(file);
+  if (!text) return text.error();
+  auto tree = parseSexp(*text);
+  if (!tree) return base::Wrapf(tree.error(), "parse %s: %w", base::BaseName(file));
+
+  Node root = tree->Root();
+  size_t kids = 0;
+  Node only;
+  for (Node k : root.Children()) {
+    if (++kids == 1) only = k;
+  }
+  if (kids == 1 && only.Head() == "kicad_sch") root = only;
+  if (root.Head() != "kicad_sch") return base::Errorf("%s is not a schematic", base::BaseName(file));
+
+  std::string dir = base::DirName(file);
+  for (Node child : root.Children()) {
+    std::string_view head = child.Head();
+    if (head == "sheet") {
+      std::string name = sheetFile(child);
+      if (name.empty()) continue;
+      std::string sub = base::JoinPath(dir, name);
+      struct stat st {};
+      if (::stat(sub.c_str(), &st) != 0) {
+        Skipped.push_back(name);
+        continue;
+      }
+      Sheets.push_back(name);
+      if (!read(sub, visited)) Skipped.push_back(name);
+    } else if (head == "symbol") {
+      Symbol s;
+      if (parseSymbol(child, s)) Symbols.push_back(std::move(s));
+    }
+  }
+  return {};
+}
+
+void Schematic::dedupeUnits() {
+  std::vector<Symbol> kept;
+  std::unordered_map<std::string, size_t> byRef;
+  for (Symbol& s : Symbols) {
+    auto [it, isNew] = byRef.try_emplace(s.Ref, kept.size());
+    if (isNew) {
+      kept.push_back(std::move(s));
+      continue;
+    }
+    Symbol& first = kept[it->second];
+    if (first.Footprint.empty()) first.Footprint = s.Footprint;
+    if (first.Value.empty()) first.Value = s.Value;
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const Symbol& a, const Symbol& b) { return refLess(a.Ref, b.Ref); });
+  Symbols = std::move(kept);
+}
+
+base::Result<Schematic> LoadSchematic(std::string_view path) {
+  auto resolved = resolveSch(path);
+  if (!resolved) return resolved.error();
+  Schematic s;
+  s.Path = *resolved;
+  std::set<std::string> visited;
+  if (auto st = s.read(s.Path, visited); !st) return st.error();
+  s.dedupeUnits();
+  return s;
+}
+
+}  // namespace kicad

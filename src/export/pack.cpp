@@ -1,0 +1,178 @@
+#include "export/pack.hpp"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <unordered_map>
+
+#include "base/format.hpp"
+#include "base/paths.hpp"
+#include "base/strings.hpp"
+#include "export/csv.hpp"
+#include "export/process.hpp"
+#include "kicad/cpl.hpp"
+
+namespace exporter {
+
+namespace {
+
+// A folder in the system's temporary directory, removed with everything in it when it goes away.
+class TempFolder {
+ public:
+  static base::Result<TempFolder> Create(std::string_view prefix) {
+    const char* env = std::getenv("TMPDIR");
+    std::string pattern = base::JoinPath(env != nullptr && *env != '\0' ? env : "/tmp", std::string(prefix) + "XXXXXX");
+    if (::mkdtemp(pattern.data()) == nullptr)
+      return base::Errorf("mkdirtemp %s: %s", pattern, base::SystemError(errno));
+    return TempFolder(std::move(pattern));
+  }
+  TempFolder(TempFolder&& o) noexcept : path_(std::exchange(o.path_, {})) {}
+  TempFolder& operator=(TempFolder&&) = delete;
+  ~TempFolder() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  explicit TempFolder(std::string p) : path_(std::move(p)) {}
+  std::string path_;
+};
+
+// Runs kicad-cli; its failure becomes a cliError.
+base::Status runCLI(const std::string& tool, const std::vector<std::string>& args) {
+  ProcessRun run = runProgram(tool, args);
+  if (run.Failure) return cliError(args, run.Output, *run.Failure);
+  return {};
+}
+
+std::string fixed4(double v) {
+  std::string s = base::Sprintf("%.4f", v);
+  return s == "-0.0000" ? "0.0000" : s;
+}
+
+// The shortest plain decimal that reads back as exactly `v` (90, 270, 45.5).
+std::string shortestDecimal(double v) {
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  if (ec != std::errc()) return base::Sprintf("%v", v);
+  return std::string(buf, end);
+}
+
+}  // namespace
+
+std::string findKicadCLI() {
+  if (std::string onPath = lookPath("kicad-cli"); !onPath.empty()) return onPath;
+  for (const char* known : {"/Applications/KiCad/KiCad.app/Contents/MacOS/kicad-cli", "/usr/bin/kicad-cli"}) {
+    std::error_code ec;
+    if (std::filesystem::exists(known, ec)) return known;
+  }
+  return {};
+}
+
+base::Error cliError(const std::vector<std::string>& args, const std::string& out, const base::Error& err) {
+  std::string msg = "kicad-cli " + base::Join(args, " ") + ": " + err.Message();
+  if (std::string_view printed = base::TrimSpace(out); !printed.empty()) {
+    msg += ' ';
+    msg += printed;
+  }
+  return base::Error::Wrapping(std::move(msg), err);
+}
+
+base::Result<std::vector<kicad::Placement>> genPositions(const std::string& boardPath) {
+  std::string tool = findKicadCLI();
+  if (tool.empty()) return std::vector<kicad::Placement>{};
+  auto dir = TempFolder::Create("taldrun-pos");
+  if (!dir) return dir.error();
+  std::string pos = base::JoinPath(dir->path(), "pos.csv");
+  if (auto st = runCLI(tool, {"pcb", "export", "pos", "--format", "csv", "--units", "mm", "--side", "both", "-o", pos,
+                              boardPath});
+      !st)
+    return st.error();
+  return kicad::ImportCPL(pos);
+}
+
+base::Status writeBOM(ZipWriter& zip, const std::vector<kicad::Item>& items) {
+  std::string out;
+  appendCSVRecord(out, {"Comment", "Designator", "Footprint", "Quantity", "LCSC Part #"});
+  for (const kicad::Item& it : items)
+    appendCSVRecord(out, {it.Value, base::Join(it.Designators, ","), it.Footprint, std::to_string(it.Quantity), it.LCSC});
+  return zip.Add("bom.csv", out);
+}
+
+base::Status writeCPL(ZipWriter& zip, const std::vector<kicad::Placement>& placements, const SkipSet& skip,
+                      const Overrides& overrides) {
+  std::string out;
+  appendCSVRecord(out, {"Designator", "Mid X", "Mid Y", "Layer", "Rotation"});
+  for (const kicad::Placement& p : placements) {
+    if (skip.contains(p.Designator)) continue;
+    bool bottom = p.Layer == "bottom";
+    AppliedRotation rot = appliedRot(p.Package, p.PackageLib, bottom, overrides, p.Designator, p.Rotation);
+    appendCSVRecord(out, {p.Designator, fixed4(p.X), fixed4(p.Y), bottom ? "Bottom" : "Top", shortestDecimal(rot.Rotation)});
+  }
+  return zip.Add("positions.csv", out);
+}
+
+base::Status addGerbers(ZipWriter& zip, const std::string& boardPath) {
+  std::string tool = findKicadCLI();
+  if (tool.empty()) return {};
+  auto dir = TempFolder::Create("taldrun-gbr");
+  if (!dir) return dir.error();
+  std::string out = dir->path() + "/";
+  if (auto st = runCLI(tool, {"pcb", "export", "gerbers", "--output", out, boardPath}); !st) return st;
+  if (auto st = runCLI(tool, {"pcb", "export", "drill", "--output", out, boardPath}); !st) return st;
+
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir->path(), ec)) {
+    std::error_code typeErr;
+    if (!entry.is_directory(typeErr)) names.push_back(entry.path().filename().string());
+  }
+  if (ec) return base::Errorf("open %s: %s", dir->path(), base::SystemError(ec.value()));
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    auto bytes = base::ReadFile(base::JoinPath(dir->path(), name));
+    if (!bytes) return bytes.error();
+    if (auto st = zip.Add("gerber/" + name, *bytes); !st) return st;
+  }
+  return {};
+}
+
+base::Status WriteOrderZip(const std::string& zipPath, const std::vector<kicad::Item>& items,
+                           const std::vector<kicad::Placement>& placements, const SkipSet& skip,
+                           const std::string& boardPath, const Overrides& overrides) {
+  auto path = base::ExpandPath(zipPath);
+  if (!path) return path.error();
+  auto zip = ZipWriter::Create(*path);
+  if (!zip) return zip.error();
+
+  auto fill = [&]() -> base::Status {
+    if (auto st = writeBOM(*zip, items); !st) return st;
+    std::vector<kicad::Placement> rows = placements;
+    if (!boardPath.empty()) {
+      // The tool's positions follow the board exactly; a failed export falls back to the design's.
+      if (auto generated = genPositions(boardPath); generated && !generated->empty()) {
+        // Its rows name no footprint library; keep the design's, so footprints from the
+        // assembler's own libraries stay exempt from the package table as they are without the tool.
+        std::unordered_map<std::string, std::string> libs;
+        for (const kicad::Placement& p : placements) libs.try_emplace(p.Designator, p.PackageLib);
+        for (kicad::Placement& p : *generated)
+          if (auto lib = libs.find(p.Designator); lib != libs.end()) p.PackageLib = lib->second;
+        rows = std::move(*generated);
+      }
+    }
+    if (!rows.empty())
+      if (auto st = writeCPL(*zip, rows, skip, overrides); !st) return st;
+    if (!boardPath.empty()) return addGerbers(*zip, boardPath);
+    return {};
+  };
+  base::Status filled = fill();
+  base::Status closed = zip->Close();
+  return filled ? closed : filled;
+}
+
+}  // namespace exporter

@@ -1,0 +1,80 @@
+#include "export/rotation.hpp"
+
+#include <re2/re2.h>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+namespace exporter {
+
+namespace {
+
+struct PackageRule {
+  std::unique_ptr<RE2> pattern;
+  double offset;
+};
+
+// The assembler counts these families from another zero angle. First match wins.
+const std::vector<PackageRule>& packageRules() {
+  static const std::vector<PackageRule> rules = [] {
+    const std::pair<const char*, double> table[] = {
+        {"(?i)^SOT-223", 180}, {"(?i)^SOT-23", 180},  {"(?i)^SOT-89", 180},   {"(?i)^SOT-143", 180},
+        {"(?i)^SOT-3[56]3", 180}, {"(?i)^D_SOD-(123|323|523)", 180}, {"(?i)^SOIC-", 270},
+        {"(?i)^SSOP-", 270},   {"(?i)^TSSOP-", 270}, {"(?i)^HTSSOP-", 270}, {"(?i)^MSOP-", 270},
+        {"(?i)^VSSOP-", 270},  {"(?i)^TSOP-", 270},
+    };
+    std::vector<PackageRule> out;
+    for (const auto& [pattern, offset] : table) out.push_back({std::make_unique<RE2>(pattern), offset});
+    return out;
+  }();
+  return rules;
+}
+
+// Footprints from the assembler's or its part vendors' libraries are already drawn their way.
+bool vendorLibrary(std::string_view library) {
+  static const RE2 pattern("(?i)easyeda|jlc|lcsc");
+  return RE2::PartialMatch(library, pattern);
+}
+
+}  // namespace
+
+std::optional<double> rotationOffset(std::string_view package) {
+  for (const PackageRule& r : packageRules())
+    if (RE2::PartialMatch(package, *r.pattern)) return r.offset;
+  return std::nullopt;
+}
+
+double normalizeRotation(double degrees) {
+  double r = std::fmod(degrees, 360.0);
+  if (r < 0) r += 360;
+  // A tiny negative remainder plus 360 rounds to 360 itself; and -0 would print as "-0".
+  if (r >= 360 || r == 0) r = 0;
+  return r;
+}
+
+double correctRotation(std::string_view package, std::string_view library, bool bottom, double rotation) {
+  double r = bottom ? 180 - rotation : rotation;
+  if (auto offset = rotationOffset(package); offset && !vendorLibrary(library)) r += bottom ? -*offset : *offset;
+  return normalizeRotation(r);
+}
+
+AppliedRotation appliedRot(std::string_view package, std::string_view library, bool bottom,
+                           const Overrides& overrides, const std::string& designator, double rotation) {
+  if (auto o = overrides.find(designator); o != overrides.end()) return {true, normalizeRotation(rotation + o->second)};
+  return {false, correctRotation(package, library, bottom, rotation)};
+}
+
+std::vector<RotationFix> RotationFixes(const std::vector<kicad::Placement>& placements, const SkipSet& skip,
+                                       const Overrides& overrides) {
+  std::vector<RotationFix> fixes;
+  for (const kicad::Placement& p : placements) {
+    if (skip.contains(p.Designator)) continue;
+    AppliedRotation a = appliedRot(p.Package, p.PackageLib, p.Layer == "bottom", overrides, p.Designator, p.Rotation);
+    if (a.Manual || std::abs(a.Rotation - normalizeRotation(p.Rotation)) > 1e-6)
+      fixes.push_back({p.Designator, p.Package, p.Rotation, a.Rotation, a.Manual});
+  }
+  return fixes;
+}
+
+}  // namespace exporter

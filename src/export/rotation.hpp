@@ -1,0 +1,54 @@
+#pragma once
+// The rotation the assembler's position file needs for each placement: the design rotation,
+// mirrored for the bottom side, plus the assembler's offset for some package families, unless the
+// footprint already comes from the assembler's own libraries or the user set a manual override.
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kicad/design.hpp"
+
+namespace exporter {
+
+// Manual rotation offsets in degrees, by designator.
+using Overrides = std::map<std::string, int>;
+// Designators left out of the order.
+using SkipSet = std::set<std::string>;
+
+// A placement whose written rotation differs from the design, for review before ordering.
+struct RotationFix {
+  std::string Designator;
+  std::string Footprint;  // the placement's package
+  double From = 0;        // design rotation as in the placement
+  double To = 0;          // written rotation, in [0, 360)
+  bool Manual = false;    // To comes from a user override
+  bool operator==(const RotationFix&) const = default;
+};
+
+// The assembler's offset for the package family the name starts with (any letter case).
+std::optional<double> rotationOffset(std::string_view package);
+
+// `degrees` brought into [0, 360).
+double normalizeRotation(double degrees);
+
+// The automatic correction of a design rotation.
+double correctRotation(std::string_view package, std::string_view library, bool bottom, double rotation);
+
+struct AppliedRotation {
+  bool Manual = false;
+  double Rotation = 0;  // in [0, 360)
+};
+
+// The rotation written for one placement: the design rotation plus the designator's override when
+// there is one (relative to the rotation as designed, no mirroring), else the automatic correction.
+AppliedRotation appliedRot(std::string_view package, std::string_view library, bool bottom,
+                           const Overrides& overrides, const std::string& designator, double rotation);
+
+// Placements (outside the skip set) whose written rotation is manual or differs from the design.
+std::vector<RotationFix> RotationFixes(const std::vector<kicad::Placement>& placements, const SkipSet& skip,
+                                       const Overrides& overrides);
+
+}  // namespace exporter

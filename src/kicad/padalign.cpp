@@ -1,0 +1,25 @@
+#include "kicad/padalign.hpp"
+
+#include <cmath>
+#include <numbers>
+
+namespace kicad {
+
+std::optional<double> pad1Angle(const std::vector<Land>& lands) {
+  for (const Land& l : lands) {
+    if (!l.First) continue;
+    // A centred pin 1 (a ball in the middle, a single pad) points nowhere.
+    if (l.X == 0 && l.Y == 0) return std::nullopt;
+    // Adding 0 turns a -0 read from the file into +0, keeping a pin straight left at 180, not -180.
+    return std::atan2(l.Y + 0.0, l.X) * 180 / std::numbers::pi;
+  }
+  return std::nullopt;
+}
+
+double PadAlign(const std::vector<Land>& board, const std::vector<Land>& part) {
+  auto b = pad1Angle(board), p = pad1Angle(part);
+  if (!b || !p) return 0;
+  return std::round((*b - *p) / 90) * 90;
+}
+
+}  // namespace kicad

@@ -1,0 +1,282 @@
+#include "kicad/write.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "base/format.hpp"
+#include "base/paths.hpp"
+#include "base/strings.hpp"
+
+namespace kicad {
+
+namespace {
+
+constexpr std::string_view kExcludeBOM = "exclude_from_bom";
+constexpr std::string_view kExcludePos = "exclude_from_pos_files";
+constexpr std::string_view kRotProp = "taldrun_rot";
+
+bool equalFold(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && base::ToLower(a) == base::ToLower(b);
+}
+
+// Child number k of a list, or an absent node.
+Node kid(Node list, size_t k) {
+  for (Node c : list.Children())
+    if (k-- == 0) return c;
+  return {};
+}
+
+bool hasAtLeast(Node list, size_t n) { return n == 0 || kid(list, n - 1); }
+
+bool isPartCodeName(std::string_view name) {
+  return base::ContainsFold(name, "lcsc") || base::ContainsFold(name, "jlc");
+}
+
+// The first property named exactly "taldrun_rot" with a value element.
+Node rotProp(Node footprint) {
+  for (Node p : footprint.Children())
+    if (p.Head() == "property" && p.Arg(1) == kRotProp && hasAtLeast(p, 3)) return p;
+  return {};
+}
+
+// A new property line after the anchor: line feed, two tabs, the property.
+edit insertAfter(Node anchor, std::string_view name, std::string_view value) {
+  size_t at = anchor.End();
+  return {at, at, "\n\t\t(property " + quoteAtom(name) + " " + quoteAtom(value) + ")"};
+}
+
+// Removes a property with the blanks that indent it and the line break before them, so the
+// neighbouring lines stay as they were.
+edit removeLine(std::string_view text, Node prop) {
+  size_t at = prop.Start();
+  while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
+  if (at > 0 && text[at - 1] == '\n') --at;
+  return {at, prop.End(), ""};
+}
+
+edit replaceValue(Node prop, std::string_view value) {
+  Node v = kid(prop, 2);
+  return {v.Start(), v.End(), quoteAtom(value)};
+}
+
+}  // namespace
+
+std::string quoteAtom(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string_view propValue(Node footprint, std::string_view name) {
+  for (Node p : footprint.Children())
+    if (p.Head() == "property" && hasAtLeast(p, 3) && equalFold(p.Arg(1), name)) return p.Arg(2);
+  return {};
+}
+
+Node lcscProp(Node footprint) {
+  Node first, lastFilled;
+  for (Node p : footprint.Children()) {
+    if (p.Head() != "property" || !hasAtLeast(p, 3) || !isPartCodeName(p.Arg(1))) continue;
+    if (!first) first = p;
+    if (!p.Arg(2).empty()) lastFilled = p;
+  }
+  return lastFilled ? lastFilled : first;
+}
+
+Node anchorProp(Node footprint) {
+  Node lastReference;
+  for (Node p : footprint.Children()) {
+    if (p.Head() != "property" || !hasAtLeast(p, 2)) continue;
+    if (equalFold(p.Arg(1), "value")) return p;
+    if (equalFold(p.Arg(1), "reference")) lastReference = p;
+  }
+  return lastReference;
+}
+
+std::optional<edit> attrEdit(std::string_view text, Node footprint, bool exclude) {
+  Node attr = footprint.Child("attr");
+  if (!attr) {
+    Node layer = footprint.Child("layer");
+    if (!exclude || !layer) return std::nullopt;
+    return edit{layer.End(), layer.End(),
+                "\n\t\t(attr " + std::string(kExcludeBOM) + " " + std::string(kExcludePos) + ")"};
+  }
+  // Elements other than the two exclusion words are kept exactly as written.
+  std::vector<std::string_view> words;
+  bool hasBOM = false, hasPos = false, head = true;
+  for (Node w : attr.Children()) {
+    if (head) {
+      head = false;
+      continue;
+    }
+    bool isWord = !w.IsList();
+    if (isWord && w.Atom() == kExcludeBOM) hasBOM = true;
+    if (isWord && w.Atom() == kExcludePos) hasPos = true;
+    words.push_back(text.substr(w.Start(), w.End() - w.Start()));
+  }
+  if (exclude) {
+    if (hasBOM && hasPos) return std::nullopt;
+    if (!hasBOM) words.push_back(kExcludeBOM);
+    if (!hasPos) words.push_back(kExcludePos);
+  } else {
+    if (!hasBOM && !hasPos) return std::nullopt;
+    std::erase_if(words, [](std::string_view w) { return w == kExcludeBOM || w == kExcludePos; });
+  }
+  std::string out = "(attr";
+  for (std::string_view w : words) {
+    out += ' ';
+    out += w;
+  }
+  out += ')';
+  return edit{attr.Start(), attr.End(), std::move(out)};
+}
+
+base::Result<std::string> applyEdits(std::string_view text, std::vector<edit> edits) {
+  // One forward pass instead of splicing edit by edit: boards are large. At one offset an
+  // insertion goes before a replacement starting there, which is what applying the edits from
+  // the end of the file backwards (replacements first) gives.
+  std::stable_sort(edits.begin(), edits.end(),
+                   [](const edit& a, const edit& b) { return a.at != b.at ? a.at < b.at : a.end < b.end; });
+  std::string out;
+  size_t extra = 0;
+  for (const edit& e : edits) extra += e.text.size();
+  out.reserve(text.size() + extra);
+  size_t cursor = 0;
+  for (const edit& e : edits) {
+    if (e.at < cursor || e.end < e.at || e.end > text.size())
+      return base::Errorf("edit would corrupt the pcb, aborting: overlapping edits at byte %d", e.at);
+    out.append(text.substr(cursor, e.at - cursor));
+    out += e.text;
+    cursor = e.end;
+  }
+  out.append(text.substr(cursor));
+  if (auto check = parseSexp(out); !check) return base::Wrapf(check.error(), "edit would corrupt the pcb, aborting: %w");
+  return out;
+}
+
+base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap& codes,
+                                    const ExclusionMap& exclusions, const RotationMap& rotations) {
+  auto text = base::ReadFile(boardPath);
+  if (!text) return text.error();
+  auto tree = parseSexp(*text);
+  if (!tree) return base::Wrapf(tree.error(), "parse pcb: %w");
+
+  WriteResult res;
+  std::vector<edit> edits;
+  for (Node fp : tree->Root().Children()) {
+    if (fp.Head() != "footprint" && fp.Head() != "module") continue;
+    std::string ref(propValue(fp, "reference"));
+    if (ref.empty()) continue;
+
+    if (auto c = codes.find(ref); c != codes.end() && !c->second.empty()) {
+      const std::string& code = c->second;
+      if (Node prop = lcscProp(fp)) {
+        if (prop.Arg(2) != code) {
+          edits.push_back(replaceValue(prop, code));
+          ++res.CodesUpdated;
+        }
+      } else if (Node anchor = anchorProp(fp)) {
+        edits.push_back(insertAfter(anchor, "LCSC", code));
+        ++res.CodesInserted;
+      }
+    }
+
+    if (auto x = exclusions.find(ref); x != exclusions.end()) {
+      if (auto e = attrEdit(*text, fp, x->second)) {
+        edits.push_back(std::move(*e));
+        ++(x->second ? res.Excluded : res.Included);
+      }
+    }
+
+    if (auto r = rotations.find(ref); r != rotations.end()) {
+      Node prop = rotProp(fp);
+      if (r->second) {
+        std::string want = std::to_string(*r->second);
+        if (!prop) {
+          if (Node anchor = anchorProp(fp)) {
+            edits.push_back(insertAfter(anchor, kRotProp, want));
+            ++res.RotSet;
+          }
+        } else if (prop.Arg(2) != want) {
+          edits.push_back(replaceValue(prop, want));
+          ++res.RotSet;
+        }
+      } else if (prop) {
+        edits.push_back(removeLine(*text, prop));
+        ++res.RotCleared;
+      }
+    }
+  }
+  if (edits.empty()) return res;
+
+  auto edited = applyEdits(*text, std::move(edits));
+  if (!edited) return edited.error();
+  if (auto st = writeFileAtomic(boardPath, *edited); !st) return st.error();
+  return res;
+}
+
+namespace {
+
+// 0, or the errno of the failed write.
+int writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+}  // namespace
+
+base::Status writeFileAtomic(const std::string& path, std::string_view bytes) {
+  // Renaming over a symbolic link would replace the link itself with a plain file.
+  std::string target = path;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char real[PATH_MAX];
+    if (::realpath(path.c_str(), real) == nullptr)
+      return base::Errorf("resolve %s: %s", path, base::SystemError(errno));
+    target = real;
+  }
+  std::string dir = base::DirName(target);
+  std::string tmp = base::JoinPath(dir, ".taldrun-XXXXXX.tmp");
+  int fd = ::mkostemps(tmp.data(), 4, O_CLOEXEC);
+  if (fd < 0) return base::Errorf("createtemp %s: %s", base::JoinPath(dir, ".taldrun-*.tmp"), base::SystemError(errno));
+
+  auto fail = [&](std::string_view op, int err) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(tmp.c_str());
+    return base::Errorf("%s %s: %s", op, tmp, base::SystemError(err));
+  };
+  if (int err = writeAll(fd, bytes)) return fail("write", err);
+  // The new content must be on disk before the rename makes it the board.
+  if (::fsync(fd) != 0) return fail("sync", errno);
+  if (::stat(target.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0) return fail("chmod", errno);
+  int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail("close", errno);
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    return base::Errorf("rename %s %s: %s", tmp, target, base::SystemError(err));
+  }
+  return {};
+}
+
+}  // namespace kicad

@@ -1,0 +1,115 @@
+#include "term/renderer.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "text/width.hpp"
+
+namespace term {
+namespace {
+
+// Never the encoding of a row: marks a row whose content on screen is not known.
+const std::string kUnknown(1, '\0');
+
+void appendNumber(std::string& out, int n) {
+  char buf[16];
+  auto res = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, res.ptr);
+}
+
+void appendColour(std::string& out, const char* intro, const text::RGB& c) {
+  out += intro;
+  appendNumber(out, c.R);
+  out += ';';
+  appendNumber(out, c.G);
+  out += ';';
+  appendNumber(out, c.B);
+}
+
+// Resets every attribute, then sets the style's own, in one sequence.
+void appendSGR(std::string& out, const text::Style& s) {
+  out += "\x1b[0";
+  if (s.Bold) out += ";1";
+  if (s.Italic) out += ";3";
+  if (s.Underline) out += ";4";
+  if (s.Reverse) out += ";7";
+  if (s.Fg) appendColour(out, ";38;2;", *s.Fg);
+  if (s.Bg) appendColour(out, ";48;2;", *s.Bg);
+  out += 'm';
+}
+
+void appendCursorTo(std::string& out, int row) {
+  out += "\x1b[";
+  appendNumber(out, row + 1);
+  out += ";1H";
+}
+
+}  // namespace
+
+std::string EncodeLine(const text::Line& line, int width, int* cells) {
+  std::string out;
+  int col = 0;
+  text::Style current;  // rows start in the default style
+  for (const text::Span& span : line.Spans()) {
+    if (col >= width) break;
+    std::string_view s = span.Text;
+    auto useStyle = [&] {
+      if (span.Style == current) return;
+      if (span.Style.IsPlain()) {
+        out += "\x1b[0m";
+      } else {
+        appendSGR(out, span.Style);
+      }
+      current = span.Style;
+    };
+    text::ForEachCluster(s, [&](const text::Cluster& c) {
+      if (c.Control) return true;
+      if (c.Width == 0 && col == 0) return true;  // a mark with nothing to sit on
+      useStyle();
+      if (col + c.Width > width) {
+        // A wide glyph that does not fit: blanks to the edge instead of letting it wrap.
+        out.append(static_cast<size_t>(width - col), ' ');
+        col = width;
+        return false;
+      }
+      if (c.Invalid) {
+        out += "\xef\xbf\xbd";
+      } else {
+        out.append(s.substr(c.Begin, c.End - c.Begin));
+      }
+      col += c.Width;
+      return col < width;
+    });
+  }
+  if (!current.IsPlain()) out += "\x1b[0m";
+  if (cells) *cells = std::min(col, width);
+  return out;
+}
+
+void Renderer::Invalidate() { std::fill(shown_.begin(), shown_.end(), kUnknown); }
+
+std::string Renderer::Render(const text::Block& frame, int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width != width_ || height != height_) {
+    width_ = width;
+    height_ = height;
+    shown_.assign(static_cast<size_t>(height), kUnknown);
+  }
+  std::string out;
+  for (int row = 0; row < height; ++row) {
+    auto r = static_cast<size_t>(row);
+    int cells = 0;
+    std::string enc = r < frame.size() ? EncodeLine(frame[r], width, &cells) : std::string();
+    if (enc == shown_[r]) continue;
+    appendCursorTo(out, row);
+    out += enc;
+    // Erasing from the last column would wipe the glyph just drawn there (the cursor waits on
+    // it for the wrap), so a full row needs no erase and gets none.
+    if (cells < width) out += "\x1b[K";
+    shown_[r] = std::move(enc);
+  }
+  return out;
+}
+
+}  // namespace term

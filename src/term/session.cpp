@@ -1,0 +1,120 @@
+#include "term/session.hpp"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "base/paths.hpp"
+
+namespace term {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+base::Error systemError(std::string_view what) {
+  return base::Error(std::string(what) + ": " + base::SystemError(errno));
+}
+
+int timeoutMs(std::optional<Clock::time_point> deadline) {
+  if (!deadline) return -1;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  if (left <= 0) return 0;
+  return left > 60'000 ? 60'000 : static_cast<int>(left);
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<Session>> Session::Open(const Options& opts) {
+  std::unique_ptr<Session> s(new Session());
+  sigset_t winch;
+  sigemptyset(&winch);
+  sigaddset(&winch, SIGWINCH);
+  sigset_t old;
+  pthread_sigmask(SIG_BLOCK, &winch, &old);
+  s->sigwinchWasBlocked_ = sigismember(&old, SIGWINCH);
+  s->sigfd_ = signalfd(-1, &winch, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (s->sigfd_ < 0) return base::Fail(systemError("signalfd"));
+
+  auto term = Terminal::Open(opts.In, opts.Out);
+  if (!term) return base::Fail(term.error());
+  s->term_ = std::move(*term);
+  std::string type = opts.TermType;
+  if (type.empty()) {
+    const char* env = std::getenv("TERM");
+    type = env ? env : "";
+  }
+  s->decoder_ = std::make_unique<Decoder>(type);
+  s->size_ = s->term_->Size();
+  return s;
+}
+
+Session::~Session() { Close(); }
+
+void Session::Close() {
+  if (term_) term_->Restore();
+  if (sigfd_ >= 0) {
+    close(sigfd_);
+    sigfd_ = -1;
+    if (!sigwinchWasBlocked_) {
+      sigset_t winch;
+      sigemptyset(&winch);
+      sigaddset(&winch, SIGWINCH);
+      pthread_sigmask(SIG_UNBLOCK, &winch, nullptr);
+    }
+  }
+}
+
+base::Result<std::vector<Event>> Session::Wait(std::optional<Clock::time_point> deadline, int wakeFd) {
+  std::optional<Clock::time_point> until = deadline;
+  if (escDeadline_ && (!until || *escDeadline_ < *until)) until = escDeadline_;
+  pollfd fds[3] = {{term_->In(), POLLIN, 0}, {sigfd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  int n = poll(fds, wakeFd >= 0 ? 3 : 2, timeoutMs(until));
+  if (n < 0 && errno != EINTR) return base::Fail(systemError("poll"));
+
+  std::vector<Event> events;
+  if (n > 0 && (fds[1].revents & POLLIN)) {
+    signalfd_siginfo info;
+    while (read(sigfd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    }
+    SizeMsg now = term_->Size();
+    if (!(now == size_)) {
+      size_ = now;
+      renderer_.Invalidate();
+      events.emplace_back(now);
+    }
+  }
+  if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    char buf[4096];
+    ssize_t got = read(term_->In(), buf, sizeof buf);
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+      return base::Fail(got == 0 ? base::Error("read terminal: end of input") : systemError("read terminal"));
+    }
+    if (got > 0) {
+      decoder_->Feed(std::string_view(buf, static_cast<size_t>(got)));
+      escDeadline_.reset();
+      if (decoder_->Pending()) escDeadline_ = Clock::now() + decoder_->WaitTime();
+    }
+  }
+  if (escDeadline_ && Clock::now() >= *escDeadline_) {
+    escDeadline_.reset();
+    for (Event& e : decoder_->Flush()) events.push_back(std::move(e));
+  }
+  for (Event& e : decoder_->Take()) events.push_back(std::move(e));
+  return events;
+}
+
+base::Status Session::Draw(const text::Block& frame) {
+  return write(renderer_.Render(frame, size_.Width, size_.Height));
+}
+
+base::Status Session::write(const std::string& bytes) {
+  if (bytes.empty()) return {};
+  written_ += bytes.size();
+  return term_->Write(bytes);
+}
+
+}  // namespace term

@@ -1,0 +1,28 @@
+#pragma once
+// The settings file: taldrun/config.json in the per-user configuration folder. The program only
+// reads it; anything missing, unreadable or malformed means the defaults.
+#include <map>
+#include <string>
+
+namespace config {
+
+struct Config {
+  std::string DefaultSource = "lcsc";        // "default_source"
+  std::map<std::string, std::string> Keys;   // "keys": carried along, read by nothing yet
+  // Base addresses of the vendor services ("lcsc_url", "jlcpcb_url", "easyeda_url"); empty means
+  // the vendor's own. Users behind a mirror, and the offline fake service, set these.
+  std::string LCSCURL;
+  std::string JLCPCBURL;
+  std::string EasyEDAURL;
+};
+
+// The settings folder, or "" when the system names no configuration folder.
+std::string Dir();
+// Dir() joined with config.json, or "" when Dir() is "".
+std::string Path();
+// The settings, or the defaults when there is no usable file.
+Config Load();
+// The settings in one file, or the defaults when it cannot be read or decoded.
+Config loadFrom(const std::string& path);
+
+}  // namespace config

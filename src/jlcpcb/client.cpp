@@ -1,0 +1,84 @@
+#include "jlcpcb/client.hpp"
+
+#include "base/format.hpp"
+#include "base/strings.hpp"
+
+namespace jlcpcb {
+
+namespace {
+constexpr const char* kAPI = "/api/overseas-pcb-order/v1";
+constexpr const char* kListPath = "/shoppingCart/smtGood/selectSmtComponentList";
+// A code search can match longer codes that contain it; the wanted one is among the first few.
+constexpr int kLookupPage = 20;
+}  // namespace
+
+Client::Client(std::shared_ptr<webjson::Client> web, std::string baseURL)
+    : web_(std::move(web)), base_(std::move(baseURL)) {}
+
+std::shared_ptr<Client> New(std::shared_ptr<webjson::Client> web, std::string baseURL) {
+  return std::make_shared<Client>(std::move(web), std::move(baseURL));
+}
+
+base::Result<std::string> Client::call(const std::string& path, const nlohmann::ordered_json& body) const {
+  auto reply = web_->Fetch("POST", base_ + kAPI + path, body);
+  if (!reply) return base::Fail(reply.error());
+  auto env = decodeEnvelope(*reply);
+  if (!env) return base::Fail(env.error());
+  if (env->Code != 200) {
+    std::string msg = env->Message.empty() ? "request rejected" : env->Message;
+    return base::Fail(base::Errorf("jlcpcb: %s (code %d)", msg, env->Code));
+  }
+  return std::move(env->Data);
+}
+
+base::Result<Client::match> Client::lookup(const std::string& code) const {
+  nlohmann::ordered_json body;
+  body["currentPage"] = 1;
+  body["pageSize"] = kLookupPage;
+  body["keyword"] = code;
+  auto data = call(kListPath, body);
+  if (!data) return base::Fail(data.error());
+  auto l = decodeList(*data);
+  if (!l) return base::Fail(l.error());
+  std::string want = base::ToLower(base::TrimSpace(code));
+  for (size_t i = 0; i < l->Components.size(); ++i)
+    if (base::ToLower(base::TrimSpace(l->Components[i].Code)) == want)
+      return match{std::move(l->Components[i]), std::move(l->Raw[i])};
+  return base::Fail(base::Errorf("jlcpcb: no part with code %s", code));
+}
+
+base::Result<part::Part> Client::detail(const std::string& code, bool refresh) const {
+  webjson::CacheEntry cached = web_->CacheGet(code);
+  if (cached.OK && cached.Fresh && !refresh)
+    if (auto p = decodeCached(cached.Bytes)) return p;
+  auto m = lookup(code);
+  if (!m) {
+    if (cached.OK && !refresh)
+      if (auto p = decodeCached(cached.Bytes)) return p;
+    return base::Fail(m.error());
+  }
+  web_->CachePut(code, m->raw);
+  return toPart(m->c);
+}
+
+base::Result<part::Result> Client::Search(const part::Query& q) {
+  part::Query n = q.Norm();
+  nlohmann::ordered_json body;
+  body["currentPage"] = n.Page;
+  body["pageSize"] = n.Size;
+  body["keyword"] = n.Keyword;
+  if (n.BasicOnly) body["componentLibraryType"] = "base";
+  auto data = call(kListPath, body);
+  if (!data) return base::Fail(data.error());
+  auto l = decodeList(*data);
+  if (!l) return base::Fail(l.error());
+  part::Result r;
+  r.Items.reserve(l->Components.size());
+  for (const component& c : l->Components) r.Items.push_back(toPart(c));
+  r.Total = l->Total;
+  r.Page = n.Page;
+  r.PageSize = n.Size;
+  return r;
+}
+
+}  // namespace jlcpcb

@@ -1,0 +1,74 @@
+#include "lcsc/client.hpp"
+
+#include "base/format.hpp"
+#include "base/strings.hpp"
+#include "webjson/escape.hpp"
+
+namespace lcsc {
+namespace {
+
+bool isNull(std::string_view raw) {
+  raw = base::TrimSpace(raw);
+  return raw.empty() || raw == "null";
+}
+
+// A cached product is usable only when it decodes and names a part.
+base::Result<Part> decodeCached(const webjson::CacheEntry& e) {
+  auto p = decodeProduct(e.Bytes);
+  if (p && p->Code.empty()) return base::Fail("cached product has no code");
+  return p;
+}
+
+}  // namespace
+
+Client::Client(std::shared_ptr<webjson::Client> web, std::string baseURL)
+    : web_(std::move(web)), base_(std::move(baseURL)) {}
+
+base::Result<std::string> Client::callRaw(std::string_view method, const std::string& url,
+                                          const std::optional<nlohmann::ordered_json>& body) const {
+  auto reply = web_->Fetch(method, url, body);
+  if (!reply) return base::Fail(reply.error());
+  auto env = decodeEnvelope(*reply);
+  if (!env) return base::Fail(env.error());
+  if (env->Code != 200) return base::Fail(base::Errorf("lcsc: %s (code %d)", env->Msg, env->Code));
+  return std::move(env->Result);
+}
+
+base::Result<Part> Client::detail(const std::string& code, bool refresh) const {
+  webjson::CacheEntry cached = web_->CacheGet(code);
+  if (cached.OK && cached.Fresh && !refresh)
+    if (auto p = decodeCached(cached)) return p;
+
+  std::string url = base_ + "/ftps/wm/product/detail?productCode=" + webjson::QueryEscape(code);
+  auto raw = callRaw("GET", url, std::nullopt);
+  if (!raw) {
+    if (cached.OK && !refresh)
+      if (auto p = decodeCached(cached)) return p;
+    return base::Fail(raw.error());
+  }
+  // An answer without a product is not a product: nothing to cache, nothing to return.
+  if (isNull(*raw)) return base::Fail(base::Errorf("lcsc: no part with code %s", code));
+  auto p = decodeProduct(*raw);
+  if (!p) return p;
+  if (p->Code.empty()) return base::Fail(base::Errorf("lcsc: no part with code %s", code));
+  web_->CachePut(code, *raw);
+  return p;
+}
+
+base::Result<SearchPage> Client::Search(const std::string& keyword, int page, int size) const {
+  if (page <= 0) page = 1;
+  if (size <= 0) size = 25;
+  nlohmann::ordered_json body;
+  body["keyword"] = keyword;
+  body["currentPage"] = page;
+  body["pageSize"] = size;
+  auto raw = callRaw("POST", base_ + "/ftps/wm/product/query/list", body);
+  if (!raw) return base::Fail(raw.error());
+  auto result = decodeSearch(isNull(*raw) ? std::string_view() : std::string_view(*raw));
+  if (!result) return result;
+  result->Page = page;
+  result->Size = size;
+  return result;
+}
+
+}  // namespace lcsc

@@ -1,0 +1,36 @@
+#include "source/source.hpp"
+
+#include "base/strings.hpp"
+#include "jlcpcb/client.hpp"
+#include "lcsc/provider.hpp"
+#include "webjson/client.hpp"
+
+namespace source {
+
+Registry New(const config::Config& cfg) {
+  Registry reg;
+  auto lcscWeb = webjson::New("lcsc", lcsc::DefaultReferer);
+  reg.push_back(lcsc::NewProvider(lcsc::Client(lcscWeb, cfg.LCSCURL.empty() ? lcsc::DefaultBaseURL : cfg.LCSCURL)));
+  auto jlcWeb = webjson::New("jlcpcb", jlcpcb::DefaultReferer);
+  reg.push_back(jlcpcb::New(jlcWeb, cfg.JLCPCBURL.empty() ? jlcpcb::DefaultBaseURL : cfg.JLCPCBURL));
+  return reg;
+}
+
+Registry New() { return New(config::Load()); }
+
+int Index(const Registry& reg, std::string_view name) {
+  std::string want = base::ToLower(base::TrimSpace(name));
+  if (want.empty()) return -1;
+  for (size_t i = 0; i < reg.size(); ++i)
+    if (reg[i]->ID() == want) return static_cast<int>(i);
+  return -1;
+}
+
+Choice Start(const Registry& reg, const config::Config& cfg, std::string_view name) {
+  if (!name.empty())
+    if (int i = Index(reg, name); i >= 0) return {i, ""};
+  int i = Index(reg, cfg.DefaultSource);
+  return {i >= 0 ? i : 0, std::string(name)};
+}
+
+}  // namespace source

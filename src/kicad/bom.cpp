@@ -151,6 +151,12 @@ std::vector<Item> GroupItems(const std::vector<Item>& items) {
   bool grouped = std::any_of(items.begin(), items.end(), [](const Item& it) { return it.Designators.size() >= 2; });
   if (!grouped) return mergeItems(items);
   std::vector<Item> out = items;
+  // Rows stay as written, but their designators are put in the same order a merged item has,
+  // so the first one (the item's ID) is the lowest and not the one that sorts first as text.
+  for (Item& it : out) {
+    sortRefs(it.Designators);
+    sortRefs(it.Bases);
+  }
   sortByID(out);
   return out;
 }

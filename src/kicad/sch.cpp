@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <map>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -130,8 +131,30 @@ bool parseSymbol(Node node, Symbol& out) {
   return true;
 }
 
-base::Status Schematic::read(const std::string& file, std::set<std::string>& visited) {
-  if (!visited.insert(visitKey(file)).second) return {};
+std::vector<SymbolInstance> instancesOf(Node instances) {
+  std::vector<SymbolInstance> out;
+  for (Node project : instances.ChildrenWith("project"))
+    for (Node path : project.ChildrenWith("path"))
+      if (std::string_view r = path.Child("reference").Arg(1); !r.empty())
+        out.push_back({std::string(path.Arg(1)), std::string(r), truncInt(num(path.Child("unit").Arg(1)))});
+  return out;
+}
+
+namespace {
+
+// What one sheet file holds, parsed once however often the file is used.
+struct SheetFile {
+  std::string uuid;
+  struct Entry {
+    bool isSheet = false;
+    std::string sheetName, sheetUUID;  // a sub-sheet
+    Symbol symbol;                     // a placed symbol, with the reference of its first instance
+    std::vector<SymbolInstance> instances;
+  };
+  std::vector<Entry> entries;  // file order
+};
+
+base::Result<SheetFile> parseSheetFile(const std::string& file) {
   auto text = base::ReadFile(file);
   if (!text) return text.error();
   auto tree = parseSexp(*text);
@@ -140,33 +163,86 @@ base::Status Schematic::read(const std::string& file, std::set<std::string>& vis
   Node root = tree->Root();
   size_t kids = 0;
   Node only;
-  for (Node k : root.Children()) {
+  for (Node k : root.Children())
     if (++kids == 1) only = k;
-  }
   if (kids == 1 && only.Head() == "kicad_sch") root = only;
   if (root.Head() != "kicad_sch") return base::Errorf("%s is not a schematic", base::BaseName(file));
 
-  std::string dir = base::DirName(file);
+  SheetFile f;
+  f.uuid = root.Child("uuid").Arg(1);
   for (Node child : root.Children()) {
     std::string_view head = child.Head();
+    SheetFile::Entry e;
     if (head == "sheet") {
-      std::string name = sheetFile(child);
-      if (name.empty()) continue;
-      std::string sub = base::JoinPath(dir, name);
-      struct stat st {};
-      if (::stat(sub.c_str(), &st) != 0) {
-        Skipped.push_back(name);
+      e.isSheet = true;
+      e.sheetName = sheetFile(child);
+      e.sheetUUID = child.Child("uuid").Arg(1);
+      if (e.sheetName.empty()) continue;
+    } else if (head == "symbol") {
+      if (!parseSymbol(child, e.symbol)) continue;
+      e.instances = instancesOf(child.Child("instances"));
+    } else {
+      continue;
+    }
+    f.entries.push_back(std::move(e));
+  }
+  return f;
+}
+
+// Walks the sheet hierarchy. Each file is read and parsed once, but a file used by several
+// sheets is walked once per use: each use places its own parts, and a symbol's instance list
+// says which reference it has under which sheet path. A file that includes itself (directly
+// or further down) is not walked again inside itself.
+class SheetWalker {
+ public:
+  explicit SheetWalker(Schematic& out) : out_(out) {}
+
+  base::Status walk(const std::string& file, const std::string& parentPath, std::string_view sheetUUID) {
+    std::string key = visitKey(file);
+    if (std::find(ancestors_.begin(), ancestors_.end(), key) != ancestors_.end()) return {};
+    auto cached = cache_.find(key);
+    if (cached == cache_.end()) cached = cache_.emplace(key, parseSheetFile(file)).first;
+    if (!cached->second) return cached->second.error();
+    const SheetFile& f = *cached->second;
+
+    std::string path = parentPath + "/" + std::string(parentPath.empty() ? f.uuid : sheetUUID);
+    std::string dir = base::DirName(file);
+    ancestors_.push_back(key);
+    for (const auto& e : f.entries) {
+      if (!e.isSheet) {
+        Symbol s = e.symbol;
+        for (const auto& in : e.instances)
+          if (in.Path == path) {
+            s.Ref = in.Ref;
+            if (in.Unit > 0) s.Unit = in.Unit;
+            break;
+          }
+        out_.Symbols.push_back(std::move(s));
         continue;
       }
-      Sheets.push_back(name);
-      if (!read(sub, visited)) Skipped.push_back(name);
-    } else if (head == "symbol") {
-      Symbol s;
-      if (parseSymbol(child, s)) Symbols.push_back(std::move(s));
+      std::string sub = base::JoinPath(dir, e.sheetName);
+      struct stat st {};
+      if (::stat(sub.c_str(), &st) != 0 || ++uses_ > kMaxSheetUses) {
+        out_.Skipped.push_back(e.sheetName);
+        continue;
+      }
+      out_.Sheets.push_back(e.sheetName);
+      if (!walk(sub, path, e.sheetUUID)) out_.Skipped.push_back(e.sheetName);
     }
+    ancestors_.pop_back();
+    return {};
   }
-  return {};
-}
+
+ private:
+  // Sheets used inside reused sheets multiply; a crafted file could ask for billions of uses.
+  static constexpr int kMaxSheetUses = 10000;
+  Schematic& out_;
+  std::map<std::string, base::Result<SheetFile>> cache_;
+  std::vector<std::string> ancestors_;
+  int uses_ = 0;
+};
+
+}  // namespace
 
 void Schematic::dedupeUnits() {
   std::vector<Symbol> kept;
@@ -190,8 +266,7 @@ base::Result<Schematic> LoadSchematic(std::string_view path) {
   if (!resolved) return resolved.error();
   Schematic s;
   s.Path = *resolved;
-  std::set<std::string> visited;
-  if (auto st = s.read(s.Path, visited); !st) return st.error();
+  if (auto st = SheetWalker(s).walk(s.Path, "", ""); !st) return st.error();
   s.dedupeUnits();
   return s;
 }

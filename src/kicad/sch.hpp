@@ -1,7 +1,6 @@
 #pragma once
 // Reads a KiCad schematic (.kicad_sch) with its hierarchical sheets into one symbol per
 // reference designator, with the fields the schematic/board/BOM comparison needs.
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +31,6 @@ struct Schematic {
   std::vector<std::string> Sheets;   // sub-sheet file names as written, once per use
   std::vector<std::string> Skipped;  // sub-sheets that were missing or unreadable
 
-  // Reads one sheet file and, recursively, its sub-sheets; a file already in `visited` is not read
-  // again. Problems below the root land in Skipped instead of failing.
-  base::Status read(const std::string& file, std::set<std::string>& visited);
   // Keeps the first symbol of each designator, filling its footprint and value from later units.
   void dedupeUnits();
 };
@@ -51,5 +47,15 @@ std::string sheetFile(Node sheet);
 bool parseSymbol(Node node, Symbol& out);
 // The reference and unit of the first instance with a reference; false when none has one.
 bool instanceRef(Node instances, std::string& ref, int& unit);
+
+// One use of a symbol: the sheet path it is placed under ("/root-uuid/sheet-uuid") and its
+// reference and unit there.
+struct SymbolInstance {
+  std::string Path;
+  std::string Ref;
+  int Unit = 0;
+};
+// Every instance with a reference, of every project, in file order.
+std::vector<SymbolInstance> instancesOf(Node instances);
 
 }  // namespace kicad

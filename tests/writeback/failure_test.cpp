@@ -1,0 +1,181 @@
+// A failed write-back leaves the board byte for byte as it was, and no temporary file beside it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/paths.hpp"
+#include "kicad/write.hpp"
+#include "support/fixtures.hpp"
+
+namespace kicad {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBoard =
+    "(kicad_pcb (version 20221018)\n"
+    "\t(footprint \"R_0603\" (layer \"F.Cu\")\n"
+    "\t\t(property \"Reference\" \"R1\")\n"
+    "\t\t(property \"Value\" \"10k\")\n"
+    "\t\t(attr smd)\n"
+    "\t)\n"
+    ")\n";
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Root passes every permission check, so root runs the write as an ordinary user for a moment.
+class AsUnprivileged {
+ public:
+  AsUnprivileged() {
+    if (::geteuid() == 0) switched_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+  }
+  ~AsUnprivileged() {
+    if (switched_) {
+      (void)::seteuid(0);
+      (void)::setegid(0);
+    }
+  }
+  // False when the permission checks cannot be made to apply.
+  bool Effective() const { return ::geteuid() != 0; }
+
+ private:
+  bool switched_ = false;
+};
+
+// A folder others may enter, as the unprivileged user must, holding the board.
+struct OpenFolder {
+  testsupport::TempDir tmp;
+  std::string dir, board;
+  explicit OpenFolder(mode_t dirMode, mode_t boardMode = 0644) {
+    ::chmod(tmp.path().c_str(), 0755);
+    dir = tmp.file("board");
+    fs::create_directory(dir);
+    board = dir + "/b.kicad_pcb";
+    FILE* f = std::fopen(board.c_str(), "wb");
+    std::fwrite(kBoard.data(), 1, kBoard.size(), f);
+    std::fclose(f);
+    ::chmod(board.c_str(), boardMode);
+    ::chmod(dir.c_str(), dirMode);
+  }
+  ~OpenFolder() { ::chmod(dir.c_str(), 0755); }
+};
+
+void expectUntouched(const std::string& dir, const std::string& board) {
+  EXPECT_EQ(base::ReadFile(board).value(), kBoard);
+  EXPECT_EQ(entries(dir), std::vector<std::string>{base::BaseName(board)});
+}
+
+TEST(WriteBackFailure, UnwritableFolder) {
+  OpenFolder f(0555);
+  base::Result<WriteResult> res;
+  {
+    AsUnprivileged user;
+    if (!user.Effective()) GTEST_SKIP() << "cannot drop root privileges here";
+    res = WriteBack(f.board, {{"R1", "C1"}}, {}, {});
+  }
+  ASSERT_FALSE(res.has_value());
+  EXPECT_EQ(res.error().Message(), "createtemp " + f.dir + "/.taldrun-*.tmp: permission denied");
+  expectUntouched(f.dir, f.board);
+}
+
+// In a sticky folder only a file's owner may rename over it, so the final rename is refused.
+TEST(WriteBackFailure, RenameRefused) {
+  OpenFolder f(01777, 0666);
+  base::Result<WriteResult> res;
+  {
+    AsUnprivileged user;
+    if (!user.Effective()) GTEST_SKIP() << "needs root to own the board while another user writes";
+    res = WriteBack(f.board, {{"R1", "C1"}}, {}, {});
+  }
+  ASSERT_FALSE(res.has_value());
+  EXPECT_TRUE(res.error().Message().starts_with("rename " + f.dir + "/.taldrun-")) << res.error().Message();
+  EXPECT_TRUE(res.error().Message().ends_with(".tmp " + f.board + ": operation not permitted")) << res.error().Message();
+  expectUntouched(f.dir, f.board);
+}
+
+TEST(WriteBackFailure, RenameOverAFolderFails) {
+  testsupport::TempDir dir;
+  std::string target = dir.file("occupied");
+  fs::create_directory(target);
+  dir.write("occupied/keep", "x");
+  auto st = writeFileAtomic(target, "new content");
+  ASSERT_FALSE(st.has_value());
+  EXPECT_TRUE(st.error().Message().starts_with("rename ")) << st.error().Message();
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"occupied"});
+  EXPECT_EQ(entries(target), std::vector<std::string>{"keep"});
+}
+
+TEST(WriteBackFailure, WriteFailsPartWay) {
+  testsupport::TempDir dir;
+  std::string board = dir.write("b.kicad_pcb", kBoard);
+  // A file size limit makes the write fail like a full disk.
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto res = WriteBack(board, {{"R1", "C1"}}, {}, {});
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+  ASSERT_FALSE(res.has_value());
+  EXPECT_TRUE(res.error().Message().starts_with("write " + dir.path() + "/.taldrun-")) << res.error().Message();
+  EXPECT_TRUE(res.error().Message().ends_with(": file too large")) << res.error().Message();
+  expectUntouched(dir.path(), board);
+}
+
+// Removing the override line glues a stray word to the string after it, and that string's
+// parentheses then open lists that never close.
+TEST(WriteBackFailure, EditThatWouldCorruptTheBoard) {
+  const std::string original =
+      "(kicad_pcb\n"
+      "\t(footprint \"R_0603\" (layer \"F.Cu\")\n"
+      "\t\t(property \"Reference\" \"R1\")\n"
+      "\t\t(property \"Value\" \"10k\") stray\n"
+      "\t\t(property \"taldrun_rot\" \"90\")\"((\"\n"
+      "\t)\n"
+      ")\n";
+  testsupport::TempDir dir;
+  std::string board = dir.write("b.kicad_pcb", original);
+  auto res = WriteBack(board, {}, {}, {{"R1", std::nullopt}});
+  ASSERT_FALSE(res.has_value());
+  EXPECT_EQ(res.error().Message(), "edit would corrupt the pcb, aborting: unexpected eof");
+  EXPECT_EQ(base::ReadFile(board).value(), original);
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"b.kicad_pcb"});
+}
+
+TEST(WriteBackFailure, UnreadableOrUnparseableBoard) {
+  testsupport::TempDir dir;
+  auto missing = WriteBack(dir.file("none.kicad_pcb"), {{"R1", "C1"}}, {}, {});
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().Message(), "open " + dir.file("none.kicad_pcb") + ": no such file or directory");
+
+  const std::string cut = kBoard.substr(0, kBoard.size() - 3);
+  std::string board = dir.write("b.kicad_pcb", cut);
+  auto broken = WriteBack(board, {{"R1", "C1"}}, {}, {});
+  ASSERT_FALSE(broken.has_value());
+  EXPECT_EQ(broken.error().Message(), "parse pcb: unexpected eof");
+  EXPECT_EQ(base::ReadFile(board).value(), cut);
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"b.kicad_pcb"});
+}
+
+TEST(ApplyEdits, OverlappingEditsAreRefused) {
+  auto res = applyEdits("(a b c)", {{1, 4, "x"}, {3, 5, "y"}});
+  ASSERT_FALSE(res.has_value());
+  EXPECT_TRUE(res.error().Message().starts_with("edit would corrupt the pcb, aborting: ")) << res.error().Message();
+  EXPECT_EQ(*applyEdits("(a b c)", {{5, 6, "z"}, {1, 2, "x"}, {3, 3, "y "}}), "(x y b z)");
+}
+
+}  // namespace
+}  // namespace kicad

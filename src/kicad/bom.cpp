@@ -71,11 +71,11 @@ std::vector<std::string> splitDesignators(std::string_view text) {
 }
 
 namespace {
-// The designator without a trailing underscore and digits.
+// The designator without a trailing underscore and digits; never empty ("_3" stays itself).
 std::string_view panelBase(std::string_view ref) {
   size_t end = ref.size();
   while (end > 0 && ref[end - 1] >= '0' && ref[end - 1] <= '9') --end;
-  if (end < ref.size() && end > 0 && ref[end - 1] == '_') return ref.substr(0, end - 1);
+  if (end < ref.size() && end > 1 && ref[end - 1] == '_') return ref.substr(0, end - 1);
   return ref;
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -114,18 +115,33 @@ Result<std::string> ReadFile(const std::string& path) {
     ::close(fd);
     return Fail("read " + path + ": is a directory");
   }
-  if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
-  char buf[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      return Fail("read " + path + ": " + SystemError(e));
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
+  // Read straight into the string's storage; grow it when the file is longer than fstat said.
+  size_t want = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : size_t{1} << 16;
+  int err = 0;
+  bool more = true;
+  while (more && err == 0) {
+    size_t have = data.size();
+    data.resize_and_overwrite(std::max(want, have * 2), [&](char* p, size_t cap) {
+      size_t got = have;
+      while (got < cap) {
+        ssize_t r = ::read(fd, p + got, cap - got);
+        if (r < 0) {
+          if (errno == EINTR) continue;
+          err = errno;
+          break;
+        }
+        if (r == 0) {
+          more = false;
+          break;
+        }
+        got += static_cast<size_t>(r);
+      }
+      return got;
+    });
+  }
+  if (err != 0) {
+    ::close(fd);
+    return Fail("read " + path + ": " + SystemError(err));
   }
   ::close(fd);
   return data;

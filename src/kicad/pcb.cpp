@@ -274,17 +274,37 @@ struct Reader {
     p.Components.push_back(std::move(c));
   }
 
+  // Tracks are the bulk of a board: one pass over each segment's children, and the layer's list
+  // found without building a string.
   void segment(Node n) {
-    Point a, b;
-    if (!point(n, "start", a) || !point(n, "end", b)) return;
-    p.tracks[std::string(n.Child("layer").Arg(1))].push_back({a, b, 0});
+    Node start, end, layer;
+    for (Node k : n.Children()) {
+      std::string_view h = k.Head();
+      if (h == "start" && !start) start = k;
+      else if (h == "end" && !end) end = k;
+      else if (h == "layer" && !layer) layer = k;
+    }
+    if (!start || !end) return;
+    std::string_view name = layer.Arg(1);
+    auto it = p.tracks.find(name);
+    if (it == p.tracks.end()) it = p.tracks.emplace(std::string(name), std::vector<Segment>{}).first;
+    it->second.push_back({{num(start.Arg(1)), num(start.Arg(2))}, {num(end.Arg(1)), num(end.Arg(2))}, 0});
   }
 };
+
+// The top-level lists the board model is built from.
+bool boardUses(std::string_view head) {
+  static constexpr std::string_view used[] = {"net", "footprint", "module", "via", "segment",
+                                              "layers", "gr_line", "gr_rect", "gr_circle", "gr_arc"};
+  for (std::string_view u : used)
+    if (head == u) return true;
+  return false;
+}
 
 }  // namespace
 
 base::Result<Project> parseProject(std::string_view text, const std::string& path) {
-  auto tree = parseSexp(text);
+  auto tree = parseSexp(text, boardUses);
   if (!tree) return base::Wrapf(tree.error(), "parse pcb: %w");
   Node root = tree->Root();
   Reader r;

@@ -87,7 +87,7 @@ struct Project {
   std::string PCBPath;
   std::vector<Component> Components;  // natural designator order
   std::vector<Segment> Outline;
-  std::map<std::string, std::vector<Segment>> tracks;  // copper segments by layer name
+  std::map<std::string, std::vector<Segment>, std::less<>> tracks;  // copper segments by layer name
   std::vector<Point> vias;
   int Layers = 0;
   double BoardW = 0, BoardH = 0;

@@ -2,20 +2,65 @@
 
 #include <array>
 #include <limits>
+#include <new>
+#include <utility>
 
 namespace kicad {
 namespace {
 
 constexpr bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Bytes that end a bare word.
-constexpr std::array<bool, 256> wordEnds = [] {
+constexpr std::array<bool, 256> byteSet(std::initializer_list<unsigned char> bytes) {
   std::array<bool, 256> t{};
-  for (unsigned char c : {' ', '\t', '\n', '\r', '(', ')'}) t[c] = true;
+  for (unsigned char c : bytes) t[c] = true;
   return t;
-}();
+}
+// Bytes that end a bare word.
+constexpr auto wordEnds = byteSet({' ', '\t', '\n', '\r', '(', ')'});
+// Bytes that matter while skipping a list: its parentheses and the strings that may hide them.
+constexpr auto skipStops = byteSet({'(', ')', '"'});
+
+// From just inside a list's "(", the position one past its ")"; npos when the text ends first.
+size_t skipList(const char* s, size_t pos, size_t n) {
+  size_t depth = 1;
+  while (pos < n) {
+    while (pos < n && !skipStops[static_cast<unsigned char>(s[pos])]) ++pos;
+    if (pos >= n) break;
+    char c = s[pos++];
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth == 0) return pos;
+    } else {
+      while (pos < n && s[pos] != '"') pos += s[pos] == '\\' && pos + 1 < n ? 2 : 1;
+      if (pos >= n) break;
+      ++pos;
+    }
+  }
+  return std::string_view::npos;
+}
 
 }  // namespace
+
+Tree& Tree::operator=(Tree&& o) noexcept {
+  if (this != &o) {
+    std::free(nodes_);
+    text_ = o.text_;
+    nodes_ = std::exchange(o.nodes_, nullptr);
+    count_ = std::exchange(o.count_, 0);
+    capacity_ = std::exchange(o.capacity_, 0);
+    decoded_ = std::move(o.decoded_);
+  }
+  return *this;
+}
+
+void Tree::grow() {
+  size_t cap = capacity_ ? capacity_ * 2 : 1024;
+  void* p = std::realloc(nodes_, cap * sizeof(Rec));
+  if (!p) throw std::bad_alloc();
+  nodes_ = static_cast<Rec*>(p);
+  capacity_ = cap;
+}
 
 bool Node::IsList() const { return tree_ && tree_->kind(i_) == Tree::kList; }
 
@@ -70,77 +115,94 @@ std::vector<Node> Node::ChildrenWith(std::string_view head) const {
   return out;
 }
 
-base::Result<Tree> parseSexp(std::string_view text) {
+base::Result<Tree> parseSexp(std::string_view text) { return parseSexp(text, nullptr); }
+
+base::Result<Tree> parseSexp(std::string_view text, KeepTopLevel keep) {
   size_t pos = 0;
   const size_t n = text.size();
   while (pos < n && isWhite(text[pos])) ++pos;
   if (pos >= n || text[pos] != '(') return base::Fail("expected '('");
-  // Offsets are stored in 32 bits; a text this large is not a board anyone can open.
-  if (n >= std::numeric_limits<uint32_t>::max()) return base::Fail("file too large");
+  // Every element starts at its own byte, so a text shorter than the index limit can never hold
+  // more nodes than the tree can number. Beyond it, it is not a board anyone can open.
+  if (n >= Tree::kAuxMask) return base::Fail("file too large");
 
   Tree tree;
   tree.text_ = text;
-  // Address space only: pages the parse never reaches are never touched.
-  tree.nodes_.reserve(std::min<size_t>(n / 3 + 16, Tree::kAuxMask));
+  // Real boards average about seven bytes per element; reserving for more costs address space
+  // only, as pages the parse never reaches are never touched.
+  tree.capacity_ = n / 4 + 16;
+  tree.nodes_ = static_cast<Tree::Rec*>(std::malloc(tree.capacity_ * sizeof(Tree::Rec)));
+  if (!tree.nodes_) return base::Fail("out of memory");
+  auto push = [&tree](Tree::Rec r) {
+    if (tree.count_ == tree.capacity_) tree.grow();
+    tree.nodes_[tree.count_++] = r;
+  };
   // Open lists, innermost last. An explicit stack rather than recursion: a hostile file nested a
   // million levels deep must not overflow the call stack.
   std::vector<uint32_t> open;
-  auto push = [&](uint32_t start, uint32_t end, uint32_t kind, uint32_t aux) -> bool {
-    if (tree.nodes_.size() >= Tree::kAuxMask) return false;
-    tree.nodes_.push_back({start, end, (kind << Tree::kKindShift) | aux});
-    return true;
-  };
+  auto at = [](size_t p) { return static_cast<uint32_t>(p); };
+  const char* s = text.data();
 
   open.push_back(0);
-  push(static_cast<uint32_t>(pos), 0, Tree::kList, 0);
+  push({at(pos), 0, Tree::kList << Tree::kKindShift});
   ++pos;
-  while (!open.empty()) {
-    while (pos < n && isWhite(text[pos])) ++pos;
+  for (;;) {
+    while (pos < n && isWhite(s[pos])) ++pos;
     if (pos >= n) return base::Fail("unexpected eof");
-    char c = text[pos];
+    char c = s[pos];
+    if (c == '(' && keep && open.size() == 1) {
+      // A top-level list the caller has no use for: check its balance, keep only its span.
+      size_t head = pos + 1;
+      while (head < n && isWhite(s[head])) ++head;
+      size_t headEnd = head;
+      while (headEnd < n && !wordEnds[static_cast<unsigned char>(s[headEnd])] && s[headEnd] != '"') ++headEnd;
+      if (!keep(text.substr(head, headEnd - head))) {
+        size_t end = skipList(s, pos + 1, n);
+        if (end == std::string_view::npos) return base::Fail("unexpected eof");
+        push({at(pos), at(end), (Tree::kList << Tree::kKindShift) | 1});
+        pos = end;
+        continue;
+      }
+    }
     if (c == '(') {
-      open.push_back(static_cast<uint32_t>(tree.nodes_.size()));
-      if (!push(static_cast<uint32_t>(pos), 0, Tree::kList, 0)) return base::Fail("file too large");
+      open.push_back(at(tree.count_));
+      push({at(pos), 0, Tree::kList << Tree::kKindShift});
       ++pos;
     } else if (c == ')') {
       ++pos;
       uint32_t i = open.back();
       open.pop_back();
-      tree.nodes_[i].end = static_cast<uint32_t>(pos);
-      tree.nodes_[i].kindAux = static_cast<uint32_t>(tree.nodes_.size() - i);
+      tree.nodes_[i].end = at(pos);
+      tree.nodes_[i].kindAux = at(tree.count_ - i);  // kind bits 0: a list
+      if (open.empty()) break;
     } else if (c == '"') {
       size_t start = pos++;
-      size_t runStart = pos;
-      std::string decoded;
-      bool escaped = false;
-      while (pos < n && text[pos] != '"') {
-        if (text[pos] == '\\' && pos + 1 < n) {
-          decoded.append(text.substr(runStart, pos - runStart));
-          decoded += text[pos + 1];
+      // The common case, a string without escapes, is one scan for the closing quote.
+      size_t close = pos;
+      while (close < n && s[close] != '"' && s[close] != '\\') ++close;
+      if (close < n && s[close] == '"') {
+        pos = close + 1;
+        push({at(start), at(pos), Tree::kString << Tree::kKindShift});
+        continue;
+      }
+      std::string decoded(s + pos, close - pos);
+      pos = close;
+      while (pos < n && s[pos] != '"') {
+        if (s[pos] == '\\' && pos + 1 < n) {
+          decoded += s[pos + 1];
           pos += 2;
-          runStart = pos;
-          escaped = true;
         } else {
-          ++pos;
+          decoded += s[pos++];
         }
       }
       if (pos >= n) return base::Fail("unexpected eof");
       ++pos;  // the closing quote
-      bool ok;
-      if (escaped) {
-        decoded.append(text.substr(runStart, pos - 1 - runStart));
-        tree.decoded_.push_back(std::move(decoded));
-        ok = push(static_cast<uint32_t>(start), static_cast<uint32_t>(pos), Tree::kEscapedString,
-                  static_cast<uint32_t>(tree.decoded_.size() - 1));
-      } else {
-        ok = push(static_cast<uint32_t>(start), static_cast<uint32_t>(pos), Tree::kString, 0);
-      }
-      if (!ok) return base::Fail("file too large");
+      tree.decoded_.push_back(std::move(decoded));
+      push({at(start), at(pos), (Tree::kEscapedString << Tree::kKindShift) | at(tree.decoded_.size() - 1)});
     } else {
       size_t start = pos;
-      while (pos < n && !wordEnds[static_cast<unsigned char>(text[pos])]) ++pos;
-      if (!push(static_cast<uint32_t>(start), static_cast<uint32_t>(pos), Tree::kWord, 0))
-        return base::Fail("file too large");
+      while (pos < n && !wordEnds[static_cast<unsigned char>(s[pos])]) ++pos;
+      push({at(start), at(pos), Tree::kWord << Tree::kKindShift});
     }
   }
   return tree;

@@ -8,6 +8,7 @@
 // only quoted strings with escapes are copied, once, in decoded form.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -81,12 +82,19 @@ class Node {
 
 class Tree {
  public:
+  Tree() = default;
+  Tree(Tree&& o) noexcept { *this = std::move(o); }
+  Tree& operator=(Tree&& o) noexcept;
+  Tree(const Tree&) = delete;
+  Tree& operator=(const Tree&) = delete;
+  ~Tree() { std::free(nodes_); }
+
   Node Root() const { return Node(this, 0); }
-  size_t Size() const { return nodes_.size(); }
+  size_t Size() const { return count_; }
 
  private:
   friend class Node;
-  friend base::Result<Tree> parseSexp(std::string_view text);
+  friend base::Result<Tree> parseSexp(std::string_view text, bool (*keep)(std::string_view head));
   enum Kind : uint32_t { kList = 0, kWord = 1, kString = 2, kEscapedString = 3 };
   static constexpr uint32_t kKindShift = 30;
   static constexpr uint32_t kAuxMask = (1u << kKindShift) - 1;
@@ -101,13 +109,26 @@ class Tree {
   uint32_t aux(uint32_t i) const { return nodes_[i].kindAux & kAuxMask; }
   uint32_t span(uint32_t i) const { return kind(i) == kList ? aux(i) : 1; }
 
+  // Records in one malloc'ed block grown with realloc: a large block moves by remapping its pages
+  // rather than copying them, and pages reserved ahead but never reached are never touched.
+  void grow();
+
   std::string_view text_;
-  std::vector<Rec> nodes_;
+  Rec* nodes_ = nullptr;
+  size_t count_ = 0;
+  size_t capacity_ = 0;
   std::vector<std::string> decoded_;
 };
 
 // Parses the first list in `text` (leading white space skipped; anything after it ignored).
 // Errors: "expected '('" and "unexpected eof". The text must outlive the tree.
 base::Result<Tree> parseSexp(std::string_view text);
+
+// Decides by its keyword whether a top-level list (a child of the root) is wanted.
+using KeepTopLevel = bool (*)(std::string_view head);
+// Like parseSexp, for readers that use a few kinds of top-level lists: a list `keep` rejects is
+// still checked for balance, but is kept as one childless list spanning its bytes. Zone fills
+// and drawings are half of a real board, and skipping their elements halves the work.
+base::Result<Tree> parseSexp(std::string_view text, KeepTopLevel keep);
 
 }  // namespace kicad

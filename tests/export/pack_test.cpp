@@ -1,0 +1,115 @@
+// The order package's files and layout, with no kicad-cli around.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "export/csv.hpp"
+#include "export/pack.hpp"
+#include "support/fixtures.hpp"
+#include "ziptest.hpp"
+
+namespace exporter {
+namespace {
+
+using testing::entryData;
+using testing::entryNames;
+using testing::readZip;
+using testing::ScopedEnv;
+
+kicad::Item item(std::vector<std::string> refs, std::string value, std::string footprint, std::string code = "") {
+  kicad::Item it;
+  it.Quantity = static_cast<int>(refs.size());
+  it.Designators = std::move(refs);
+  it.Value = std::move(value);
+  it.Footprint = std::move(footprint);
+  it.LCSC = std::move(code);
+  return it;
+}
+
+kicad::Placement placement(std::string ref, double x, double y, double rot, std::string layer, std::string pkg) {
+  kicad::Placement p;
+  p.Designator = std::move(ref);
+  p.X = x, p.Y = y, p.Rotation = rot;
+  p.Layer = std::move(layer);
+  p.Package = std::move(pkg);
+  return p;
+}
+
+// Every test here runs where no kicad-cli can be found.
+class NoTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!findKicadCLI().empty()) GTEST_SKIP() << "kicad-cli is installed outside the search path";
+  }
+  testsupport::TempDir emptyBin;
+  ScopedEnv path{"PATH", emptyBin.path()};
+  testsupport::TempDir dir;
+};
+
+TEST(CSV, MinimalQuoting) {
+  std::string out;
+  appendCSVRecord(out, {"plain", "a,b", "say \"hi\"", " lead", "line\nbreak", "", "trail "});
+  EXPECT_EQ(out, "plain,\"a,b\",\"say \"\"hi\"\"\",\" lead\",\"line\nbreak\",,trail \n");
+}
+
+TEST(CLIError, MessageNamesArgumentsFailureAndOutput) {
+  base::Error e = cliError({"pcb", "export", "drill"}, "\n  Error: cannot load board\n", base::Error("exit status 2"));
+  EXPECT_EQ(e.Message(), "kicad-cli pcb export drill: exit status 2 Error: cannot load board");
+  ASSERT_NE(e.Cause(), nullptr);
+  EXPECT_EQ(e.Cause()->Message(), "exit status 2");
+  EXPECT_EQ(cliError({"x"}, " \n", base::Error("signal: killed")).Message(), "kicad-cli x: signal: killed");
+}
+
+TEST_F(NoTool, BOMDesignWithoutPlacements) {
+  std::string zip = dir.file("order.zip");
+  std::vector<kicad::Item> items = {item({"C1", "C2", "C3"}, "100n", "C_0402", "C1525"), item({"R1"}, "10k, 1%", "R_0603")};
+  ASSERT_TRUE(WriteOrderZip(zip, items, {}, {}, "", {}).has_value());
+  auto entries = readZip(zip);
+  EXPECT_EQ(entryNames(entries), std::vector<std::string>{"bom.csv"});
+  EXPECT_EQ(*entryData(entries, "bom.csv"),
+            "Comment,Designator,Footprint,Quantity,LCSC Part #\n"
+            "100n,\"C1,C2,C3\",C_0402,3,C1525\n"
+            "\"10k, 1%\",R1,R_0603,1,\n");
+  for (const auto& e : entries) EXPECT_TRUE(e.deflated) << e.name;
+}
+
+TEST_F(NoTool, PositionsWithCorrectionsOverridesAndSkips) {
+  std::string zip = dir.file("order.zip");
+  std::vector<kicad::Placement> ps = {
+      placement("R1", 10, -5.25, 0, "bottom", "R_0603"),
+      placement("Q1", 1.23456, 2, 90, "top", "SOT-23"),
+      placement("U1", 0, 0, 30, "bottom", "SOIC-8"),
+      placement("U2", 3, 4, 0, "top", "SOIC-8"),
+      placement("R2", -0.00001, 7.5, 45.5, "top", "R_0603"),
+  };
+  ASSERT_TRUE(WriteOrderZip(zip, {item({"R1"}, "1k", "R_0603")}, ps, {"U2"}, "", {{"U1", 90}}).has_value());
+  auto entries = readZip(zip);
+  EXPECT_EQ(entryNames(entries), (std::vector<std::string>{"bom.csv", "positions.csv"}));
+  EXPECT_EQ(*entryData(entries, "positions.csv"),
+            "Designator,Mid X,Mid Y,Layer,Rotation\n"
+            "R1,10.0000,-5.2500,Bottom,180\n"
+            "Q1,1.2346,2.0000,Top,270\n"
+            "U1,0.0000,0.0000,Bottom,120\n"
+            "R2,0.0000,7.5000,Top,45.5\n");
+}
+
+TEST_F(NoTool, ReplacesAnExistingFileAndKeepsUsualPermissions) {
+  std::string zip = dir.write("order.zip", "old content that is not a zip");
+  ASSERT_EQ(::chmod(zip.c_str(), 0640), 0);
+  ASSERT_TRUE(WriteOrderZip(zip, {item({"R1"}, "1k", "R_0603")}, {}, {}, "", {}).has_value());
+  EXPECT_EQ(entryNames(readZip(zip)), std::vector<std::string>{"bom.csv"});
+  struct stat st {};
+  ASSERT_EQ(::stat(zip.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(NoTool, UnwritablePathFailsWithTheSystemMessage) {
+  std::string zip = dir.file("missing/order.zip");
+  auto st = WriteOrderZip(zip, {item({"R1"}, "1k", "R_0603")}, {}, {}, "", {});
+  ASSERT_FALSE(st.has_value());
+  EXPECT_EQ(st.error().Message(), "open " + zip + ": no such file or directory");
+}
+
+}  // namespace
+}  // namespace exporter

@@ -1,0 +1,102 @@
+// The rotation written for the assembler, and which placements get listed for review.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "export/rotation.hpp"
+
+namespace exporter {
+namespace {
+
+kicad::Placement placement(const std::string& ref, const std::string& pkg, double rot, const std::string& layer = "top",
+                           const std::string& lib = "Package_TO_SOT_SMD") {
+  kicad::Placement p;
+  p.Designator = ref;
+  p.Package = pkg;
+  p.PackageLib = lib;
+  p.Rotation = rot;
+  p.Layer = layer;
+  return p;
+}
+
+TEST(Rotation, AutomaticCorrection) {
+  struct Case {
+    const char* name;
+    std::string package, library;
+    bool bottom;
+    double rotation, want;
+  };
+  const Case cases[] = {
+      {"SOT-23 top", "SOT-23-3", "Package_TO_SOT_SMD", false, 90, 270},
+      {"vendor library, any case", "SOT-23-3", "my_Lcsc_parts", false, 90, 90},
+      {"EasyEDA library", "SOT-23", "EasyEDA", false, 0, 0},
+      {"SOIC", "SOIC-8_3.9x4.9mm_P1.27mm", "Package_SO", false, 0, 270},
+      {"TSSOP", "TSSOP-20_4.4x6.5mm_P0.65mm", "Package_SO", false, 90, 0},
+      {"bottom SOT-23", "SOT-23", "", true, 0, 0},
+      {"bottom resistor at 90", "R_0603_1608Metric", "Resistor_SMD", true, 90, 90},
+      {"bottom resistor at 0", "R_0603_1608Metric", "Resistor_SMD", true, 0, 180},
+      {"negative design rotation", "R_0603_1608Metric", "", false, -90, 270},
+      {"small letters", "sot-223-3", "", false, 0, 180},
+      {"not at the start", "XSOT-23", "", false, 10, 10},
+      {"SOD-123 diode", "D_SOD-123", "Diode_SMD", false, 0, 180},
+      {"SOD-80 has no row", "D_SOD-80", "Diode_SMD", false, 0, 0},
+      {"full turns", "R_0603", "", false, 720.5, 0.5},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(correctRotation(c.package, c.library, c.bottom, c.rotation), c.want) << c.name;
+}
+
+TEST(Rotation, TableRows) {
+  EXPECT_EQ(rotationOffset("SOT-223-3_TabPin2"), 180);
+  EXPECT_EQ(rotationOffset("SOT-363_SC-70-6"), 180);
+  EXPECT_EQ(rotationOffset("HTSSOP-16"), 270);
+  EXPECT_EQ(rotationOffset("VSSOP-8"), 270);
+  EXPECT_EQ(rotationOffset("D_SOD-323"), 180);
+  EXPECT_FALSE(rotationOffset("D_SOD-923").has_value());
+  EXPECT_FALSE(rotationOffset("QFN-32").has_value());
+}
+
+TEST(Rotation, Normalisation) {
+  EXPECT_EQ(normalizeRotation(-90), 270);
+  EXPECT_EQ(normalizeRotation(360), 0);
+  EXPECT_FALSE(std::signbit(normalizeRotation(-0.0)));
+  EXPECT_FALSE(std::signbit(normalizeRotation(-360)));
+  double tiny = normalizeRotation(-1e-14);
+  EXPECT_GE(tiny, 0);
+  EXPECT_LT(tiny, 360);
+}
+
+TEST(Rotation, OverrideIsRelativeToTheDesign) {
+  Overrides o{{"U1", 90}};
+  AppliedRotation a = appliedRot("SOIC-8", "", true, o, "U1", 30);
+  EXPECT_TRUE(a.Manual);
+  EXPECT_DOUBLE_EQ(a.Rotation, 120);
+  AppliedRotation b = appliedRot("SOIC-8", "", false, o, "U2", 0);
+  EXPECT_FALSE(b.Manual);
+  EXPECT_DOUBLE_EQ(b.Rotation, 270);
+  EXPECT_DOUBLE_EQ(appliedRot("R", "", false, {{"R1", -450}}, "R1", 0).Rotation, 270);
+}
+
+TEST(Rotation, FixesList) {
+  std::vector<kicad::Placement> ps = {
+      placement("Q1", "SOT-23-3", 90),                        // 270: reported
+      placement("Q2", "SOT-23-3", 90, "top", "JLC_Footprints"),  // vendor library: unchanged
+      placement("Q3", "SOT-23", 0, "bottom"),                 // mirrored and offset back to 0
+      placement("R1", "R_0603", 90, "bottom", "Resistor_SMD"),  // 180 - 90 = 90: unchanged
+      placement("R2", "R_0603", 0, "bottom", "Resistor_SMD"),   // 180: reported
+      placement("R3", "R_0603", -90, "top", "Resistor_SMD"),    // 270 is -90: unchanged
+      placement("U1", "SOIC-8", 270, "top", "Package_SO"),     // override equal to the automatic result
+      placement("U2", "SOIC-8", 0, "top", "Package_SO"),       // skipped
+  };
+  Overrides overrides{{"U1", 0}};
+  SkipSet skip{"U2"};
+  std::vector<RotationFix> want = {
+      {"Q1", "SOT-23-3", 90, 270, false},
+      {"R2", "R_0603", 0, 180, false},
+      {"U1", "SOIC-8", 270, 270, true},
+  };
+  EXPECT_EQ(RotationFixes(ps, skip, overrides), want);
+}
+
+}  // namespace
+}  // namespace exporter

@@ -1,0 +1,280 @@
+// The three-way comparison of schematic, board and BOM: each kind of difference on a small
+// derived design, the matching rules, and the fixture projects compared whole.
+#include <gtest/gtest.h>
+
+#include "kicad/bom.hpp"
+#include "kicad/design.hpp"
+#include "kicad/schdiff.hpp"
+#include "support/fixtures.hpp"
+
+using namespace kicad;
+
+namespace {
+
+Symbol sym(std::string ref, std::string value, std::string fp = "R_0603_1608Metric", std::string code = "") {
+  Symbol s;
+  s.Ref = std::move(ref);
+  s.Value = std::move(value);
+  s.Footprint = std::move(fp);
+  s.LCSC = std::move(code);
+  s.LibID = "Device:R";
+  return s;
+}
+
+Item item(std::vector<std::string> refs, std::string value, std::string fp = "R_0603_1608Metric",
+          std::string code = "") {
+  Item it;
+  it.Designators = refs;
+  it.Bases = refs;
+  it.Value = std::move(value);
+  it.Footprint = std::move(fp);
+  it.LCSC = std::move(code);
+  it.Quantity = static_cast<int>(refs.size());
+  return it;
+}
+
+Schematic schOf(std::vector<Symbol> symbols) {
+  Schematic s;
+  s.Path = "x.kicad_sch";
+  s.Symbols = std::move(symbols);
+  return s;
+}
+
+const Row& rowOf(const SchDiff& d, const std::string& ref) {
+  for (const Row& r : d.Rows)
+    if (r.Designator == ref) return r;
+  static Row none;
+  ADD_FAILURE() << "no row " << ref;
+  return none;
+}
+
+using Kinds = std::vector<DiffKind>;
+using Sides = std::vector<Side>;
+
+}  // namespace
+
+TEST(SchDiff, AgreeingBOM) {
+  std::vector<Symbol> symbols;
+  std::vector<Item> bom;
+  for (int i = 1; i <= 12; ++i) {
+    symbols.push_back(sym("R" + std::to_string(i), "10k"));
+    bom.push_back(item({"r" + std::to_string(i) + " "}, "10K", "0603"));
+  }
+  SchDiff d = Compare(schOf(symbols), {}, bom, Side::Sch);
+  EXPECT_EQ(d.Summary(), "12 designators agree");
+  EXPECT_EQ(d.Matched, 12);
+  EXPECT_EQ(d.SchCount, 12);
+  EXPECT_EQ(d.BOMCount, 12);
+  EXPECT_EQ(d.PCBCount, 0);
+  EXPECT_TRUE(d.Findings.empty());
+  EXPECT_EQ(d.Rows.front().Designator, "R1");
+  EXPECT_EQ(d.Rows.front().What(), "agrees");
+  EXPECT_TRUE(d.notCompared.empty());
+}
+
+TEST(SchDiff, EachKindOfDifference) {
+  Symbol offBOM = sym("R20", "1k");
+  offBOM.InBOM = false;
+  Symbol offListed = sym("R21", "1k");
+  offListed.InBOM = false;
+  Symbol dnp = sym("R30", "1k");
+  dnp.DNP = true;
+  Symbol dnpListed = sym("R31", "1k");
+  dnpListed.DNP = true;
+  Schematic sch = schOf({sym("R1", "4k7"), sym("R2", "4k7"), sym("R3", "10k", "R_0603_1608Metric"),
+                         sym("R4", "10k", "R_0603_1608Metric", "C25804"), sym("R5", "10k"), offBOM, offListed, dnp,
+                         dnpListed, sym("C1", "100nF", "C_0402"), sym("#PWR1", "GND", "")});
+
+  std::vector<Item> pcb = {item({"R1"}, "4.7k"),         item({"R2"}, "10k"),
+                           item({"R3"}, "10k", "R_0805_2012Metric"), item({"R4"}, "10k", "R_0603_1608Metric", "c25804"),
+                           item({"R5"}, "10k"),          item({"R20", "R21"}, "1k"),
+                           item({"R30", "R31"}, "1k"),   item({"C1"}, "0.1uF", "Capacitor_SMD:C_0402"),
+                           item({"R99"}, "1k")};
+  std::vector<Item> bom = {item({"R1"}, "4k7"),  item({"R2"}, "10k"), item({"R3"}, "10k", "0603"),
+                           item({"R4"}, "10k", "0603", "C99"), item({"R21"}, "1k"), item({"R31"}, "1k"),
+                           item({"C1"}, "0.1uF", "0402")};
+  SchDiff d = Compare(sch, pcb, bom, Side::Sch);
+
+  struct Want {
+    const char* ref;
+    Kinds kinds;
+    Sides sides;
+    const char* what;
+  } wants[] = {
+      {"R1", {}, {}, "agrees"},  // 4k7 = 4.7k
+      {"R2", {DiffKind::Value, DiffKind::Value}, {Side::PCB, Side::BOM}, "sch value stale"},
+      {"R3", {DiffKind::Footprint}, {Side::PCB}, "pcb footprint"},  // the bare 0603 matches
+      {"R4", {DiffKind::PartCode}, {Side::BOM}, "bom part code"},  // c25804 = C25804
+      {"R5", {DiffKind::Missing}, {Side::BOM}, "bom missing"},
+      {"R20", {}, {}, "off the bom"},
+      {"R21", {DiffKind::ExcludedListed}, {Side::BOM}, "bom excluded but listed"},
+      {"R30", {}, {}, "dnp, left out"},
+      {"R31", {DiffKind::DNPListed}, {Side::BOM}, "bom dnp but listed"},
+      {"C1", {}, {}, "agrees"},  // 100nF = 0.1uF, library and bare size ignored
+      {"R99", {DiffKind::NotInSchematic}, {Side::PCB}, "pcb not in schematic"},
+      {"#PWR1", {}, {}, "off the bom"},
+  };
+  for (const auto& w : wants) {
+    const Row& r = rowOf(d, w.ref);
+    EXPECT_EQ(r.Kinds, w.kinds) << w.ref;
+    EXPECT_EQ(r.Sides, w.sides) << w.ref;
+    EXPECT_EQ(r.What(), w.what) << w.ref;
+  }
+  EXPECT_EQ(d.SkippedDNP, 1);
+  EXPECT_EQ(d.SchCount, 8);
+  EXPECT_EQ(d.PCBCount, 11);
+  EXPECT_EQ(d.BOMCount, 7);
+  EXPECT_EQ(d.Matched, 5);
+  EXPECT_EQ(d.Summary(), "5 of 12 agree · 3 in the pcb · 5 in the bom · 1 dnp not expected in the bom");
+
+  // Rows with differences first, severe ones first, each group in designator order.
+  std::vector<std::string> order;
+  for (const Row& r : d.Rows) order.push_back(r.Designator);
+  EXPECT_EQ(order, (std::vector<std::string>{"R2", "R4", "R5", "R31", "R99", "R3", "R21", "#PWR1", "C1", "R1", "R20",
+                                             "R30"}));
+  ASSERT_EQ(d.Findings.size(), 8u);
+  const Finding& f = d.Findings[0];
+  EXPECT_EQ(f.Kind, DiffKind::Value);
+  EXPECT_EQ(f.Side, Side::PCB);
+  EXPECT_EQ(f.Ref, "R2");
+  EXPECT_EQ(f.Sch, "4k7");
+  EXPECT_EQ(f.Other, "10k");
+  const Finding& missing = d.Findings[3];
+  EXPECT_EQ(missing.Kind, DiffKind::Missing);
+  EXPECT_EQ(missing.Sch, "10k · R_0603_1608Metric") << "other kinds show the whole cell";
+  EXPECT_EQ(missing.Other, "—");
+}
+
+TEST(SchDiff, ReferenceAndCodeSides) {
+  Schematic sch = schOf({sym("R1", "10k"), sym("R2", "10k"), sym("R3", "10k")});
+  std::vector<Item> pcb = {item({"R1"}, "10k", "R_0603_1608Metric", "C1"), item({"R2"}, "10k", "R_0603_1608Metric", "C2"),
+                           item({"R3"}, "10k")};
+  std::vector<Item> bom = {item({"R1"}, "10k", "", "c1"), item({"R2"}, "10k", "", "C3"), item({"R3"}, "10k", "", "C4")};
+
+  // No codes in the schematic: codes are compared between board and BOM; a code on one side only is fine.
+  SchDiff d = Compare(sch, pcb, bom, Side::Sch);
+  EXPECT_EQ(d.codeRef, Side::PCB);
+  EXPECT_TRUE(rowOf(d, "R1").Agrees());
+  EXPECT_EQ(rowOf(d, "R2").Kinds, Kinds{DiffKind::PartCode});
+  EXPECT_TRUE(rowOf(d, "R3").Agrees());
+  EXPECT_EQ(d.notCompared, (std::vector<std::string>{"bom footprint"})) << "the BOM has no footprints to compare";
+
+  // The board asked for as reference without a board falls back to the schematic.
+  SchDiff noBoard = Compare(sch, {}, bom, Side::PCB);
+  EXPECT_EQ(noBoard.ref, Side::Sch);
+  EXPECT_EQ(noBoard.codeRef, Side::Sch);
+
+  SchDiff byBoard = Compare(schOf({sym("R1", "10k")}), pcb, {}, Side::PCB);
+  EXPECT_EQ(byBoard.ref, Side::PCB);
+  EXPECT_EQ(rowOf(byBoard, "R2").Kinds, Kinds{DiffKind::Missing});
+  EXPECT_EQ(rowOf(byBoard, "R2").Sides, Sides{Side::Sch});
+  EXPECT_EQ(byBoard.notCompared, std::vector<std::string>{});
+}
+
+TEST(SchDiff, MatchingRules) {
+  struct Pair {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Pair values[] = {{"10k", "10K", true},   {"10k", "10000Ω", true}, {" 100nF", "0.1uF", true},
+                         {"DNP", "dnp", true},   {"DNP", "10k", false},   {"4k7", "10k", false},
+                         {"", "10k", false},     {"1k", "1.02k", false}};
+  for (const auto& p : values) EXPECT_EQ(sameValue(p.a, p.b), p.same) << p.a << " / " << p.b;
+
+  const Pair footprints[] = {{"R_0603_1608Metric", "0603", true},
+                             {"R_0603_1608Metric", "R_0805_2012Metric", false},
+                             {"Package_SO:SOIC-8_3.9x4.9mm_P1.27mm", "SOIC-8", true},
+                             {"C_0402_1005Metric", "R0402", true},
+                             {"C_0402_1005Metric", "C_0402_1005Metric_Pad0.74x0.62mm", true},
+                             {"R_0603_1608Metric", "C_0603_1608Metric", false},
+                             {"R_10603", "0603", false},
+                             {"Lib:", "x", false},
+                             {" lib:SOT-23 ", "sot-23", true}};
+  for (const auto& p : footprints) EXPECT_EQ(sameFootprint(p.a, p.b), p.same) << p.a << " / " << p.b;
+
+  EXPECT_TRUE(bareSize("0603"));
+  EXPECT_TRUE(bareSize("C_0805"));
+  EXPECT_FALSE(bareSize("R_0603_1608Metric"));
+  EXPECT_FALSE(bareSize("SOIC-8"));
+  EXPECT_EQ(upRef(" r10 "), "R10");
+  EXPECT_EQ(String(static_cast<DiffKind>(9)), "?");
+  EXPECT_FALSE(Severe(DiffKind::Footprint));
+  EXPECT_EQ(shortName(Side::Sch), "sch");
+  EXPECT_EQ(String(Side::Sch), "schematic");
+
+  Cell c{.Present = true, .Value = "10k", .Footprint = "R_0603_1608Metric", .Code = "C25804"};
+  EXPECT_EQ(c.Text(), "10k · R_0603_1608Metric · C25804");
+  c.Value = " ";
+  c.Footprint = c.Code = "";
+  EXPECT_EQ(c.Text(), "—");
+  EXPECT_EQ(Cell{}.Text(), "—");
+}
+
+TEST(SchDiff, GatherCountsEveryDesignator) {
+  Item ex = item({"R1", " ", "r1"}, "", "", " C5 ");
+  ex.ExcludeBOM = true;
+  sideData d = gather({ex, item({"R2"}, "1k")});
+  EXPECT_EQ(d.count, 3);
+  EXPECT_EQ(d.byRef.size(), 2u);
+  EXPECT_TRUE(d.byRef.at("R1").OffBOM);
+  EXPECT_TRUE(d.hasValues);
+  EXPECT_TRUE(d.hasFootprint);
+  EXPECT_TRUE(d.hasCodes);
+}
+
+TEST(SchDiff, FixtureProjects) {
+  REQUIRE_FIXTURES();
+  struct Want {
+    const char* project;
+    const char* bom;  // production BOM compared as the third side, or ""
+    const char* summary;
+  } wants[] = {
+      {"m17-hmi", "", "122 designators agree"},
+      // The BOM's plain 1008 is not a chip size it knows, so the inductor's footprint differs.
+      {"m17-hmi", "production/bom.csv", "121 of 122 agree · 1 in the bom"},
+      {"m17-mainboard", "production/bom-digipot.csv",
+       "367 of 375 agree · 8 in the pcb · 7 in the bom · 4 dnp not expected in the bom"},
+      {"glasgow-revc3", "", "470 of 479 agree · 9 in the pcb"},
+      {"tt-demoboard", "", "280 of 323 agree · 43 in the pcb"},
+      {"kaseta", "", "163 of 164 agree · 1 in the pcb"},
+      {"thunderscope-back-endcap", "", "14 of 15 agree · 1 in the pcb"},
+  };
+  for (const auto& w : wants) {
+    SCOPED_TRACE(std::string(w.project) + " " + w.bom);
+    std::string dir = testsupport::FixturesDir() + "/kicad/" + w.project;
+    auto design = Load(dir);
+    ASSERT_TRUE(design) << design.error().Message();
+    auto sch = LoadSchematic(design->PCBPath);
+    ASSERT_TRUE(sch) << sch.error().Message();
+    std::vector<Item> bom;
+    if (*w.bom) {
+      auto rows = ImportBOM(dir + "/" + w.bom);
+      ASSERT_TRUE(rows) << rows.error().Message();
+      bom = GroupItems(*rows);
+    }
+    SchDiff d = Compare(*sch, design->Items, bom, Side::Sch);
+    EXPECT_EQ(d.Summary(), w.summary);
+    EXPECT_EQ(d.PCBCount, static_cast<int>(design->Placements.size()));
+    EXPECT_TRUE(d.unread.empty());
+  }
+}
+
+TEST(SchDiff, MainboardStalePartCodes) {
+  REQUIRE_FIXTURES();
+  std::string dir = testsupport::FixturesDir() + "/kicad/m17-mainboard";
+  auto design = Load(dir);
+  auto sch = LoadSchematic(dir);
+  auto bom = ImportBOM(dir + "/production/bom-digipot.csv");
+  ASSERT_TRUE(design && sch && bom);
+  SchDiff d = Compare(*sch, design->Items, GroupItems(*bom), Side::Sch);
+  // The schematic still names C83916 for the switches; board and BOM agree on C221869.
+  const Row& sw = rowOf(d, "SW201");
+  EXPECT_EQ(sw.What(), "sch part code stale");
+  EXPECT_EQ(sw.field(DiffKind::PartCode, Side::Sch), "C83916");
+  EXPECT_EQ(sw.field(DiffKind::PartCode, Side::BOM), "C221869");
+  // The board's code " C506573" carries a leading space and still names the BOM's part.
+  EXPECT_TRUE(rowOf(d, "L201").Agrees());
+  EXPECT_EQ(d.Rows.front().Designator, "REF**");
+  EXPECT_EQ(d.Rows.front().Kinds, Kinds{DiffKind::NotInSchematic});
+}

@@ -75,6 +75,8 @@ std::string symName(TermKey* tk, TermKeySym sym) {
     case TERMKEY_SYM_BEGIN: return "begin";
     default: break;
   }
+  // libtermkey reads its name table unchecked; a symbol from a malformed sequence can be outside.
+  if (sym <= TERMKEY_SYM_NONE || sym >= TERMKEY_N_SYMS) return "unknown";
   const char* name = termkey_get_keyname(tk, sym);
   std::string out = name ? name : "unknown";
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -211,6 +213,10 @@ Decoder::~Decoder() = default;
 
 void Decoder::Feed(std::string_view bytes) {
   if (!impl_->tk) return;
+  push(filter_.Pass(bytes));
+}
+
+void Decoder::push(std::string_view bytes) {
   while (!bytes.empty()) {
     size_t n = termkey_push_bytes(impl_->tk, bytes.data(), bytes.size());
     bytes.remove_prefix(n);
@@ -244,7 +250,9 @@ std::chrono::milliseconds Decoder::WaitTime() const {
 }
 
 std::vector<Event> Decoder::Flush() {
-  if (impl_->tk) drain(true);
+  if (!impl_->tk) return Take();
+  push(filter_.Flush());
+  drain(true);
   return Take();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "term/events.hpp"
+#include "term/input_filter.hpp"
 
 namespace term {
 
@@ -25,7 +26,7 @@ class Decoder {
   // Events decoded so far, oldest first; they are handed out once.
   std::vector<Event> Take();
   // An incomplete sequence waits for more bytes.
-  bool Pending() const { return pending_; }
+  bool Pending() const { return pending_ || filter_.Holding(); }
   // How long to wait for the rest of a pending sequence before calling Flush.
   std::chrono::milliseconds WaitTime() const;
   // Decodes the pending bytes as they stand (a lone ESC becomes "esc") and returns every event.
@@ -33,8 +34,10 @@ class Decoder {
 
  private:
   struct Impl;
+  void push(std::string_view bytes);
   void drain(bool force);
   std::unique_ptr<Impl> impl_;
+  InputFilter filter_;
   std::vector<Event> events_;
   bool pending_ = false;
 };

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "term/renderer.hpp"
+#include "text/cut.hpp"
+#include "vscreen.hpp"
+
+namespace {
+
+const text::Style kLime = text::Style{}.Foreground("#a7c957").WithBold();
+const text::Style kRow = text::Style{}.Foreground("#d5e4cc").Background("#2d3a2e").WithUnderline();
+
+TEST(EncodeLine, UsesTwentyFourBitSGRAndEndsInDefault) {
+  text::Line l = text::Line("ab", kLime) + text::Line("cd") + text::Line("ef", kRow);
+  EXPECT_EQ(term::EncodeLine(l, 80),
+            "\x1b[0;1;38;2;167;201;87mab\x1b[0mcd\x1b[0;4;38;2;213;228;204;48;2;45;58;46mef\x1b[0m");
+  EXPECT_EQ(term::EncodeLine(text::Line("plain"), 80), "plain");
+}
+
+struct EncodeCase {
+  const char* name;
+  text::Line line;
+  int width;
+  std::string want;
+  int cells;
+};
+
+class EncodeTest : public testing::TestWithParam<EncodeCase> {};
+
+TEST_P(EncodeTest, KeepsTheScreenSafe) {
+  int cells = -1;
+  EXPECT_EQ(term::EncodeLine(GetParam().line, GetParam().width, &cells), GetParam().want);
+  EXPECT_EQ(cells, GetParam().cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, EncodeTest,
+    testing::Values(EncodeCase{"controls_dropped", text::Line("a\x1b[2Jb\r\n\x07"), 80, "a[2Jb", 5},
+                    EncodeCase{"c1_dropped", text::Line("a\xc2\x9b" "31mb"), 80, "a31mb", 5},
+                    EncodeCase{"invalid_utf8_replaced", text::Line("a\xff"), 80, "a\xef\xbf\xbd", 2},
+                    EncodeCase{"cut_to_width", text::Line("abcdef"), 4, "abcd", 4},
+                    EncodeCase{"wide_glyph_at_edge_becomes_blank", text::Line("abc电"), 4, "abc ", 4},
+                    EncodeCase{"combining_kept", text::Line("e\u0301"), 4, "e\u0301", 1},
+                    EncodeCase{"leading_mark_dropped", text::Line("\u0301x"), 4, "x", 1},
+                    EncodeCase{"zero_width", text::Line("abc"), 0, "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Renderer, WritesOnlyChangedRows) {
+  term::Renderer r;
+  text::Block frame{text::Line("one", kLime), text::Line("two"), text::Line("three")};
+  std::string first = r.Render(frame, 10, 4);
+  EXPECT_NE(first.find("\x1b[1;1H"), std::string::npos);
+  EXPECT_NE(first.find("\x1b[4;1H\x1b[K"), std::string::npos);  // the row the frame leaves empty
+  EXPECT_EQ(r.Render(frame, 10, 4), "");                       // nothing changed: nothing written
+
+  frame[1] = text::Line("TWO");
+  EXPECT_EQ(r.Render(frame, 10, 4), "\x1b[2;1HTWO\x1b[K");
+
+  frame.pop_back();
+  EXPECT_EQ(r.Render(frame, 10, 4), "\x1b[3;1H\x1b[K");  // a row the new frame no longer covers
+
+  r.Invalidate();
+  std::string again = r.Render(frame, 10, 4);
+  EXPECT_NE(again.find("\x1b[1;1H"), std::string::npos);
+  EXPECT_NE(again.find("\x1b[2;1HTWO"), std::string::npos);
+
+  std::string resized = r.Render(frame, 12, 4);  // a new size repaints everything
+  EXPECT_NE(resized.find("\x1b[1;1H"), std::string::npos);
+}
+
+TEST(Renderer, FullWidthRowsGetNoErase) {
+  term::Renderer r;
+  std::string out = r.Render({text::Line("abcd"), text::Line("ab")}, 4, 2);
+  EXPECT_EQ(out, "\x1b[1;1Habcd\x1b[2;1Hab\x1b[K");
+}
+
+TEST(Renderer, RowsBeyondTheHeightAreNotDrawn) {
+  term::Renderer r;
+  std::string out = r.Render({text::Line("a"), text::Line("b"), text::Line("c")}, 4, 2);
+  EXPECT_EQ(out.find("c"), std::string::npos);
+}
+
+// Random frames drawn one after another must leave the terminal showing exactly the last one.
+TEST(Renderer, TerminalShowsEveryFrameExactly) {
+  const int W = 30, H = 8;
+  std::mt19937 rng(7);
+  const std::vector<std::string> words = {"R1", "100n", "电阻", "e\u0301", "╭─╮", "✓", "█░", "x", "  ", "😀"};
+  const std::vector<text::Style> styles = {{}, kLime, kRow, text::Style{}.Foreground("#e07a5f")};
+  term::Renderer r;
+  termtest::VScreen vs(W, H);
+  for (int frameNo = 0; frameNo < 60; ++frameNo) {
+    text::Block frame;
+    int rows = 3 + static_cast<int>(rng() % 7);  // sometimes taller than the screen
+    for (int i = 0; i < rows; ++i) {
+      text::Line l;
+      int spans = static_cast<int>(rng() % 8);
+      for (int s = 0; s < spans; ++s) l.Append(words[rng() % words.size()], styles[rng() % styles.size()]);
+      frame.push_back(l);
+    }
+    vs.Write(r.Render(frame, W, H));
+    for (int row = 0; row < H; ++row) {
+      text::Line want = row < static_cast<int>(frame.size()) ? text::Fit(frame[static_cast<size_t>(row)], W)
+                                                             : text::Fit(text::Line(), W);
+      ASSERT_EQ(vs.Row(row), want.Plain()) << "frame " << frameNo << " row " << row;
+      int col = 0;
+      for (const text::Span& sp : want.Spans()) {
+        int w = text::Line(sp.Text).Width();
+        if (w > 0 && sp.Text.find_first_not_of(' ') != std::string::npos) {
+          ASSERT_EQ(vs.StyleAt(row, col), sp.Style) << "frame " << frameNo << " row " << row << " col " << col;
+        }
+        col += w;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -75,8 +75,6 @@ std::string symName(TermKey* tk, TermKeySym sym) {
     case TERMKEY_SYM_BEGIN: return "begin";
     default: break;
   }
-  // libtermkey reads its name table unchecked; a symbol from a malformed sequence can be outside.
-  if (sym <= TERMKEY_SYM_NONE || sym >= TERMKEY_N_SYMS) return "unknown";
   const char* name = termkey_get_keyname(tk, sym);
   std::string out = name ? name : "unknown";
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -110,7 +108,11 @@ struct Decoder::Impl {
 
   // Appends the event for one key, or nothing for reports the application has no use for.
   void add(const TermKeyKey& key, std::vector<Event>& out) {
-    if (key.type == TERMKEY_TYPE_UNKNOWN_CSI) {
+    // Some malformed control strings come back with a type outside the enumeration; read it as
+    // a plain number so such keys are skipped without undefined behaviour.
+    int type;
+    std::memcpy(&type, &key.type, sizeof type);
+    if (type == TERMKEY_TYPE_UNKNOWN_CSI) {
       long args[4];
       size_t nargs = 4;
       unsigned long cmd = 0;
@@ -127,26 +129,30 @@ struct Decoder::Impl {
       return;
     }
     if (inPaste) {
-      addPasted(key);
+      addPasted(key, type);
       return;
     }
-    switch (key.type) {
+    switch (type) {
       case TERMKEY_TYPE_UNICODE:
-        out.emplace_back(unicodeKey(key));
+        if (key.utf8[0] != '\0' || key.code.codepoint == ' ') out.emplace_back(unicodeKey(key));
         return;
       case TERMKEY_TYPE_FUNCTION:
         out.emplace_back(KeyMsg{modifierPrefix(key.modifiers) + "f" + std::to_string(key.code.number), ""});
         return;
       case TERMKEY_TYPE_KEYSYM: {
-        if (const char* t = keypadText(key.code.sym); t && key.modifiers == 0) {
+        int symValue;
+        std::memcpy(&symValue, &key.code.sym, sizeof symValue);
+        if (symValue <= TERMKEY_SYM_NONE || symValue >= TERMKEY_N_SYMS) return;
+        auto sym = static_cast<TermKeySym>(symValue);
+        if (const char* t = keypadText(sym); t && key.modifiers == 0) {
           out.emplace_back(KeyMsg{t, t});
           return;
         }
-        if (key.code.sym == TERMKEY_SYM_SPACE && key.modifiers == 0) {
+        if (sym == TERMKEY_SYM_SPACE && key.modifiers == 0) {
           out.emplace_back(KeyMsg{"space", " "});
           return;
         }
-        out.emplace_back(KeyMsg{modifierPrefix(key.modifiers) + symName(tk, key.code.sym), ""});
+        out.emplace_back(KeyMsg{modifierPrefix(key.modifiers) + symName(tk, sym), ""});
         return;
       }
       case TERMKEY_TYPE_MOUSE:
@@ -157,14 +163,16 @@ struct Decoder::Impl {
     }
   }
 
-  void addPasted(const TermKeyKey& key) {
-    if (key.type == TERMKEY_TYPE_UNICODE) {
+  void addPasted(const TermKeyKey& key, int type) {
+    if (type == TERMKEY_TYPE_UNICODE) {
       if (key.modifiers & TERMKEY_KEYMOD_CTRL) return;
       paste += key.utf8;
-    } else if (key.type == TERMKEY_TYPE_KEYSYM) {
-      if (key.code.sym == TERMKEY_SYM_ENTER) paste += '\n';
-      if (key.code.sym == TERMKEY_SYM_TAB) paste += '\t';
-      if (key.code.sym == TERMKEY_SYM_SPACE) paste += ' ';
+    } else if (type == TERMKEY_TYPE_KEYSYM) {
+      int sym;
+      std::memcpy(&sym, &key.code.sym, sizeof sym);
+      if (sym == TERMKEY_SYM_ENTER) paste += '\n';
+      if (sym == TERMKEY_SYM_TAB) paste += '\t';
+      if (sym == TERMKEY_SYM_SPACE) paste += ' ';
     }
   }
 
@@ -229,6 +237,8 @@ void Decoder::drain(bool force) {
   TermKeyKey key;
   pending_ = false;
   for (;;) {
+    // Some malformed input yields a key whose fields libtermkey never fills in.
+    std::memset(&key, 0, sizeof key);
     TermKeyResult r = force ? termkey_getkey_force(impl_->tk, &key) : termkey_getkey(impl_->tk, &key);
     if (r == TERMKEY_RES_KEY) {
       impl_->add(key, events_);

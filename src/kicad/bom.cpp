@@ -24,7 +24,11 @@ const std::vector<std::string_view> kCodeCols = {"lcscpart#",   "lcscpart", "lcs
 base::Result<std::vector<Item>> ImportBOM(std::string_view path) {
   auto records = readCSV(path);
   if (!records) return records.error();
-  CSVTable t = splitHeader(std::move(*records));
+  return bomItems(std::move(*records));
+}
+
+base::Result<std::vector<Item>> bomItems(std::vector<CSVRow> records) {
+  CSVTable t = splitHeader(std::move(records));
   if (!t.hasHeader || t.headerLast) return base::Fail("empty BOM");
 
   int desCol = matchCol(t.header, kDesignatorCols);

@@ -8,12 +8,15 @@
 
 #include "base/error.hpp"
 #include "kicad/design.hpp"
+#include "kicad/kicad.hpp"
 
 namespace kicad {
 
 // The rows of a BOM csv (path as typed) as items, one per row, not yet grouped.
 // Errors: "empty BOM", "could not detect BOM columns (need Designator/Value)", "no rows in BOM".
 base::Result<std::vector<Item>> ImportBOM(std::string_view path);
+// The same from csv records already read.
+base::Result<std::vector<Item>> bomItems(std::vector<CSVRow> records);
 
 // True for a ".csv" or ".tsv" file (any letter case).
 bool IsBOMFile(std::string_view path);

@@ -21,7 +21,11 @@ const std::vector<std::string_view> kPackageCols = {"package", "footprint"};
 base::Result<std::vector<Placement>> ImportCPL(std::string_view path) {
   auto records = readCSV(path);
   if (!records) return records.error();
-  CSVTable t = splitHeader(std::move(*records));
+  return cplPlacements(std::move(*records));
+}
+
+base::Result<std::vector<Placement>> cplPlacements(std::vector<CSVRow> records) {
+  CSVTable t = splitHeader(std::move(records));
   if (!t.hasHeader || t.headerLast) return base::Fail("empty CPL");
 
   int desCol = matchCol(t.header, kDesignatorCols);

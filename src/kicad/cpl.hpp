@@ -8,6 +8,7 @@
 
 #include "base/error.hpp"
 #include "kicad/design.hpp"
+#include "kicad/kicad.hpp"
 #include "kicad/pcb.hpp"
 
 namespace kicad {
@@ -15,6 +16,8 @@ namespace kicad {
 // The rows of a placement csv (path as typed). Errors: "empty CPL",
 // "could not detect CPL columns (need Designator/X/Y)", "no placements in CPL".
 base::Result<std::vector<Placement>> ImportCPL(std::string_view path);
+// The same from csv records already read.
+base::Result<std::vector<Placement>> cplPlacements(std::vector<CSVRow> records);
 
 // A placement file beside the BOM at `bomPath`, chosen by name (board_bom.csv -> board_cpl.csv,
 // board_pos.csv, ...); empty when there is none.

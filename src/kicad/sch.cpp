@@ -227,7 +227,8 @@ class SheetWalker {
         continue;
       }
       out_.Sheets.push_back(e.sheetName);
-      if (!walk(sub, path, e.sheetUUID)) out_.Skipped.push_back(e.sheetName);
+      // Only plain files are read: a sheet name leading to a device or a pipe would never end.
+      if (!S_ISREG(st.st_mode) || !walk(sub, path, e.sheetUUID)) out_.Skipped.push_back(e.sheetName);
     }
     ancestors_.pop_back();
     return {};

@@ -1,6 +1,7 @@
 // The schematic reader: path resolution, hierarchies (reused, missing and cyclic sheets), symbols
 // and their units, on small derived sheets and the real fixture projects.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -155,6 +156,18 @@ TEST(LoadSchematic, SheetCycleEnds) {
   auto self = LoadSchematic(dir.file("self.kicad_sch"));
   ASSERT_TRUE(self) << self.error().Message();
   EXPECT_EQ(refs(*self), (Strings{"U1"}));
+}
+
+TEST(LoadSchematic, OnlyPlainFilesAreReadAsSheets) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("pipe.kicad_sch").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.file("folder.kicad_sch"));
+  auto s = LoadSchematic(dir.write("top.kicad_sch", schematic(sheet("pipe.kicad_sch") + sheet("folder.kicad_sch") +
+                                                               sheet("../../../../../../../../../dev/zero") +
+                                                               symbol("R1", "1k"))));
+  ASSERT_TRUE(s) << s.error().Message();
+  EXPECT_EQ(s->Skipped, (Strings{"pipe.kicad_sch", "folder.kicad_sch", "../../../../../../../../../dev/zero"}));
+  EXPECT_EQ(refs(*s), (Strings{"R1"}));
 }
 
 TEST(LoadSchematic, RootThatIsNotASchematic) {

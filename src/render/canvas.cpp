@@ -1,0 +1,161 @@
+#include "render/canvas.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace render {
+
+namespace {
+
+constexpr std::array<std::optional<text::RGB>, 10> kColours = {
+    std::nullopt,
+    text::ParseHex("#3a3626"),  // inner-layer track
+    text::ParseHex("#2f4f6f"),  // bottom-layer track
+    text::ParseHex("#7a4a1e"),  // top-layer track
+    text::ParseHex("#caa63c"),  // via, drilled pad
+    text::ParseHex("#a7c957"),  // board outline
+    text::ParseHex("#b06de0"),  // bottom-side part
+    text::ParseHex("#4cc9f0"),  // top-side part, plain pad
+    text::ParseHex("#f6bd60"),  // highlighted
+    text::ParseHex("#ff477e"),  // selected, pin 1
+};
+
+// Far outside any canvas, yet small enough that line arithmetic on two such values
+// (products of two differences) stays inside 64 bits.
+constexpr double kFarOut = 1 << 29;
+
+Px pinned(double v) {
+  if (!(v > -kFarOut)) return static_cast<Px>(-kFarOut);  // NaN lands here too
+  if (v > kFarOut) return static_cast<Px>(kFarOut);
+  return static_cast<Px>(v);
+}
+
+// The upper and lower half of a cell: "▀" shows the upper pixel in the foreground colour and
+// the lower one in the background; a cell whose upper pixel is empty uses "▄" so the empty half
+// keeps the terminal's background instead of showing its foreground colour.
+constexpr std::string_view kUpperHalf = "▀";
+constexpr std::string_view kLowerHalf = "▄";
+
+void appendRun(text::Line& row, std::uint8_t upper, std::uint8_t lower, int count) {
+  if (upper == 0 && lower == 0) {
+    row.Append(std::string(count, ' '));
+    return;
+  }
+  text::Style style;
+  std::string_view glyph = kUpperHalf;
+  if (upper == 0) {
+    glyph = kLowerHalf;
+    style.Fg = kColours[lower];
+  } else {
+    style.Fg = kColours[upper];
+    if (lower != 0) style.Bg = kColours[lower];
+  }
+  std::string run;
+  run.reserve(glyph.size() * count);
+  for (int i = 0; i < count; ++i) run += glyph;
+  row.Append(run, style);
+}
+
+}  // namespace
+
+Px truncatePixels(double v) { return pinned(std::trunc(v)); }
+
+std::optional<text::RGB> Colour(Kind kind) {
+  auto k = static_cast<size_t>(kind);
+  return k < kColours.size() ? kColours[k] : std::nullopt;
+}
+
+Canvas::Canvas(int width, int height)
+    : w_(std::max(width, 0)), h_(std::max(height, 0)), px_(static_cast<size_t>(w_) * h_, 0) {}
+
+Kind Canvas::At(Px x, Px y) const {
+  if (x < 0 || y < 0 || x >= w_ || y >= h_) return Kind::Empty;
+  return static_cast<Kind>(px_[static_cast<size_t>(y) * w_ + x]);
+}
+
+void Canvas::set(Px x, Px y, Kind kind) {
+  if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+  std::uint8_t& p = px_[static_cast<size_t>(y) * w_ + x];
+  p = std::max(p, static_cast<std::uint8_t>(kind));
+}
+
+void Canvas::line(Px x0, Px y0, Px x1, Px y1, Kind kind) {
+  // The walk goes along the longer axis; on step i the other axis has moved
+  // round(i × minor / major) pixels (halves onward), which is exactly the pixel Bresenham's error
+  // term picks. Computing it directly lets the walk start and stop at the canvas edges, so a
+  // zoomed-in track far longer than the canvas costs no more than the canvas is wide.
+  Px dx = x1 - x0, dy = y1 - y0;
+  bool xMajor = std::abs(dx) >= std::abs(dy);
+  Px major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;
+  Px dMajor = xMajor ? dx : dy, dMinor = xMajor ? dy : dx;
+  Px steps = std::abs(dMajor), rise = std::abs(dMinor);
+  Px sMajor = dMajor < 0 ? -1 : 1, sMinor = dMinor < 0 ? -1 : 1;
+  Px limit = xMajor ? w_ : h_;
+
+  Px lo = 0, hi = steps;
+  if (sMajor > 0) {
+    lo = std::max(lo, -major0);
+    hi = std::min(hi, limit - 1 - major0);
+  } else {
+    lo = std::max(lo, major0 - (limit - 1));
+    hi = std::min(hi, major0);
+  }
+  for (Px i = lo; i <= hi; ++i) {
+    Px off = steps == 0 ? 0 : (2 * i * rise + steps) / (2 * steps);
+    Px major = major0 + sMajor * i, minor = minor0 + sMinor * off;
+    if (xMajor) set(major, minor, kind);
+    else set(minor, major, kind);
+  }
+}
+
+void Canvas::fill(Px x0, Px y0, Px x1, Px y1, Kind kind) {
+  x0 = std::max<Px>(x0, 0), y0 = std::max<Px>(y0, 0);
+  x1 = std::min<Px>(x1, w_ - 1), y1 = std::min<Px>(y1, h_ - 1);
+  auto k = static_cast<std::uint8_t>(kind);
+  for (Px y = y0; y <= y1; ++y) {
+    std::uint8_t* row = px_.data() + static_cast<size_t>(y) * w_;
+    for (Px x = x0; x <= x1; ++x) row[x] = std::max(row[x], k);
+  }
+}
+
+void Canvas::box(Px x0, Px y0, Px x1, Px y1, Kind kind) {
+  auto [xa, xb] = std::minmax(x0, x1);
+  auto [ya, yb] = std::minmax(y0, y1);
+  fill(xa, ya, xb == xa ? xa : xb - 1, yb == ya ? ya : yb - 1, kind);
+}
+
+void Canvas::rectOutline(Px cx, Px cy, Px hw, Px hh, Kind kind) {
+  fill(cx - hw, cy - hh, cx + hw, cy - hh, kind);
+  fill(cx - hw, cy + hh, cx + hw, cy + hh, kind);
+  fill(cx - hw, cy - hh, cx - hw, cy + hh, kind);
+  fill(cx + hw, cy - hh, cx + hw, cy + hh, kind);
+}
+
+Pixel Transform::apply(kicad::Point p) const {
+  return {pinned(std::round(PanX + HalfW + (p.X - Centre.X) * Scale)),
+          pinned(std::round(PanY + HalfH + (p.Y - Centre.Y) * Scale))};
+}
+
+text::Block compose(const Canvas& canvas) {
+  int w = canvas.Width();
+  text::Block rows;
+  rows.reserve(canvas.Height() / 2);
+  for (int r = 0; r + 1 < canvas.Height(); r += 2) {
+    text::Line row;
+    int start = 0;
+    auto upper = [&](int x) { return static_cast<std::uint8_t>(canvas.At(x, r)); };
+    auto lower = [&](int x) { return static_cast<std::uint8_t>(canvas.At(x, r + 1)); };
+    for (int x = 1; x <= w; ++x) {
+      if (x < w && upper(x) == upper(start) && lower(x) == lower(start)) continue;
+      appendRun(row, upper(start), lower(start), x - start);
+      start = x;
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace render

@@ -10,18 +10,24 @@
 
 #include "kicad/sch.hpp"
 
+namespace {
+// Plain buffers, not strings: the clean-up at exit runs after static objects are destroyed.
+char dir[] = "/tmp/fuzz-kicad-sch-XXXXXX";
+char root[sizeof dir + 16];
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/fuzz-kicad-sch-XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
+  static const bool ready = [] {
+    if (!mkdtemp(dir)) std::abort();
+    std::snprintf(root, sizeof root, "%s/root.kicad_sch", dir);
     std::atexit([] {
-      std::remove((dir + "/root.kicad_sch").c_str());
-      rmdir(dir.c_str());
+      std::remove(root);
+      rmdir(dir);
     });
-    return std::string(tmpl);
+    return true;
   }();
-  const std::string root = dir + "/root.kicad_sch";
-  FILE* f = std::fopen(root.c_str(), "wb");
+  (void)ready;
+  FILE* f = std::fopen(root, "wb");
   if (!f) std::abort();
   std::fwrite(data, 1, size, f);
   std::fclose(f);

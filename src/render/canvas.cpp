@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -27,10 +26,21 @@ constexpr std::array<std::optional<text::RGB>, 10> kColours = {
 // (products of two differences) stays inside 64 bits.
 constexpr double kFarOut = 1 << 29;
 
+// Pinned into ±kFarOut, then truncated toward zero.
 Px pinned(double v) {
   if (!(v > -kFarOut)) return static_cast<Px>(-kFarOut);  // NaN lands here too
   if (v > kFarOut) return static_cast<Px>(kFarOut);
   return static_cast<Px>(v);
+}
+
+// Pinned, then rounded half away from zero. Written out because std::round is a library call
+// here, and a board picture rounds four numbers per track segment.
+Px rounded(double v) {
+  Px t = pinned(v);
+  double frac = v - static_cast<double>(t);  // exact inside the pins; NaN gives no step
+  // Branch-free: the fractions of track ends are random, and mispredicted branches cost more
+  // than the whole drawing of a short segment.
+  return t + static_cast<Px>(frac >= 0.5) - static_cast<Px>(frac <= -0.5);
 }
 
 // The upper and lower half of a cell: "▀" shows the upper pixel in the foreground colour and
@@ -61,7 +71,7 @@ void appendRun(text::Line& row, std::uint8_t upper, std::uint8_t lower, int coun
 
 }  // namespace
 
-Px truncatePixels(double v) { return pinned(std::trunc(v)); }
+Px truncatePixels(double v) { return pinned(v); }
 
 std::optional<text::RGB> Colour(Kind kind) {
   auto k = static_cast<size_t>(kind);
@@ -103,11 +113,20 @@ void Canvas::line(Px x0, Px y0, Px x1, Px y1, Kind kind) {
     lo = std::max(lo, major0 - (limit - 1));
     hi = std::min(hi, major0);
   }
+  if (lo > hi) return;
+  // off = (2·i·rise + steps) / (2·steps), carried from step to step by its remainder.
+  // Most tracks start inside the canvas (lo = 0), where that is 0 remainder steps: no division.
+  Px den = 2 * std::max<Px>(steps, 1), off = 0, rem = steps;
+  if (lo > 0) {
+    Px num = 2 * lo * rise + steps;
+    off = num / den, rem = num % den;
+  }
   for (Px i = lo; i <= hi; ++i) {
-    Px off = steps == 0 ? 0 : (2 * i * rise + steps) / (2 * steps);
     Px major = major0 + sMajor * i, minor = minor0 + sMinor * off;
     if (xMajor) set(major, minor, kind);
     else set(minor, major, kind);
+    rem += 2 * rise;
+    if (rem >= den) rem -= den, ++off;
   }
 }
 
@@ -135,8 +154,7 @@ void Canvas::rectOutline(Px cx, Px cy, Px hw, Px hh, Kind kind) {
 }
 
 Pixel Transform::apply(kicad::Point p) const {
-  return {pinned(std::round(PanX + HalfW + (p.X - Centre.X) * Scale)),
-          pinned(std::round(PanY + HalfH + (p.Y - Centre.Y) * Scale))};
+  return {rounded(PanX + HalfW + (p.X - Centre.X) * Scale), rounded(PanY + HalfH + (p.Y - Centre.Y) * Scale)};
 }
 
 text::Block compose(const Canvas& canvas) {

@@ -1,7 +1,7 @@
 #pragma once
 // Bill-of-materials line items: grouping footprints or BOM rows into them, and reading BOM csv
-// files from many tools (KiCad's exports, the assembler's template,
-// spreadsheets): columns are found by their header text, values read leniently.
+// files from many tools (KiCad's exports, the assembler's template, spreadsheets), whose columns
+// are found by their header text and whose values are read leniently.
 #include <string>
 #include <string_view>
 #include <vector>

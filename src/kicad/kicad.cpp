@@ -18,11 +18,6 @@ bool isFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool isDir(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::vector<std::string> listEnding(const std::string& dir, std::string_view suffix) {
   std::vector<std::string> names;
   std::error_code ec;

@@ -13,8 +13,6 @@ using CSVRow = std::vector<std::string>;
 
 // True when `path` names something that is not a folder.
 bool isFile(const std::string& path);
-// True when `path` names a folder.
-bool isDir(const std::string& path);
 // The names in `dir` ending in `suffix` (letter case as written), in name order.
 std::vector<std::string> listEnding(const std::string& dir, std::string_view suffix);
 

@@ -119,6 +119,11 @@ TEST(Load, BOMDesignFindsItsPlacementFile) {
   EXPECT_NE(itemWith(digipot->Items, "U501"), nullptr);
   EXPECT_EQ(itemWith(digipot->Items, "RV501"), nullptr);
 
+  auto multiturn = Load(main + "bom-multiturn.csv");
+  ASSERT_TRUE(multiturn);
+  EXPECT_EQ(multiturn->CPLPath, main + "positions-multiturn.csv");
+  EXPECT_NE(itemWith(multiturn->Items, "RV501"), nullptr);
+
   // Given explicitly, the other variant's placements are used instead.
   auto explicitCPL = Load(main + "bom-multiturn.csv", " " + main + "positions-digipot.csv ");
   ASSERT_TRUE(explicitCPL) << explicitCPL.error().Message();
@@ -205,6 +210,25 @@ TEST(Load, FixtureBoards) {
       EXPECT_TRUE(std::is_sorted(d->Items.begin(), d->Items.end(),
                                  [](const Item& a, const Item& b) { return refLess(a.ID(), b.ID()); }));
     }
+  }
+}
+
+TEST(Load, EveryFixtureProjectLoadsThreeWays) {
+  REQUIRE_FIXTURES();
+  for (const std::string& dir : testsupport::KicadProjects()) {
+    std::string board = testsupport::BoardOf(dir);
+    std::string pro = board.substr(0, board.size() - 3) + "pro";
+    std::vector<size_t> counts;
+    for (const std::string& path : {dir, pro, board}) {
+      auto d = Load(path);
+      ASSERT_TRUE(d) << path << ": " << d.error().Message();
+      size_t listed = 0;
+      for (const Item& i : d->Items) listed += static_cast<size_t>(i.Quantity);
+      EXPECT_EQ(listed, d->Placements.size()) << path;
+      counts.push_back(d->Items.size());
+    }
+    EXPECT_EQ(counts[0], counts[1]) << dir;
+    EXPECT_EQ(counts[0], counts[2]) << dir;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 
 #include "base/format.hpp"
 #include "base/paths.hpp"
@@ -33,6 +34,15 @@ Node kid(Node list, size_t k) {
 }
 
 bool hasAtLeast(Node list, size_t n) { return n == 0 || kid(list, n - 1); }
+
+// Every edit lies inside a footprint, so only footprints are parsed element by element; other
+// top-level lists (zones, drawings: half of a board) are only checked for balance, as in loading.
+bool footprintList(std::string_view head) { return head == "footprint" || head == "module"; }
+
+size_t childCount(Node list) {
+  auto kids = list.Children();
+  return static_cast<size_t>(std::distance(kids.begin(), kids.end()));
+}
 
 bool isPartCodeName(std::string_view name) {
   return base::ContainsFold(name, "lcsc") || base::ContainsFold(name, "jlc");
@@ -143,7 +153,7 @@ std::optional<edit> attrEdit(std::string_view text, Node footprint, bool exclude
   return edit{attr.Start(), attr.End(), std::move(out)};
 }
 
-base::Result<std::string> applyEdits(std::string_view text, std::vector<edit> edits) {
+base::Result<std::string> applyEdits(std::string_view text, std::vector<edit> edits, size_t topLevel) {
   // One forward pass instead of splicing edit by edit: boards are large. At one offset an
   // insertion goes before a replacement starting there, which is what applying the edits from
   // the end of the file backwards (replacements first) gives.
@@ -162,7 +172,11 @@ base::Result<std::string> applyEdits(std::string_view text, std::vector<edit> ed
     cursor = e.end;
   }
   out.append(text.substr(cursor));
-  if (auto check = parseSexp(out); !check) return base::Wrapf(check.error(), "edit would corrupt the pcb, aborting: %w");
+  auto check = parseSexp(out, footprintList);
+  if (!check) return base::Wrapf(check.error(), "edit would corrupt the pcb, aborting: %w");
+  // An edit that swallowed the end of its footprint can still leave balanced text behind.
+  if (size_t now = childCount(check->Root()); now != topLevel)
+    return base::Errorf("edit would corrupt the pcb, aborting: %d top-level elements instead of %d", now, topLevel);
   return out;
 }
 
@@ -170,7 +184,7 @@ base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap&
                                     const ExclusionMap& exclusions, const RotationMap& rotations) {
   auto text = base::ReadFile(boardPath);
   if (!text) return text.error();
-  auto tree = parseSexp(*text);
+  auto tree = parseSexp(*text, footprintList);
   if (!tree) return base::Wrapf(tree.error(), "parse pcb: %w");
 
   WriteResult res;
@@ -221,7 +235,7 @@ base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap&
   }
   if (edits.empty()) return res;
 
-  auto edited = applyEdits(*text, std::move(edits));
+  auto edited = applyEdits(*text, std::move(edits), childCount(tree->Root()));
   if (!edited) return edited.error();
   if (auto st = writeFileAtomic(boardPath, *edited); !st) return st.error();
   return res;

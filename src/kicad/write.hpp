@@ -44,9 +44,9 @@ struct edit {
   std::string text;
 };
 
-// The edited text: every edit applied to `text`, which must still parse.
-// Error: "edit would corrupt the pcb, aborting: %w".
-base::Result<std::string> applyEdits(std::string_view text, std::vector<edit> edits);
+// The edited text: every edit applied to `text`. It must still parse, with as many top-level
+// elements as the original had (`topLevel`). Error: "edit would corrupt the pcb, aborting: %w".
+base::Result<std::string> applyEdits(std::string_view text, std::vector<edit> edits, size_t topLevel);
 
 // The value of the footprint's first property named `name` (any letter case); empty when none.
 std::string_view propValue(Node footprint, std::string_view name);

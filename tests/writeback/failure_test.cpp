@@ -170,11 +170,18 @@ TEST(WriteBackFailure, UnreadableOrUnparseableBoard) {
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"b.kicad_pcb"});
 }
 
-TEST(ApplyEdits, OverlappingEditsAreRefused) {
-  auto res = applyEdits("(a b c)", {{1, 4, "x"}, {3, 5, "y"}});
-  ASSERT_FALSE(res.has_value());
-  EXPECT_TRUE(res.error().Message().starts_with("edit would corrupt the pcb, aborting: ")) << res.error().Message();
-  EXPECT_EQ(*applyEdits("(a b c)", {{5, 6, "z"}, {1, 2, "x"}, {3, 3, "y "}}), "(x y b z)");
+TEST(ApplyEdits, RefusesWhatWouldChangeTheStructure) {
+  auto overlapping = applyEdits("(a b c)", {{1, 4, "x"}, {3, 5, "y"}}, 3);
+  ASSERT_FALSE(overlapping.has_value());
+  EXPECT_TRUE(overlapping.error().Message().starts_with("edit would corrupt the pcb, aborting: "))
+      << overlapping.error().Message();
+
+  // Balanced, but the two lists became one.
+  auto swallowing = applyEdits("(r (f x) (g y))", {{3, 3, "("}, {14, 14, ")"}}, 3);
+  ASSERT_FALSE(swallowing.has_value());
+  EXPECT_EQ(swallowing.error().Message(), "edit would corrupt the pcb, aborting: 2 top-level elements instead of 3");
+
+  EXPECT_EQ(applyEdits("(a b c)", {{5, 6, "z"}, {1, 2, "x"}, {3, 4, "(y)"}}, 3).value_or(""), "(x (y) z)");
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+#pragma once
+// The whole state of the interactive program: one Model, changed only by Update on the event
+// thread. Tasks get copies of what they need and answer with a message.
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config.hpp"
+#include "easyeda/easyeda.hpp"
+#include "kicad/design.hpp"
+#include "part/part.hpp"
+#include "source/source.hpp"
+#include "term/spinner.hpp"
+#include "tui/states.hpp"
+
+namespace tui {
+
+// The view on screen.
+enum Mode : int {
+  modeLoad = 0,
+  modeTable = 1,
+  modeSearch = 2,
+  modeParts = 3,
+  modeCompare = 4,
+  modeNets = 5,
+  modeCheck = 6,
+  modeDiff = 7,
+};
+
+// The verdict on one line item, worst first; states before stateOK are warnings.
+enum itemState : int {
+  stateUnassigned = 0,
+  stateNoAsm = 1,
+  stateOutOfStock = 2,
+  stateShort = 3,
+  stateWrongFootprint = 4,
+  stateMismatch = 5,
+  stateOK = 6,
+  stateExcluded = 7,
+};
+
+// The table's sort column.
+enum sortKey : int {
+  sortNone = 0,
+  sortRef = 1,
+  sortValue = 2,
+  sortFootprint = 3,
+  sortQty = 4,
+  sortCode = 5,
+  sortStock = 6,
+  sortPrice = 7,
+  sortRot = 8,
+};
+
+using TimePoint = std::chrono::steady_clock::time_point;
+
+// The spinner's frames and rate: braille dots, twelve a second.
+term::Spinner newSpinner();
+
+struct Model {
+  source::Registry srcs;
+  int srcIdx = 0;
+  Mode mode = modeLoad;
+  int w = 0, h = 0;  // 0 until the first size message
+  std::string err;
+  std::string status;
+  std::string flash;
+  term::Spinner spin = newSpinner();
+  bool loading = false;
+
+  loadState load;
+  searchState search;
+  partsState parts;
+  catState cat;
+  compareState compare;
+  boardState boardv;
+  checkState check;
+  filterState filter;
+  netState nets;
+  diffState diff;
+
+  std::string name;
+  std::string pcbPath, bomPath, cplPath;
+  std::vector<kicad::Item> items;
+  std::vector<kicad::Placement> placements;
+  std::optional<kicad::Board> board;
+  std::vector<kicad::Net> designNets;
+  std::map<std::string, std::vector<kicad::Land>> designLands;
+
+  std::shared_ptr<easyeda::Client> eda;
+  std::map<std::string, easyeda::Footprint> edaLands;
+  std::map<std::string, int> edaTried;
+  std::map<std::string, bool> edaFetching;
+  TimePoint padWait{};  // zero: not paused
+  bool padFill = false;
+
+  std::map<std::string, asmRecord> asm_;  // assembly-library look-ups by code ("asm" is a C++ keyword)
+  std::map<std::string, int> asmTried;
+  std::map<std::string, bool> asmFetching;
+  TimePoint asmWait{};
+
+  std::vector<std::optional<part::Part>> assigned;  // one per item
+  std::vector<bool> excluded;                       // one per item
+  int layers = 0;
+  double boardW = 0, boardH = 0;
+  std::string cplArg;
+
+  std::vector<int> view;  // item indices in display order
+  int cursor = 0;
+  int top = 0;
+  int hoff = 0;
+  int drag = 0;
+  sortKey sort = sortNone;
+  bool sortAsc = false;
+  int autoRemaining = 0, autoOK = 0;
+  int refreshRemaining = 0, refreshOK = 0;
+
+  // Item index of the selected row, or -1.
+  int sel() const;
+  // Part code of the selected item, or "".
+  std::string selCode() const;
+  bool fromBoard() const { return !pcbPath.empty(); }
+  const std::string& sourcePath() const { return pcbPath.empty() ? bomPath : pcbPath; }
+  // Items not excluded.
+  int activeCount() const;
+  bool isExcluded(int i) const { return i >= 0 && i < static_cast<int>(excluded.size()) && excluded[i]; }
+  // Space inside the main panel.
+  int contentW() const;
+  int contentH() const;
+  // ID of the active catalog source, or "".
+  std::string srcID() const;
+  // Label of the active catalog source, or "no source".
+  std::string srcLabel() const;
+  // The active catalog source, or null.
+  part::Provider* src() const;
+};
+
+// The initial model for the command line's project path, placement path and source name:
+// settings read, catalog sources built, the active one picked.
+Model New(std::string_view projectPath, std::string_view cplPath, std::string_view sourceName);
+// The same with the settings, sources and footprint client given.
+Model New(std::string_view projectPath, std::string_view cplPath, std::string_view sourceName,
+          const config::Config& cfg, source::Registry srcs, std::shared_ptr<easyeda::Client> eda);
+
+// The verdict on item i.
+itemState stateOf(const Model& m, int i);
+struct itemCounts {
+  int assigned = 0;  // states stateNoAsm … stateOK
+  int warnings = 0;  // states before stateOK
+};
+itemCounts counts(const Model& m);
+
+}  // namespace tui

@@ -1,0 +1,78 @@
+// The views whose screens are still to come. Until a view is written its panel stays empty, its
+// keys are only the tab keys, and the completions it would start never arrive. Each function
+// moves to its view's own file when that view is built.
+#include "tui/app.hpp"
+#include "tui/views.hpp"
+
+namespace tui {
+
+namespace {
+
+Cmd tabKeysOnly(Model& m, const term::KeyMsg& key) { return tabSwitchKey(m, key.Name).cmd; }
+
+}  // namespace
+
+text::Block viewLoad(const Model&, int, int) { return {}; }
+Cmd updateLoad(Model& m, const term::KeyMsg& key) { return tabKeysOnly(m, key); }
+Cmd updateProjectLoaded(Model&, const projectLoadedMsg&) { return {}; }
+
+text::Block viewTable(const Model&, int, int) { return {}; }
+Cmd updateTable(Model& m, const term::KeyMsg& key) { return tabKeysOnly(m, key); }
+Cmd mouseTable(Model&, const mouseEvent&) { return {}; }
+void clampScroll(Model&) {}
+
+text::Block viewSearch(const Model&, int, int) { return {}; }
+Cmd updateSearchKey(Model&, const term::KeyMsg&) { return {}; }
+Cmd mouseSearch(Model&, const mouseEvent&) { return {}; }
+Cmd updateSearch(Model&, const searchDoneMsg&) { return {}; }
+Cmd updateSearchDebounce(Model&, const searchDebounceMsg&) { return {}; }
+
+text::Block viewParts(const Model&, int, int) { return {}; }
+Cmd updatePartsKey(Model& m, const term::KeyMsg& key) { return tabKeysOnly(m, key); }
+Cmd mouseParts(Model&, const mouseEvent&) { return {}; }
+Cmd updatePartsDone(Model&, const partsDoneMsg&) { return {}; }
+Cmd researchParts(Model&) { return {}; }
+Cmd updatePinDetail(Model&, const pinDetailMsg&) { return {}; }
+
+text::Block viewCategories(const Model&, int, int) { return {}; }
+Cmd updateCatKey(Model&, const term::KeyMsg&) { return {}; }
+Cmd mouseCat(Model&, const mouseEvent&) { return {}; }
+Cmd updateCatsLoaded(Model&, const catsLoadedMsg&) { return {}; }
+
+std::string compareTitle(const Model& m) { return "Compare " + std::to_string(m.parts.pinned.size()) + " parts"; }
+text::Block viewCompare(const Model&, int, int) { return {}; }
+Cmd updateCompareKey(Model& m, const term::KeyMsg& key) { return tabKeysOnly(m, key); }
+Cmd mouseCompare(Model&, const mouseEvent&) { return {}; }
+
+text::Block viewNets(const Model&, int, int) { return {}; }
+Cmd updateNetKey(Model&, const term::KeyMsg&) { return {}; }
+Cmd mouseNets(Model&, const mouseEvent&) { return {}; }
+
+text::Block viewCheck(const Model&, int, int) { return {}; }
+text::Block viewConfirm(const Model&, int, int) { return {}; }
+Cmd updateCheck(Model& m, const term::KeyMsg& key) { return tabKeysOnly(m, key); }
+Cmd mouseCheck(Model&, const mouseEvent&) { return {}; }
+Cmd updateExportDone(Model&, const exportDoneMsg&) { return {}; }
+
+text::Block viewDiff(const Model&, int, int) { return {}; }
+Cmd updateDiffKey(Model&, const term::KeyMsg&) { return {}; }
+Cmd updateDiffDone(Model&, const diffDoneMsg&) { return {}; }
+
+Cmd askPadsCmd(Model&, const std::string&) { return {}; }
+Cmd fitCmds(Model&) { return {}; }
+Cmd landsCmd(Model&, const std::string&) { return {}; }
+Cmd updateFootprintDone(Model&, const footprintDoneMsg&) { return {}; }
+Cmd updatePadResume(Model&) { return {}; }
+
+Cmd updateAutoAssigned(Model&, const autoAssignedMsg&) { return {}; }
+Cmd updateRefreshDone(Model&, const refreshDoneMsg&) { return {}; }
+Cmd updateDetailDone(Model&, const detailDoneMsg&) { return {}; }
+Cmd updateAsmDone(Model&, const asmDoneMsg&) { return {}; }
+Cmd updateAsmResume(Model&) { return {}; }
+
+Cmd updateSaved(Model&, const savedMsg&) { return {}; }
+Cmd updateRenderDone(Model&, const renderDoneMsg&) { return {}; }
+
+costEstimate totalCost(const Model&) { return {}; }
+
+}  // namespace tui

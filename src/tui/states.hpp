@@ -1,0 +1,165 @@
+#pragma once
+// The state record of every view, held by the Model. Each view's file owns the operations on
+// its record; the records live together so the Model can hold them all by value.
+#include <string>
+#include <vector>
+
+#include "kicad/schdiff.hpp"
+#include "part/part.hpp"
+#include "taxonomy/taxonomy.hpp"
+#include "tui/textfield.hpp"
+#include "value/value.hpp"
+
+namespace tui {
+
+// Load tab.
+struct loadState {
+  textfield field{"› ", "a .kicad_pcb, a project folder, or a BOM .csv", 60};
+  int cursor = -1;  // picked listing entry, -1 when none
+  // Back to typing: focus on the field, no entry picked.
+  void focusPath() {
+    field.Focus();
+    cursor = -1;
+  }
+};
+
+// Catalog search for the selected line item.
+struct searchState {
+  textfield field{"› ", "search parts…", 46};
+  std::vector<part::Part> results;
+  int cursor = 0;
+  int top = 0;
+  int token = 0;
+  int debounce = 0;
+  bool loading = false;
+  bool inStockOnly = false;
+  bool pkgOnly = false;
+  bool typeOnly = false;
+  bool basicOnly = false;
+  std::string pkg;
+  value::Kind kind = value::None;
+  int total = 0;
+};
+
+// Parts tab: catalog browser.
+struct partsState {
+  textfield field{"› ", "search any part by value, mpn or code…", 46};
+  std::vector<part::Part> results;
+  int cursor = 0;
+  int top = 0;
+  int token = 0;
+  int debounce = 0;
+  bool loading = false;
+  int total = 0;
+  bool inStockOnly = false;
+  bool basicOnly = false;
+  std::string cat;
+  std::vector<part::Part> pinned;
+};
+
+// Category picker over the Parts tab.
+struct catState {
+  bool open = false;
+  textfield field{"› ", "type to narrow the categories…", 40};
+  std::vector<taxonomy::Cat> cats;
+  bool loading = false;
+  std::string loaded;
+  int cursor = 0;
+  int top = 0;
+};
+
+// Side-by-side comparison of pinned parts.
+struct compareState {
+  int top = 0;
+  int sel = 0;
+  int first = 0;
+};
+
+// Board preview and 3D render.
+struct boardState {
+  std::string side;
+  std::string img;
+  bool rendering = false;
+  double zoom = 1;
+  double panX = 0;
+  double panY = 0;
+};
+
+// Export confirmation popup.
+struct confirmState {
+  bool open = false;
+  bool yes = false;
+};
+
+enum checkPane : int { paneIssues = 0, paneBoard = 1, paneOutput = 2 };
+
+// Export tab.
+struct checkState {
+  textfield out{"› ", "output .zip path", 56};
+  int top = 0;
+  int cur = 0;
+  int target = 0;  // board count for pricing and stock checks; 0 while unset
+  textfield qty{"boards › ", "how many boards?", 10};
+  confirmState confirm;
+  checkPane pane = paneIssues;
+
+  // Fills the output path once: beside `path`, named after it with "-order.zip".
+  void setDefault(const std::string& path);
+};
+
+// One word of the table filter.
+struct filterTerm {
+  std::string key;   // one of the filter keys; "" for a bare word
+  std::string want;  // lower-case, never empty
+  bool negate = false;
+};
+
+// The parsed table filter.
+struct filter {
+  std::string raw;
+  std::vector<filterTerm> terms;
+  std::vector<std::string> unknown;
+  bool active() const { return !terms.empty(); }
+};
+
+// Table filter bar.
+struct filterState {
+  textfield field{"", "filter…", 60};
+  bool open = false;
+  filter f;
+  int sug = 0;
+};
+
+// Net list popup.
+struct netState {
+  bool open = false;
+  int cursor = 0;
+  int top = 0;
+  textfield field{"", "type to narrow the net list…", 40};
+};
+
+enum diffShow : int { showEvery = 0, showDiffering = 1, showSerious = 2 };
+
+// Verify view.
+struct diffState {
+  textfield field{"› ", "path to the bom csv to compare against…", 56};
+  kicad::SchDiff res;
+  bool ran = false;
+  bool load = false;
+  std::string err;
+  int cursor = 0;
+  int top = 0;
+  int hoff = 0;
+  kicad::Side ref = kicad::Side::PCB;
+  diffShow show = showEvery;
+};
+
+// What the assembler's parts library says about one code.
+struct asmRecord {
+  bool Found = false;
+  int Stock = 0;
+  part::LibKind Lib = part::Unknown;
+  std::string MPN;
+};
+
+}  // namespace tui

@@ -1,0 +1,108 @@
+#pragma once
+// What each view offers the frame and the router: its drawer (viewX, the body of the main
+// panel for the content width and height), its key handler (updateX), its mouse handler
+// (mouseX) and the handlers of the completions it started. The router in app.cpp calls these
+// and nothing else of a view.
+#include <string>
+
+#include "term/events.hpp"
+#include "text/line.hpp"
+#include "tui/model.hpp"
+#include "tui/msg.hpp"
+
+namespace tui {
+
+// A mouse event as the views see it, in screen cells. `click` is a button press, `wheel` a
+// wheel turn; with neither set it is motion (or a release, which holds no button).
+struct mouseEvent {
+  int x = 0;
+  int y = 0;
+  term::MouseButton button = term::MouseButton::None;
+  bool alt = false;
+  bool ctrl = false;
+  bool shift = false;
+  bool click = false;
+  bool wheel = false;
+};
+
+// Load tab.
+text::Block viewLoad(const Model& m, int w, int h);
+Cmd updateLoad(Model& m, const term::KeyMsg& key);
+Cmd updateProjectLoaded(Model& m, const projectLoadedMsg& msg);
+
+// Components table.
+text::Block viewTable(const Model& m, int w, int h);
+Cmd updateTable(Model& m, const term::KeyMsg& key);
+Cmd mouseTable(Model& m, const mouseEvent& ev);
+void clampScroll(Model& m);
+
+// Catalog search for the selected line item.
+text::Block viewSearch(const Model& m, int w, int h);
+Cmd updateSearchKey(Model& m, const term::KeyMsg& key);
+Cmd mouseSearch(Model& m, const mouseEvent& ev);
+Cmd updateSearch(Model& m, const searchDoneMsg& msg);
+Cmd updateSearchDebounce(Model& m, const searchDebounceMsg& msg);
+
+// Parts tab and pinning.
+text::Block viewParts(const Model& m, int w, int h);
+Cmd updatePartsKey(Model& m, const term::KeyMsg& key);
+Cmd mouseParts(Model& m, const mouseEvent& ev);
+Cmd updatePartsDone(Model& m, const partsDoneMsg& msg);
+Cmd researchParts(Model& m);
+Cmd updatePinDetail(Model& m, const pinDetailMsg& msg);
+
+// Category picker.
+text::Block viewCategories(const Model& m, int w, int h);
+Cmd updateCatKey(Model& m, const term::KeyMsg& key);
+Cmd mouseCat(Model& m, const mouseEvent& ev);
+Cmd updateCatsLoaded(Model& m, const catsLoadedMsg& msg);
+
+// Part comparison.
+std::string compareTitle(const Model& m);
+text::Block viewCompare(const Model& m, int w, int h);
+Cmd updateCompareKey(Model& m, const term::KeyMsg& key);
+Cmd mouseCompare(Model& m, const mouseEvent& ev);
+
+// Net list popup.
+text::Block viewNets(const Model& m, int w, int h);
+Cmd updateNetKey(Model& m, const term::KeyMsg& key);
+Cmd mouseNets(Model& m, const mouseEvent& ev);
+
+// Export tab and its confirmation.
+text::Block viewCheck(const Model& m, int w, int h);
+text::Block viewConfirm(const Model& m, int w, int h);
+Cmd updateCheck(Model& m, const term::KeyMsg& key);
+Cmd mouseCheck(Model& m, const mouseEvent& ev);
+Cmd updateExportDone(Model& m, const exportDoneMsg& msg);
+
+// Verify view.
+text::Block viewDiff(const Model& m, int w, int h);
+Cmd updateDiffKey(Model& m, const term::KeyMsg& key);
+Cmd updateDiffDone(Model& m, const diffDoneMsg& msg);
+
+// Vendor footprints.
+Cmd askPadsCmd(Model& m, const std::string& code);
+Cmd fitCmds(Model& m);
+Cmd landsCmd(Model& m, const std::string& code);
+Cmd updateFootprintDone(Model& m, const footprintDoneMsg& msg);
+Cmd updatePadResume(Model& m);
+
+// Automatic assignment, refresh, prefill and assembly-library look-ups.
+Cmd updateAutoAssigned(Model& m, const autoAssignedMsg& msg);
+Cmd updateRefreshDone(Model& m, const refreshDoneMsg& msg);
+Cmd updateDetailDone(Model& m, const detailDoneMsg& msg);
+Cmd updateAsmDone(Model& m, const asmDoneMsg& msg);
+Cmd updateAsmResume(Model& m);
+
+// Write-back and 3D render.
+Cmd updateSaved(Model& m, const savedMsg& msg);
+Cmd updateRenderDone(Model& m, const renderDoneMsg& msg);
+
+// The running parts cost of one board, and whether every active item has a price.
+struct costEstimate {
+  double usd = 0;
+  bool complete = false;
+};
+costEstimate totalCost(const Model& m);
+
+}  // namespace tui

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <string>
+#include <string_view>
 
 namespace render {
 
@@ -49,24 +49,21 @@ Px rounded(double v) {
 constexpr std::string_view kUpperHalf = "▀";
 constexpr std::string_view kLowerHalf = "▄";
 
-void appendRun(text::Line& row, std::uint8_t upper, std::uint8_t lower, int count) {
-  if (upper == 0 && lower == 0) {
-    row.Append(std::string(count, ' '));
-    return;
-  }
+// One run of equal cells; `buf` is scratch space kept across runs to spare an allocation each.
+void appendRun(text::Line& row, Kind upper, Kind lower, int count, std::string& buf) {
   text::Style style;
-  std::string_view glyph = kUpperHalf;
-  if (upper == 0) {
+  std::string_view glyph = " ";
+  if (upper != Kind::Empty) {
+    glyph = kUpperHalf;
+    style.Fg = Colour(upper);
+    style.Bg = Colour(lower);
+  } else if (lower != Kind::Empty) {
     glyph = kLowerHalf;
-    style.Fg = kColours[lower];
-  } else {
-    style.Fg = kColours[upper];
-    if (lower != 0) style.Bg = kColours[lower];
+    style.Fg = Colour(lower);
   }
-  std::string run;
-  run.reserve(glyph.size() * count);
-  for (int i = 0; i < count; ++i) run += glyph;
-  row.Append(run, style);
+  buf.clear();
+  for (int i = 0; i < count; ++i) buf += glyph;
+  row.Append(std::string_view(buf), style);
 }
 
 }  // namespace
@@ -161,14 +158,13 @@ text::Block compose(const Canvas& canvas) {
   int w = canvas.Width();
   text::Block rows;
   rows.reserve(canvas.Height() / 2);
+  std::string buf;
   for (int r = 0; r + 1 < canvas.Height(); r += 2) {
     text::Line row;
     int start = 0;
-    auto upper = [&](int x) { return static_cast<std::uint8_t>(canvas.At(x, r)); };
-    auto lower = [&](int x) { return static_cast<std::uint8_t>(canvas.At(x, r + 1)); };
     for (int x = 1; x <= w; ++x) {
-      if (x < w && upper(x) == upper(start) && lower(x) == lower(start)) continue;
-      appendRun(row, upper(start), lower(start), x - start);
+      if (x < w && canvas.At(x, r) == canvas.At(start, r) && canvas.At(x, r + 1) == canvas.At(start, r + 1)) continue;
+      appendRun(row, canvas.At(start, r), canvas.At(start, r + 1), x - start, buf);
       start = x;
     }
     rows.push_back(std::move(row));

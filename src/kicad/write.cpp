@@ -190,7 +190,7 @@ base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap&
   WriteResult res;
   std::vector<edit> edits;
   for (Node fp : tree->Root().Children()) {
-    if (fp.Head() != "footprint" && fp.Head() != "module") continue;
+    if (!footprintList(fp.Head())) continue;
     std::string ref(propValue(fp, "reference"));
     if (ref.empty()) continue;
 

@@ -236,6 +236,12 @@ base::Status Server::Start(const std::string& host, int port) {
   }
   // Bound already: connections made before the loop starts wait in the backlog.
   thread_ = std::thread([this] { svr_->listen_after_bind(); });
+  // stop() only reaches a loop that is running, so do not hand out a server that could miss it.
+  for (int i = 0; i < 5000 && !svr_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!svr_->is_running()) {
+    Stop();
+    return base::Fail("fakevendor: the server did not start");
+  }
   return {};
 }
 

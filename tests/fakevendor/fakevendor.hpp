@@ -38,6 +38,35 @@ struct Fault {
   std::chrono::milliseconds Delay{0};  // before answering
   bool Hang = false;                   // held until Release() or Stop()
   int Times = -1;                      // matching requests it applies to; -1 without end
+
+  // An answer with this status and body.
+  static Fault Reply(int status, std::string body, std::string type = "text/html") {
+    Fault f;
+    f.Status = status;
+    f.Body = std::move(body);
+    f.ContentType = std::move(type);
+    return f;
+  }
+  // The normal answer, held until released.
+  static Fault Held() {
+    Fault f;
+    f.Hang = true;
+    return f;
+  }
+  // The normal answer, late.
+  static Fault Slow(std::chrono::milliseconds d) {
+    Fault f;
+    f.Delay = d;
+    return f;
+  }
+  Fault& On(std::string match) {
+    Match = std::move(match);
+    return *this;
+  }
+  Fault& Only(int times) {
+    Times = times;
+    return *this;
+  }
 };
 
 struct Request {

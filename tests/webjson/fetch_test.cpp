@@ -1,0 +1,155 @@
+// The web client against the fake vendor over real loopback sockets.
+#include <gmock/gmock.h>
+
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "base/format.hpp"
+#include "fakevendor/harness.hpp"
+#include "webjson/client.hpp"
+
+namespace {
+
+using fakevendor::Fault;
+using namespace std::chrono_literals;
+
+class FetchTest : public fakevendor::VendorTest {
+ protected:
+  std::string url(const std::string& path = "/ftps/wm/product/detail?productCode=C1525") const { return server.URL() + path; }
+  std::shared_ptr<webjson::Client> web = webjson::New("lcsc", "https://www.lcsc.com/");
+};
+
+TEST_F(FetchTest, JSONReplyIsSuccessWhateverTheStatus) {
+  server.AddFault(Fault::Reply(500, R"({"code":500,"msg":"boom"})", "application/json"));
+  auto r = web->Fetch("POST", url("/ftps/wm/product/query/list"), nlohmann::ordered_json{{"keyword", "x"}});
+  ASSERT_TRUE(r) << r.error().Message();
+  EXPECT_EQ(*r, R"({"code":500,"msg":"boom"})");
+  EXPECT_EQ(server.Count(), 1);
+}
+
+TEST_F(FetchTest, RateLimitedReplyFailsAtOnceAndIsRecognisedThroughWrapping) {
+  server.AddFault(Fault::Reply(429, fakevendor::kHTMLBody));
+  auto r = web->Fetch("GET", url());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Message(),
+            base::Sprintf("server replied 429 with %d bytes of non-json", fakevendor::kHTMLBody.size()));
+  EXPECT_EQ(server.Count(), 1);
+  EXPECT_TRUE(webjson::RateLimited(r.error()));
+  base::Error wrapped = base::Wrapf(base::Wrapf(r.error(), "lookup: %w"), "assembly: %w");
+  EXPECT_TRUE(webjson::RateLimited(wrapped));
+  EXPECT_FALSE(webjson::RateLimited(base::Errorf("server replied 429 with 3 bytes of non-json")));
+}
+
+TEST_F(FetchTest, ForbiddenIsRateLimitingButOtherClientErrorsAreNot) {
+  server.AddFault(Fault::Reply(403, "").On("/a"));
+  server.AddFault(Fault::Reply(404, "not found").On("/b"));
+  auto forbidden = web->Fetch("GET", url("/a"));
+  auto missing = web->Fetch("GET", url("/b"));
+  ASSERT_FALSE(forbidden);
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(webjson::RateLimited(forbidden.error()));
+  EXPECT_FALSE(webjson::RateLimited(missing.error()));
+  EXPECT_EQ(missing.error().Message(), "server replied 404 with 9 bytes of non-json");
+  EXPECT_EQ(server.Count(), 2);  // neither was retried
+}
+
+TEST_F(FetchTest, ServerErrorWithoutJSONIsTriedThreeTimesWithGrowingPauses) {
+  server.AddFault(Fault::Reply(502, ""));
+  auto r = web->Fetch("GET", url());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Message(), "server replied 502 with 0 bytes of non-json");
+  EXPECT_FALSE(webjson::RateLimited(r.error()));
+  auto log = server.Requests();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_GE(log[1].At - log[0].At, 400ms);
+  EXPECT_GE(log[2].At - log[1].At, 800ms);
+}
+
+TEST_F(FetchTest, TransientFailureThenJSONSucceeds) {
+  server.AddFault(Fault::Reply(503, "<html>busy</html>").Only(2));
+  auto r = web->Fetch("GET", url("/ftps/wm/product/detail?productCode=C1"));
+  ASSERT_TRUE(r) << r.error().Message();
+  EXPECT_EQ(server.Count(), 3);
+}
+
+TEST_F(FetchTest, SeventhConcurrentFetchWaitsForAFreeSlot) {
+  server.AddFault(Fault::Held());
+  std::vector<std::future<base::Result<std::string>>> calls;
+  for (int i = 0; i < 7; ++i)
+    calls.push_back(std::async(std::launch::async, [&] { return web->Fetch("GET", url()); }));
+  for (int i = 0; i < 1000 && server.InFlight() < 6; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(server.InFlight(), 6);
+  std::this_thread::sleep_for(300ms);  // room for a seventh request to arrive if nothing held it back
+  EXPECT_EQ(server.Count(), 6);
+  server.ClearFaults();
+  server.Release();
+  for (auto& c : calls) EXPECT_TRUE(c.get());
+  EXPECT_EQ(server.Count(), 7);
+  EXPECT_EQ(server.MaxInFlight(), 6);
+}
+
+TEST_F(FetchTest, SendsBrowserHeadersAndTheBodyInKeyOrder) {
+  nlohmann::ordered_json body;
+  body["keyword"] = "10k";
+  body["currentPage"] = 1;
+  body["pageSize"] = 25;
+  ASSERT_TRUE(web->Fetch("POST", url("/ftps/wm/product/query/list"), body));
+  auto bare = webjson::New("easyeda", "");
+  ASSERT_TRUE(bare->Fetch("GET", url("/api/products/C1525/components")));
+
+  auto log = server.Requests();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].Method, "POST");
+  EXPECT_EQ(log[0].Body, R"({"keyword":"10k","currentPage":1,"pageSize":25})");
+  EXPECT_EQ(log[0].Headers["User-Agent"],
+            "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
+            "Chrome/147.0.0.0 Safari/537.36");
+  EXPECT_EQ(log[0].Headers["Accept"], "application/json");
+  EXPECT_EQ(log[0].Headers["Referer"], "https://www.lcsc.com/");
+  EXPECT_EQ(log[0].Headers["Content-Type"], "application/json");
+  EXPECT_EQ(log[1].Method, "GET");
+  EXPECT_EQ(log[1].Headers.count("Referer"), 0u);
+  EXPECT_EQ(log[1].Headers.count("Content-Type"), 0u);
+}
+
+TEST_F(FetchTest, AttemptsThatTimeOutAreRetriedThenTheTransportErrorIsReturned) {
+  web->SetTimeout(300ms);
+  server.AddFault(Fault::Held());
+  auto r = web->Fetch("GET", url());
+  ASSERT_FALSE(r);
+  EXPECT_THAT(r.error().Message(), testing::HasSubstr("timed out"));
+  EXPECT_FALSE(r.error().HTTP.has_value());
+  EXPECT_EQ(server.Count(), 3);
+}
+
+TEST_F(FetchTest, RequestsThatCannotBeMadeFailBeforeAnyAttempt) {
+  struct Case {
+    const char* name;
+    std::string url;
+    std::optional<nlohmann::ordered_json> body;
+    const char* want;
+  };
+  std::vector<Case> cases = {
+      {"not a url", "http://[::1", std::nullopt, "parse"},
+      {"not a web scheme", "file:///etc/passwd", std::nullopt, "unsupported protocol scheme \"file\""},
+      {"body not encodable", url(), nlohmann::ordered_json{{"keyword", "\xff\xfe"}}, "json:"},
+  };
+  for (const auto& c : cases) {
+    auto r = web->Fetch("POST", c.url, c.body);
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_THAT(r.error().Message(), testing::HasSubstr(c.want)) << c.name;
+  }
+  EXPECT_EQ(server.Count(), 0);
+}
+
+TEST_F(FetchTest, UnreachableServerIsATransportError) {
+  std::string dead = url();
+  server.Stop();
+  auto r = web->Fetch("GET", dead);
+  ASSERT_FALSE(r);
+  EXPECT_THAT(r.error().Message(), testing::StartsWith("GET \"" + dead + "\": "));
+  EXPECT_FALSE(webjson::RateLimited(r.error()));
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
-// The S-expression reader on arbitrary bytes: it must return a tree or an error, and every node
-// it returns must span its element inside the text.
+// The S-expression reader on arbitrary bytes: it must return a tree or an error, every node it
+// returns must span its element inside the text, and the skipping parse must agree with the full
+// one on success and on the spans of the top-level lists it skips.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(tree->Root(), size, 0);
     (void)tree->Root().Head();
     (void)tree->Root().Child("net").Arg(2);
+  }
+  auto skipped = kicad::parseSexp(text, [](std::string_view) { return false; });
+  if (tree.has_value() != skipped.has_value()) std::abort();
+  if (tree) {
+    auto full = tree->Root().Children();
+    auto fast = skipped->Root().Children();
+    auto a = full.begin(), b = fast.begin();
+    for (; a != full.end() && b != fast.end(); ++a, ++b)
+      if ((*a).Start() != (*b).Start() || (*a).End() != (*b).End()) std::abort();
+    if (a != full.end() || b != fast.end()) std::abort();
   }
   return 0;
 }

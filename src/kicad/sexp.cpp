@@ -17,24 +17,28 @@ constexpr std::array<bool, 256> byteSet(std::initializer_list<unsigned char> byt
 }
 // Bytes that end a bare word.
 constexpr auto wordEnds = byteSet({' ', '\t', '\n', '\r', '(', ')'});
-// Bytes that matter while skipping a list: its parentheses and the strings that may hide them.
-constexpr auto skipStops = byteSet({'(', ')', '"'});
-
 // From just inside a list's "(", the position one past its ")"; npos when the text ends first.
+// Tokens are read exactly as the full parse reads them (a quote inside a bare word is an ordinary
+// byte), only nothing is recorded.
 size_t skipList(const char* s, size_t pos, size_t n) {
   size_t depth = 1;
   while (pos < n) {
-    while (pos < n && !skipStops[static_cast<unsigned char>(s[pos])]) ++pos;
-    if (pos >= n) break;
-    char c = s[pos++];
+    char c = s[pos];
     if (c == '(') {
       ++depth;
+      ++pos;
     } else if (c == ')') {
+      ++pos;
       if (--depth == 0) return pos;
-    } else {
+    } else if (isWhite(c)) {
+      ++pos;
+    } else if (c == '"') {
+      ++pos;
       while (pos < n && s[pos] != '"') pos += s[pos] == '\\' && pos + 1 < n ? 2 : 1;
       if (pos >= n) break;
       ++pos;
+    } else {
+      while (pos < n && !wordEnds[static_cast<unsigned char>(s[pos])]) ++pos;
     }
   }
   return std::string_view::npos;

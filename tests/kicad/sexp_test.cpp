@@ -105,13 +105,13 @@ TEST(Sexp, InvalidUtf8PassesThrough) {
 
 TEST(Sexp, UnwantedTopLevelListsAreCheckedButNotExpanded) {
   auto keepNet = [](std::string_view head) { return head == "net"; };
-  std::string text = "(pcb (zone (pts (xy 1 2)) \"a ) \\\" (\" ) (net 1 \"x\") ( net 2))";
+  std::string text = "(pcb (zone (pts (xy 1 2)) \"a ) \\\" (\" wo\"rd ) (net 1 \"x\") ( net 2))";
   auto t = kicad::parseSexp(text, keepNet);
   ASSERT_TRUE(t);
   std::vector<kicad::Node> kids(t->Root().Children().begin(), t->Root().Children().end());
   ASSERT_EQ(kids.size(), 4u);
   EXPECT_TRUE(kids[1].IsList());
-  EXPECT_EQ(text.substr(kids[1].Start(), kids[1].End() - kids[1].Start()), "(zone (pts (xy 1 2)) \"a ) \\\" (\" )");
+  EXPECT_EQ(text.substr(kids[1].Start(), kids[1].End() - kids[1].Start()), "(zone (pts (xy 1 2)) \"a ) \\\" (\" wo\"rd )");
   EXPECT_EQ(kids[1].Head(), "");  // kept as a span only
   EXPECT_EQ(kids[2].Arg(2), "x");
   EXPECT_EQ(kids[3].Arg(1), "2");

@@ -86,7 +86,10 @@ std::string EncodeLine(const text::Line& line, int width, int* cells) {
   return out;
 }
 
-void Renderer::Invalidate() { std::fill(shown_.begin(), shown_.end(), kUnknown); }
+void Renderer::Invalidate() {
+  std::fill(shown_.begin(), shown_.end(), kUnknown);
+  std::fill(lines_.begin(), lines_.end(), text::Line());
+}
 
 std::string Renderer::Render(const text::Block& frame, int width, int height) {
   width = std::max(width, 0);
@@ -95,12 +98,17 @@ std::string Renderer::Render(const text::Block& frame, int width, int height) {
     width_ = width;
     height_ = height;
     shown_.assign(static_cast<size_t>(height), kUnknown);
+    lines_.assign(static_cast<size_t>(height), text::Line());
   }
   std::string out;
   for (int row = 0; row < height; ++row) {
     auto r = static_cast<size_t>(row);
+    static const text::Line kEmpty;
+    const text::Line& line = r < frame.size() ? frame[r] : kEmpty;
+    if (shown_[r] != kUnknown && line == lines_[r]) continue;
     int cells = 0;
-    std::string enc = r < frame.size() ? EncodeLine(frame[r], width, &cells) : std::string();
+    std::string enc = r < frame.size() ? EncodeLine(line, width, &cells) : std::string();
+    lines_[r] = line;
     if (enc == shown_[r]) continue;
     appendCursorTo(out, row);
     out += enc;

@@ -25,6 +25,7 @@ class Renderer {
 
  private:
   std::vector<std::string> shown_;  // encoded rows on screen; a row not known is kUnknown
+  std::vector<text::Line> lines_;   // the lines they were encoded from, to skip encoding unchanged rows
   int width_ = -1;
   int height_ = -1;
 };

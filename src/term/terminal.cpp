@@ -85,7 +85,9 @@ base::Result<std::unique_ptr<Terminal>> Terminal::Open(int in, int out) {
   installHandlers();
   termios raw = mode;
   cfmakeraw(&raw);
-  if (tcsetattr(in, TCSAFLUSH, &raw) != 0) {
+  // TCSANOW keeps what the user typed ahead; leaving flushes (TCSAFLUSH) so stray mouse reports
+  // never reach the shell.
+  if (tcsetattr(in, TCSANOW, &raw) != 0) {
     base::Error err = systemError("set raw mode");
     g_saved.active = false;
     restoreHandlers();

@@ -47,6 +47,17 @@ struct Pty {
     if (slave >= 0) close(slave);
   }
   void send(const std::string& s) const { ASSERT_EQ(write(master, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
+  // Reads until `marker` has arrived (the program writes it once the terminal is set up).
+  std::string readFor(std::string_view marker) const {
+    std::string out;
+    while (out.find(marker) == std::string::npos) {
+      char buf[4096];
+      ssize_t got = read(master, buf, sizeof buf);
+      if (got <= 0) break;
+      out.append(buf, static_cast<size_t>(got));
+    }
+    return out;
+  }
   // Reads what the program wrote until `done` is set and nothing more arrives.
   std::string readUntil(const std::atomic<bool>& done) const {
     std::string out;
@@ -118,8 +129,9 @@ TEST(Program, RunsTheLoopAndGivesTheTerminalBack) {
     result = program(pty.slave).Run(model);
     done = true;
   });
+  std::string screen = pty.readFor("hello");
   pty.send("x\x1b[<0;5;3M\x1b[200~hi\x1b[201~\x1b");
-  std::string screen = pty.readUntil(done);
+  screen += pty.readUntil(done);
   loop.join();
 
   ASSERT_TRUE(result) << result.error().Message();
@@ -147,8 +159,9 @@ TEST(Program, UpdateThrowingEndsTheLoopWithAnError) {
     result = program(pty.slave).Run(model);
     done = true;
   });
+  std::string screen = pty.readFor("hello");
   pty.send("t");
-  std::string screen = pty.readUntil(done);
+  screen += pty.readUntil(done);
   loop.join();
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().Message(), "update broke");
@@ -186,13 +199,8 @@ void expectRestoredOnSignal(int sig, const std::string& trigger) {
     (void)p.Run(m);
     _exit(0);
   }
-  std::string seen;
-  while (seen.find("hello") == std::string::npos) {
-    char buf[4096];
-    ssize_t got = read(pty.master, buf, sizeof buf);
-    ASSERT_GT(got, 0);
-    seen.append(buf, static_cast<size_t>(got));
-  }
+  std::string seen = pty.readFor("hello");
+  ASSERT_NE(seen.find("hello"), std::string::npos);
   if (trigger.empty()) {
     kill(child, sig);
   } else {

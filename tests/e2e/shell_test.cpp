@@ -45,6 +45,13 @@ class Shell : public ::testing::Test {
     return p;
   }
 
+  // The path field has the keys at start; "esc" hands them to the tab keys. A lone ESC is only
+  // read as the esc key once the terminal's escape wait is over, hence the pause before more keys.
+  static void leavePathField(e2e::Program& p) {
+    p.Key("esc");
+    p.Pump(200ms);
+  }
+
   // The title set into the panel's top border.
   static bool titleIs(const e2e::Program& p, const std::string& title) {
     return p.Row(1).starts_with("╭─ " + title + " ─");
@@ -78,6 +85,7 @@ TEST_F(Shell, StartUpScreen) {
 TEST_F(Shell, TabKeysSwitchTabs) {
   auto p = startUI();
   ASSERT_TRUE(p);
+  leavePathField(*p);
   struct Step {
     const char* key;
     const char* title;
@@ -94,6 +102,7 @@ TEST_F(Shell, TabKeysSwitchTabs) {
 TEST_F(Shell, TabBarClicksWaitForADesign) {
   auto p = startUI();
   ASSERT_TRUE(p);
+  leavePathField(*p);
   p->Key("2");
   ASSERT_TRUE(p->WaitUntil([&] { return titleIs(*p, "Components"); }));
   // "Parts" sits at columns 56-64 of a 110-column bar; with nothing loaded a click there is no tab click.
@@ -127,6 +136,7 @@ TEST_F(Shell, QuitLeavesTheTerminalAsItWas) {
   auto p = startUI();
   ASSERT_TRUE(p);
   EXPECT_FALSE(p->CursorVisible());
+  leavePathField(*p);
   p->Key("3");
   ASSERT_TRUE(p->WaitUntil([&] { return titleIs(*p, "Parts · LCSC"); }));
   p->Key("ctrl+c");

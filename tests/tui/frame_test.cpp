@@ -38,6 +38,21 @@ TEST(Screen, FillsTheTerminalExactly) {
   }
 }
 
+TEST(Screen, TinyTerminalsStillDraw) {
+  for (auto [w, h] : {std::pair{1, 1}, {5, 2}, {24, 3}, {40, 7}}) {
+    Model m = fresh("a/very/long/path/to/a/board.kicad_pcb");
+    tuitest::loadItems(m, 3, 1);
+    m.err = "something went wrong";
+    Update(m, tuitest::size(w, h));
+    for (Mode mode : {modeLoad, modeTable, modeCheck}) {
+      m.mode = mode;
+      text::Block frame = View(m);
+      EXPECT_GE(static_cast<int>(frame.size()), h) << w << "x" << h;
+      EXPECT_EQ(frame[0].Width(), w) << w << "x" << h;
+    }
+  }
+}
+
 TEST(Screen, PanelTitleFollowsTheMode) {
   Model m = fresh();
   tuitest::loadItems(m, 2, 0);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -189,10 +190,10 @@ void expectRestoredOnSignal(int sig, const std::string& trigger) {
     pty.master = -1;
     term::Program<Model, Msg> p = program(pty.slave);
     p.Update = [](Model&, const Msg& msg) -> Cmd {
-      if (auto* k = std::get_if<term::KeyMsg>(&msg); k && k->Name == "s") {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
-      }
+      // Crash signals as a fault would raise them (a real wild write is caught by the
+      // sanitizers first in their builds, which end the process their own way).
+      if (auto* k = std::get_if<term::KeyMsg>(&msg); k && k->Name == "s") raise(SIGSEGV);
+      if (auto* k = std::get_if<term::KeyMsg>(&msg); k && k->Name == "a") std::abort();
       return {};
     };
     Model m;
@@ -221,5 +222,6 @@ void expectRestoredOnSignal(int sig, const std::string& trigger) {
 TEST(Program, RestoresTheTerminalOnSIGTERM) { expectRestoredOnSignal(SIGTERM, ""); }
 TEST(Program, RestoresTheTerminalOnSIGHUP) { expectRestoredOnSignal(SIGHUP, ""); }
 TEST(Program, RestoresTheTerminalOnACrash) { expectRestoredOnSignal(SIGSEGV, "s"); }
+TEST(Program, RestoresTheTerminalOnAbort) { expectRestoredOnSignal(SIGABRT, "a"); }
 
 }  // namespace

@@ -35,6 +35,11 @@ TEST(DemoProject, CsvPairLoads) {
   EXPECT_EQ(d->Items.size(), 10u);
   EXPECT_EQ(d->Placements.size(), 12u);
   EXPECT_EQ(d->CPLPath, kDemo + "/demo-pos.csv");
+  // The placement file keeps the board's coordinates (millimetres, Y down).
+  const kicad::Placement& r1 = d->Placements.front();
+  EXPECT_EQ(r1.Designator, "R1");
+  EXPECT_DOUBLE_EQ(r1.X, 12);
+  EXPECT_DOUBLE_EQ(r1.Y, 8);
 }
 
 TEST(DemoProject, SchematicMatchesTheBoard) {

@@ -118,7 +118,7 @@ base::Result<std::string> Client::Fetch(std::string_view method, const std::stri
     curl_easy_setopt(h.easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
     curl_easy_setopt(h.easy, CURLOPT_HTTPHEADER, h.headers);
-    curl_easy_setopt(h.easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(h.easy, CURLOPT_ACCEPT_ENCODING, "gzip");  // transparently decoded, like any browser
     curl_easy_setopt(h.easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h.easy, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(h.easy, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -222,6 +222,8 @@ base::Status Server::Start(const std::string& host, int port) {
   svr_ = std::make_unique<httplib::Server>();
   // Enough workers for every request a test holds open at once, and more.
   svr_->new_task_queue = [] { return new httplib::ThreadPool(64); };
+  // Headers and body go out in separate writes; without this each reply waits for a delayed ACK.
+  svr_->set_tcp_nodelay(true);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
   svr_->Get(".*", handler);
   svr_->Post(".*", handler);

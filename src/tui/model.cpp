@@ -4,6 +4,7 @@
 
 #include "base/format.hpp"
 #include "base/strings.hpp"
+#include "tui/views.hpp"
 #include "value/value.hpp"
 
 namespace tui {
@@ -77,12 +78,14 @@ itemState stateOf(const Model& m, int i) {
   if (m.isExcluded(i)) return stateExcluded;
   const kicad::Item& item = m.items[i];
   if (item.LCSC.empty()) return stateUnassigned;
+  if (!landFit(m, i).fits) return stateWrongFootprint;
   auto rec = m.asm_.find(item.LCSC);
   if (rec != m.asm_.end() && !rec->second.Found) return stateNoAsm;
   if (i >= static_cast<int>(m.assigned.size()) || !m.assigned[i]) return stateOK;
   const part::Part& p = *m.assigned[i];
   int stock = rec != m.asm_.end() ? rec->second.Stock : p.Stock;
   if (stock <= 0) return stateOutOfStock;
+  if (stockShort(m, i).isShort) return stateShort;
   std::string partText = !p.Desc.empty() ? p.Desc : !p.MPN.empty() ? p.MPN : "—";
   return value::Check(item.Value, partText).OK ? stateOK : stateMismatch;
 }

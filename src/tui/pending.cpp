@@ -2,6 +2,7 @@
 // keys are only the tab keys, and the completions it would start never arrive. Each function
 // moves to its view's own file when that view is built.
 #include "tui/app.hpp"
+#include "tui/table.hpp"
 #include "tui/views.hpp"
 
 namespace tui {
@@ -11,15 +12,6 @@ namespace {
 Cmd tabKeysOnly(Model& m, const term::KeyMsg& key) { return tabSwitchKey(m, key.Name).cmd; }
 
 }  // namespace
-
-text::Block viewLoad(const Model&, int, int) { return {}; }
-Cmd updateLoad(Model& m, const term::KeyMsg& key) { return tabKeysOnly(m, key); }
-Cmd updateProjectLoaded(Model&, const projectLoadedMsg&) { return {}; }
-
-text::Block viewTable(const Model&, int, int) { return {}; }
-Cmd updateTable(Model& m, const term::KeyMsg& key) { return tabKeysOnly(m, key); }
-Cmd mouseTable(Model&, const mouseEvent&) { return {}; }
-void clampScroll(Model&) {}
 
 text::Block viewSearch(const Model&, int, int) { return {}; }
 Cmd updateSearchKey(Model&, const term::KeyMsg&) { return {}; }
@@ -70,8 +62,38 @@ Cmd updateDetailDone(Model&, const detailDoneMsg&) { return {}; }
 Cmd updateAsmDone(Model&, const asmDoneMsg&) { return {}; }
 Cmd updateAsmResume(Model&) { return {}; }
 
-Cmd updateSaved(Model&, const savedMsg&) { return {}; }
 Cmd updateRenderDone(Model&, const renderDoneMsg&) { return {}; }
+Cmd openRender(Model&, const std::string&) { return {}; }
+
+Cmd openSearch(Model&, int) { return {}; }
+Cmd startAutoAssign(Model&) { return {}; }
+Cmd refreshCmd(Model&) { return {}; }
+Cmd prefillCmd(Model&) { return {}; }
+
+bool filterBarVisible(const Model& m) { return m.filter.open || m.filter.f.active(); }
+bool hit(const Model&, int, const filterTerm&) { return true; }
+// Until the filter language exists the bar only closes again: esc clears, any other key keeps.
+Cmd updateFilterKey(Model& m, const term::KeyMsg& key) {
+  closeFilter(m, key.Name == "esc");
+  return {};
+}
+void closeFilter(Model& m, bool clear) {
+  m.filter.open = false;
+  m.filter.field.Blur();
+  if (!clear) return;
+  m.filter.field.SetValue("");
+  m.filter.f = {};
+  reindex(m);
+}
+text::Line filterBar(const Model&, int) { return {}; }
+text::Block suggestBox(const Model&, int) { return {}; }
+bool clickSuggestion(Model&, const mouseEvent&) { return false; }
+
+fitVerdict landFit(const Model&, int) { return {}; }
+fitCounts fitTally(const Model&) { return {}; }
+text::Block partFootprintHeader(const Model&, int) { return {}; }
+text::Block partFootprint(const Model&, int, int) { return {}; }
+shortfall stockShort(const Model&, int) { return {}; }
 
 costEstimate totalCost(const Model&) { return {}; }
 

@@ -97,6 +97,50 @@ Cmd updateAsmResume(Model& m);
 // Write-back and 3D render.
 Cmd updateSaved(Model& m, const savedMsg& msg);
 Cmd updateRenderDone(Model& m, const renderDoneMsg& msg);
+// A 3D render of the board from "top", "bottom" or "iso".
+Cmd openRender(Model& m, const std::string& side);
+
+// What the Components table starts in other views.
+Cmd openSearch(Model& m, int cursor);
+Cmd startAutoAssign(Model& m);
+Cmd refreshCmd(Model& m);
+// Looks up the catalog record of every line item that already carries a code.
+Cmd prefillCmd(Model& m);
+
+// Table filter.
+// The bar is open or the filter is active; the table then gives its first line to the bar.
+bool filterBarVisible(const Model& m);
+// Whether line item i matches one term (its negate flag not applied).
+bool hit(const Model& m, int i, const filterTerm& t);
+Cmd updateFilterKey(Model& m, const term::KeyMsg& key);
+// Closes the bar; with `clear` also empties the filter and re-filters the table.
+void closeFilter(Model& m, bool clear);
+text::Line filterBar(const Model& m, int width);
+text::Block suggestBox(const Model& m, int width);
+// A press on a row of the suggestion box accepts that suggestion; false when the press missed it.
+bool clickSuggestion(Model& m, const mouseEvent& ev);
+
+// Vendor footprint fit and stock, as they bear on a line item's state.
+struct fitVerdict {
+  bool fits = true;
+  std::string message;
+};
+fitVerdict landFit(const Model& m, int i);
+struct fitCounts {
+  int bad = 0;
+  int checked = 0;
+  int pending = 0;
+  int unchecked = 0;
+};
+fitCounts fitTally(const Model& m);
+// The sidebar's vendor-footprint pane for the selected line item.
+text::Block partFootprintHeader(const Model& m, int width);
+text::Block partFootprint(const Model& m, int width, int height);
+struct shortfall {
+  bool isShort = false;
+  std::string text;
+};
+shortfall stockShort(const Model& m, int i);
 
 // The running parts cost of one board, and whether every active item has a price.
 struct costEstimate {

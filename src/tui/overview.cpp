@@ -1,0 +1,88 @@
+// The overview at the top of the sidebar: what is assigned, missing, out of stock or mismatched,
+// and the totals an order would carry.
+#include "base/format.hpp"
+#include "export/rotation.hpp"
+#include "tui/overlay.hpp"
+#include "tui/sidebar.hpp"
+#include "tui/styles.hpp"
+#include "tui/views.hpp"
+
+namespace tui {
+
+namespace {
+
+struct overviewCounts {
+  int assigned = 0;
+  int unassigned = 0;
+  int noStock = 0;
+  int mismatch = 0;
+  int excluded = 0;
+  int dnp = 0;
+  int extended = 0;
+};
+
+overviewCounts countAll(const Model& m) {
+  overviewCounts c;
+  for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
+    itemState s = stateOf(m, i);
+    if (s >= stateNoAsm && s <= stateOK) ++c.assigned;
+    if (s == stateUnassigned) ++c.unassigned;
+    if (s == stateOutOfStock) ++c.noStock;
+    if (s == stateMismatch) ++c.mismatch;
+    if (m.isExcluded(i)) {
+      ++c.excluded;
+    } else if (i < static_cast<int>(m.assigned.size()) && m.assigned[i] && m.assigned[i]->Lib == part::Extended) {
+      ++c.extended;
+    }
+    if (m.items[i].DNP) ++c.dnp;
+  }
+  return c;
+}
+
+// How many placements the order would write with a rotation other than the design's.
+int rotationCount(const Model& m) {
+  exporter::SkipSet skip;
+  exporter::Overrides overrides;
+  for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
+    const kicad::Item& it = m.items[i];
+    if (m.isExcluded(i)) skip.insert(it.Designators.begin(), it.Designators.end());
+    if (it.HasRotOverride)
+      for (const std::string& d : it.Designators) overrides[d] = it.RotOverride;
+  }
+  return static_cast<int>(exporter::RotationFixes(m.placements, skip, overrides).size());
+}
+
+text::Style countStyle(int n, const text::Style& style) { return n == 0 ? faintStyle : style; }
+
+text::Block tileRow(const text::Block& a, const text::Block& b) {
+  text::Block out;
+  for (size_t j = 0; j < a.size() && j < b.size(); ++j) {
+    text::Line l = a[j];
+    l.Append(" ");
+    l += b[j];
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+}  // namespace
+
+text::Block compactOverview(const Model& m, int S, int n) {
+  overviewCounts c = countAll(m);
+  int tileW = (S - 1) / 2;
+  text::Block out{text::Line("Overview", boldStyle)};
+  auto add = [&out](const text::Block& rows) { out.insert(out.end(), rows.begin(), rows.end()); };
+  add(tileRow(sideTile("assigned", base::Sprintf("%d/%d", c.assigned, m.activeCount()), tileW, okStyle),
+              sideTile("unassigned", base::Sprintf("%d", c.unassigned), tileW, countStyle(c.unassigned, warnStyle))));
+  add(tileRow(sideTile("no stock", base::Sprintf("%d", c.noStock), tileW, countStyle(c.noStock, badStyle)),
+              sideTile("mismatch", base::Sprintf("%d", c.mismatch), tileW, countStyle(c.mismatch, warnStyle))));
+  std::string totals = base::Sprintf("excluded %d · dnp %d · rot %d", c.excluded, c.dnp, rotationCount(m));
+  if (c.extended > 0) totals += base::Sprintf(" · ext %d", c.extended);
+  if (int bad = fitTally(m).bad; bad > 0) totals += base::Sprintf(" · footprint %d", bad);
+  out.push_back(text::Line(totals, faintStyle));
+  int left = n - static_cast<int>(out.size());
+  if (left > 2) add(selectedInspector(m, S, left));
+  return out;
+}
+
+}  // namespace tui

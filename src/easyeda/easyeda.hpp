@@ -1,6 +1,7 @@
 #pragma once
 // The vendor's land pattern for a part code, from the EasyEDA component service, as the same
 // land records the board reader produces.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>

@@ -96,7 +96,7 @@ base::Result<std::string> Client::Fetch(std::string_view method, const std::stri
   }
   if (auto ok = checkURL(url); !ok) return base::Fail(ok.error());
 
-  std::string verb = base::ToLower(method);
+  std::string verb(method);
   for (char& c : verb) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
   base::Error last("no attempt made");

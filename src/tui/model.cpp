@@ -4,8 +4,8 @@
 
 #include "base/format.hpp"
 #include "base/strings.hpp"
+#include "tui/valuememo.hpp"
 #include "tui/views.hpp"
-#include "value/value.hpp"
 
 namespace tui {
 
@@ -87,7 +87,7 @@ itemState stateOf(const Model& m, int i) {
   if (stock <= 0) return stateOutOfStock;
   if (stockShort(m, i).isShort) return stateShort;
   std::string partText = !p.Desc.empty() ? p.Desc : !p.MPN.empty() ? p.MPN : "—";
-  return value::Check(item.Value, partText).OK ? stateOK : stateMismatch;
+  return valueMatches(item.Value, partText) ? stateOK : stateMismatch;
 }
 
 itemCounts counts(const Model& m) {

@@ -1,5 +1,12 @@
 // The overview at the top of the sidebar: what is assigned, missing, out of stock or mismatched,
 // and the totals an order would carry.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 #include "base/format.hpp"
 #include "export/rotation.hpp"
 #include "tui/overlay.hpp"
@@ -39,17 +46,55 @@ overviewCounts countAll(const Model& m) {
   return c;
 }
 
-// How many placements the order would write with a rotation other than the design's.
+// Placements alike in package, library, side and rotation get the same rotation correction.
+struct placementKind {
+  std::string_view package, library, layer;
+  double rotation = 0;
+  bool operator==(const placementKind&) const = default;
+};
+
+struct placementKindHash {
+  size_t operator()(const placementKind& k) const {
+    size_t h = std::hash<std::string_view>{}(k.package);
+    for (size_t part : {std::hash<std::string_view>{}(k.library), std::hash<std::string_view>{}(k.layer),
+                        std::hash<double>{}(k.rotation)})
+      h ^= part + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+  }
+};
+
+// How many placements the order would write with a rotation other than the design's; each kind
+// of placement is asked once.
 int rotationCount(const Model& m) {
-  exporter::SkipSet skip;
-  exporter::Overrides overrides;
+  std::unordered_set<std::string_view> skipped, overridden;
   for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
     const kicad::Item& it = m.items[i];
-    if (m.isExcluded(i)) skip.insert(it.Designators.begin(), it.Designators.end());
-    if (it.HasRotOverride)
-      for (const std::string& d : it.Designators) overrides[d] = it.RotOverride;
+    if (m.isExcluded(i)) skipped.insert(it.Designators.begin(), it.Designators.end());
+    if (it.HasRotOverride) overridden.insert(it.Designators.begin(), it.Designators.end());
   }
-  return static_cast<int>(exporter::RotationFixes(m.placements, skip, overrides).size());
+  std::unordered_map<placementKind, int, placementKindHash> kinds;  // index into samples
+  std::vector<kicad::Placement> samples;
+  std::vector<int> perSample;
+  int count = 0;
+  for (const kicad::Placement& p : m.placements) {
+    if (!skipped.empty() && skipped.contains(p.Designator)) continue;
+    if (!overridden.empty() && overridden.contains(p.Designator)) {
+      ++count;  // a manual rotation is always written as a correction
+      continue;
+    }
+    auto [at, fresh] = kinds.try_emplace(placementKind{p.Package, p.PackageLib, p.Layer, p.Rotation},
+                                         static_cast<int>(samples.size()));
+    if (fresh) {
+      kicad::Placement sample = p;
+      sample.Designator = std::to_string(samples.size());
+      samples.push_back(std::move(sample));
+      perSample.push_back(0);
+    }
+    ++perSample[at->second];
+  }
+  for (const exporter::RotationFix& fix : exporter::RotationFixes(samples, {}, {}))
+    count += perSample[std::stoul(fix.Designator)];
+  return count;
 }
 
 text::Style countStyle(int n, const text::Style& style) { return n == 0 ? faintStyle : style; }

@@ -227,7 +227,9 @@ text::Line hScrollRow(int T, int fullW, int offset) {
 text::Block tableBlock(const Model& m, int T, int H) {
   tableLayout l = layoutOf(m);
   int off = offsetOf(m);
-  auto shifted = [&](const text::Line& line) { return text::Fit(text::Cut(line, off, off + T), T); };
+  // Every line below is exactly the full row wide, so the width of its cut is known.
+  int shown = std::clamp(l.fullW - off, 0, T);
+  auto shifted = [&](const text::Line& line) { return text::Cut(line, off, off + T) + text::Blanks(T - shown); };
   text::Block out;
   out.reserve(std::max(H, 0));
   if (filterBarVisible(m)) out.push_back(text::Fit(filterBar(m, T), T));

@@ -1,0 +1,57 @@
+#include "tui/valuememo.hpp"
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "value/value.hpp"
+
+namespace tui {
+
+namespace {
+
+// Enough for every pair of a large design; a design that outgrows it starts afresh.
+constexpr size_t memoLimit = 1 << 14;
+
+struct textPair {
+  std::string_view design, part;
+};
+
+struct storedPair {
+  std::string design, part;
+};
+
+// Looked up by views, stored as copies, so a hit allocates nothing.
+struct pairHash {
+  using is_transparent = void;
+  size_t operator()(const textPair& p) const {
+    size_t h = std::hash<std::string_view>{}(p.design);
+    return h ^ (std::hash<std::string_view>{}(p.part) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+  }
+  size_t operator()(const storedPair& p) const { return (*this)(textPair{p.design, p.part}); }
+};
+
+struct pairEqual {
+  using is_transparent = void;
+  static textPair view(const textPair& p) { return p; }
+  static textPair view(const storedPair& p) { return {p.design, p.part}; }
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    textPair x = view(a), y = view(b);
+    return x.design == y.design && x.part == y.part;
+  }
+};
+
+}  // namespace
+
+bool valueMatches(std::string_view designText, std::string_view partText) {
+  thread_local std::unordered_map<storedPair, bool, pairHash, pairEqual> memo;
+  textPair key{designText, partText};
+  if (auto found = memo.find(key); found != memo.end()) return found->second;
+  if (memo.size() >= memoLimit) memo.clear();
+  bool ok = value::Check(designText, partText).OK;
+  memo.emplace(storedPair{std::string(designText), std::string(partText)}, ok);
+  return ok;
+}
+
+}  // namespace tui

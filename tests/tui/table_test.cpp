@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include "design_support.hpp"
+#include "tui/jump.hpp"
+#include "tui/styles.hpp"
+#include "tui/table.hpp"
+
+namespace tui {
+namespace {
+
+using tuitest::press;
+
+// A design of n resistors on the table at a terminal of w × h.
+Model table(int n, int coded, int w = 124, int h = 40) {
+  Model m = tuitest::fresh();
+  m.load.field.Blur();
+  Update(m, tuitest::size(w, h));
+  tuitest::loadItems(m, n, coded);
+  m.mode = modeTable;
+  reindex(m);
+  return m;
+}
+
+part::Part catalogPart(const std::string& code, int stock, std::vector<part::Price> prices = {}) {
+  part::Part p;
+  p.Source = "lcsc";
+  p.Code = code;
+  p.Desc = "10kΩ ±1% 62.5mW 0402";
+  p.Stock = stock;
+  p.Prices = std::move(prices);
+  return p;
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+Msg mouse(int x, int y, term::MouseButton b, term::MouseAction a) { return term::MouseMsg{x, y, b, a}; }
+
+TEST(TableLayout, SidebarAndTableWidthsFollowTheContentWidth) {
+  struct Case {
+    int W, S, T, noteW, fullW, maxHoff;
+  };
+  for (Case c : {Case{79, 0, 78, 24, 136, 58}, Case{80, 32, 46, 24, 136, 90}, Case{120, 48, 70, 24, 136, 66},
+                 Case{200, 48, 150, 38, 150, 0}}) {
+    Model m = table(3, 1, c.W + 4, 30);
+    tableLayout l = layoutOf(m);
+    EXPECT_EQ(l.S, c.S) << c.W;
+    EXPECT_EQ(l.T, c.T) << c.W;
+    EXPECT_EQ(l.noteW, c.noteW) << c.W;
+    EXPECT_EQ(l.fullW, c.fullW) << c.W;
+    EXPECT_EQ(maxHoff(m), c.maxHoff) << c.W;
+    EXPECT_EQ(l.rows, 23) << c.W;
+    text::Block body = viewTable(m, c.W, 26);
+    ASSERT_EQ(body.size(), 26u);
+    for (const text::Line& line : body) EXPECT_EQ(line.Width(), c.W) << c.W;
+    EXPECT_EQ(body[0].Plain().find("Overview") != std::string::npos, c.S > 0) << c.W;
+  }
+  Model empty = tuitest::fresh();
+  empty.mode = modeTable;
+  EXPECT_EQ(tuitest::rows(viewTable(empty, 100, 20)), std::vector<std::string>{"no components"});
+}
+
+TEST(TableKeys, HorizontalScrollStepsByEightUpToTheEnd) {
+  Model m = table(3, 1);  // content width 120: 66 cells to scroll
+  std::vector<int> seen;
+  for (int i = 0; i < 9; ++i) {
+    press(m, "right");
+    seen.push_back(m.hoff);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{8, 16, 24, 32, 40, 48, 56, 64, 66}));
+  press(m, "h");
+  EXPECT_EQ(m.hoff, 58);
+  text::Block body = viewTable(m, 120, 36);
+  EXPECT_TRUE(body[0].Plain().starts_with("C      | STOCK")) << body[0].Plain();  // "LCSC" cut at cell 58
+}
+
+TEST(TableKeys, MovementQuitAndTheCsvRefusals) {
+  Model m = table(60, 0);  // 33 rows shown
+  int rows = visibleRows(m);
+  ASSERT_EQ(rows, 33);
+  press(m, "pgdown");
+  EXPECT_EQ(m.cursor, 33);
+  EXPECT_EQ(m.top, 1);
+  press(m, "j");
+  press(m, "down");
+  EXPECT_EQ(m.cursor, 35);
+  press(m, "k");
+  EXPECT_EQ(m.cursor, 34);
+  press(m, "G");
+  EXPECT_EQ(m.cursor, 59);
+  EXPECT_EQ(m.top, 27);
+  press(m, "down");
+  EXPECT_EQ(m.cursor, 59);
+  press(m, "pgup");
+  EXPECT_EQ(m.cursor, 26);
+  press(m, "home");
+  EXPECT_EQ(m.cursor, 0);
+  EXPECT_EQ(m.top, 0);
+  press(m, "up");
+  EXPECT_EQ(m.cursor, 0);
+
+  press(m, "n");
+  EXPECT_EQ(m.flash, "this board has no nets on any pad");
+  EXPECT_EQ(m.mode, modeTable);
+  m.pcbPath.clear();
+  m.bomPath = "/x/bom.csv";
+  press(m, "w");
+  EXPECT_EQ(m.flash, "nothing to write back — this design came from a csv, not a board");
+  press(m, "n");
+  EXPECT_EQ(m.flash, "no nets — a bom csv carries no connectivity");
+  EXPECT_TRUE(Update(m, tuitest::typed("q")).Quits());
+}
+
+TEST(TableKeys, NetsOpenTheNetListAndSlashOpensTheFilterBar) {
+  Model m = table(3, 0);
+  m.designNets = {kicad::Net{"GND", {"R1"}}};
+  m.nets.field.SetValue("old");
+  press(m, "n");
+  EXPECT_EQ(m.mode, modeNets);
+  EXPECT_TRUE(m.nets.open);
+  EXPECT_EQ(m.nets.field.Value(), "");
+  EXPECT_TRUE(m.nets.field.Focused());
+
+  Model f = table(3, 0);
+  f.filter.field.SetValue("val:10k");
+  f.filter.sug = 4;
+  press(f, "tab");
+  EXPECT_TRUE(f.filter.open);
+  EXPECT_TRUE(f.filter.field.Focused());
+  EXPECT_EQ(f.filter.sug, 0);
+  EXPECT_EQ(f.filter.field.Value(), "val:10k");
+  EXPECT_EQ(layoutOf(f).firstRow, 5);
+  EXPECT_EQ(visibleRows(f), 32);
+}
+
+TEST(TableSort, HeaderClicksSortAndReverseKeepingDesignOrderAmongEquals) {
+  Model m = table(4, 0, 204, 40);  // wide enough that every header is on screen
+  int qty[] = {3, 1, 2, 1};
+  for (int i = 0; i < 4; ++i) m.items[i].Quantity = qty[i];
+  const int header = 2;
+  Update(m, tuitest::click(2 + 48, header));  // "QTY" starts at cell 48 of the row
+  EXPECT_EQ(m.sort, sortQty);
+  EXPECT_TRUE(m.sortAsc);
+  EXPECT_EQ(m.view, (std::vector<int>{1, 3, 2, 0}));
+  EXPECT_NE(headRow(m).Plain().find("QTY▲"), std::string::npos);
+  Update(m, tuitest::click(2 + 51, header));
+  EXPECT_FALSE(m.sortAsc);
+  EXPECT_EQ(m.view, (std::vector<int>{0, 2, 1, 3}));
+  EXPECT_NE(headRow(m).Plain().find("QTY▼"), std::string::npos);
+
+  for (int x : {2 + 92, 2 + 112, 2 + 46, 2 + 200}) {  // DATASHEET, NOTE, between columns, past the row
+    Update(m, tuitest::click(x, header));
+    EXPECT_EQ(m.sort, sortQty) << x;
+    EXPECT_FALSE(m.sortAsc) << x;
+  }
+}
+
+TEST(TableSort, ColumnsOrderAsTheirValues) {
+  Model m = table(4, 0);
+  m.items[0].Designators = m.items[0].Bases = {"R10"};
+  m.items[1].Designators = m.items[1].Bases = {"C5"};
+  m.items[2].Designators = m.items[2].Bases = {"R2"};
+  m.items[3].Designators = m.items[3].Bases = {"R1"};
+  m.assigned[0] = catalogPart("C1", 10, {{1, 0.5}, {100, 0.2}});
+  m.assigned[2] = catalogPart("C2", 20);  // no price breaks
+  m.assigned[3] = catalogPart("C3", 30, {{1, 0.1}});
+  struct Case {
+    sortKey key;
+    bool asc;
+    std::vector<int> want;
+  };
+  for (const Case& c : {Case{sortRef, true, {1, 3, 2, 0}}, Case{sortPrice, true, {1, 2, 3, 0}},
+                        Case{sortStock, false, {3, 2, 0, 1}}, Case{sortPrice, false, {0, 3, 1, 2}}}) {
+    m.sort = c.key;
+    m.sortAsc = c.asc;
+    reindex(m);
+    EXPECT_EQ(m.view, c.want) << c.key << " " << c.asc;
+  }
+}
+
+TEST(TableState, StatesFollowCodesRecordsLookUpsAndExclusion) {
+  Model m = table(5, 5);
+  m.assigned[1] = catalogPart("C25745", 0);
+  m.asm_["C25745"] = asmRecord{true, 500, part::Basic, ""};  // the assembler's stock wins
+  m.assigned[2] = catalogPart("C25746", 0);
+  m.asm_["C25747"] = asmRecord{false, 0, part::Unknown, ""};
+  m.excluded[4] = true;
+  EXPECT_EQ(stateOf(m, 0), stateOK);  // a code whose record has not arrived yet
+  EXPECT_EQ(stateOf(m, 1), stateOK);
+  EXPECT_EQ(stateOf(m, 2), stateOutOfStock);
+  EXPECT_EQ(stateOf(m, 3), stateNoAsm);
+  EXPECT_EQ(stateOf(m, 4), stateExcluded);
+  EXPECT_EQ(stateOf(m, 99), stateUnassigned);
+
+  // "x" on a do-not-populate item brings it back; its note still says so.
+  m.items[4].DNP = true;
+  m.items[4].LCSC.clear();
+  m.cursor = 4;
+  press(m, "x");
+  EXPECT_FALSE(m.isExcluded(4));
+  EXPECT_EQ(stateOf(m, 4), stateUnassigned);
+  EXPECT_NE(rowView(m, 4, text::Line(" │ ")).Plain().find("do not populate"), std::string::npos);
+  press(m, "x");
+  EXPECT_EQ(stateOf(m, 4), stateExcluded);
+}
+
+TEST(TableRows, MarkersNotesAndCellStyles) {
+  Model m = table(4, 3, 204, 40);
+  m.assigned[1] = catalogPart("C25745", 1234567, {{1, 0.0123}});
+  m.assigned[1]->Lib = part::Extended;
+  m.assigned[1]->Datasheet = "https://example.com/ds.pdf";
+  m.assigned[2] = catalogPart("C25746", 5);
+  m.assigned[2]->Lib = part::Basic;
+  m.items[2].HasRotOverride = true;  // an override equal to the automatic 0° is still amber
+  m.items[0].Designators = m.items[0].Bases = {"R1", "R7", "R9"};
+  m.items[0].Quantity = 3;
+  const text::Line sep(" │ ", faintStyle);
+
+  text::Line cursorRow = rowView(m, 0, sep);
+  EXPECT_TRUE(cursorRow.Plain().starts_with("▶ R1 ×3       10k"));
+  EXPECT_EQ(tuitest::styleAt(cursorRow, 0), selectedRowStyle);
+  EXPECT_EQ(tuitest::styleAt(cursorRow, 149), selectedRowStyle);
+  EXPECT_EQ(cursorRow.Width(), 150);
+
+  text::Line extended = rowView(m, 1, sep);
+  std::string plain = extended.Plain();
+  EXPECT_TRUE(plain.starts_with("● R2 ")) << plain;
+  EXPECT_EQ(tuitest::styleAt(extended, 0), okStyle);
+  EXPECT_EQ(tuitest::styleAt(extended, tuitest::columnOf(extended, "R2")), accentStyle);
+  EXPECT_EQ(tuitest::styleAt(extended, tuitest::columnOf(extended, "C25745")), warnStyle);
+  EXPECT_EQ(tuitest::styleAt(extended, tuitest::columnOf(extended, "1,234,567")), okStyle);
+  EXPECT_EQ(tuitest::styleAt(extended, tuitest::columnOf(extended, "datasheet")), linkStyle);
+  EXPECT_EQ(tuitest::styleAt(extended, tuitest::columnOf(extended, "10kΩ")), dimStyle);  // the part's text
+  EXPECT_EQ(tuitest::styleAt(extended, tuitest::columnOf(extended, "│")), faintStyle);
+
+  text::Line basic = rowView(m, 2, sep);
+  EXPECT_EQ(tuitest::styleAt(basic, tuitest::columnOf(basic, "C25746")), okStyle);
+  EXPECT_EQ(tuitest::styleAt(basic, tuitest::columnOf(basic, "0°")), warnStyle);
+  EXPECT_EQ(tuitest::styleAt(extended, tuitest::columnOf(extended, "0°")), okStyle);
+
+  text::Line unassigned = rowView(m, 3, sep);
+  EXPECT_TRUE(unassigned.Plain().starts_with("○ R4 "));
+  EXPECT_EQ(tuitest::styleAt(unassigned, 0), faintStyle);
+  EXPECT_EQ(tuitest::styleAt(unassigned, tuitest::columnOf(unassigned, "—")), faintStyle);
+  EXPECT_EQ(tuitest::styleAt(unassigned, tuitest::columnOf(unassigned, "needs LCSC part")), faintStyle);
+  EXPECT_EQ(rowView(m, 9, sep).Plain(), std::string(150, ' '));
+
+  text::Block body = tableBlock(m, 150, 36);
+  EXPECT_TRUE(body[0].Plain().starts_with("  REF       | VALUE      | FOOTPRINT    ")) << body[0].Plain();
+  EXPECT_EQ(tuitest::styleAt(body[0], 3), headerStyle);
+  EXPECT_EQ(body[1].Plain(), repeat("─", 150));
+}
+
+TEST(TableScroll, BarsThumbsClicksAndDrags) {
+  Model m = table(100, 0, 124, 30);  // content 120 × 26: 23 rows, table 70 cells
+  tableLayout l = layoutOf(m);
+  ASSERT_EQ(l.rows, 23);
+  text::Block bar = vScrollCol(m, 26);
+  EXPECT_EQ(bar[0].Plain(), "│");
+  for (int y = 2; y < 7; ++y) EXPECT_EQ(bar[y].Plain(), "█") << y;  // 23 × 23 / 100 = 5 cells
+  EXPECT_EQ(bar[7].Plain(), "│");
+  EXPECT_EQ(bar[25].Plain(), "│");
+
+  const int barX = l.T + 2;
+  Update(m, tuitest::click(barX, 4 + 22));  // the track's last cell
+  EXPECT_EQ(m.drag, 1);
+  EXPECT_EQ(m.top, 77);
+  EXPECT_EQ(m.cursor, 77);
+  bar = vScrollCol(m, 26);
+  for (int y = 20; y < 25; ++y) EXPECT_EQ(bar[y].Plain(), "█") << y;
+  Update(m, mouse(barX, 4 + 11, term::MouseButton::Left, term::MouseAction::Motion));
+  EXPECT_EQ(m.top, 38);  // 77 × 11 / 22
+  Update(m, mouse(barX, 4 + 11, term::MouseButton::None, term::MouseAction::Release));
+  EXPECT_EQ(m.drag, 0);
+  Update(m, mouse(barX, 4, term::MouseButton::Left, term::MouseAction::Motion));
+  EXPECT_EQ(m.top, 38);  // no drag any more
+
+  EXPECT_EQ(hScrollRow(70, 136, 0).Plain(), repeat("━", 36) + repeat("─", 34));  // 70 × 70 / 136 = 36
+  Update(m, tuitest::click(2 + 69, l.H + 1));  // the horizontal bar's right end
+  EXPECT_EQ(m.drag, 2);
+  EXPECT_EQ(m.hoff, 66);
+  Update(m, mouse(2, l.H + 1, term::MouseButton::Left, term::MouseAction::Motion));
+  EXPECT_EQ(m.hoff, 0);
+
+  // A click on a row selects it; the wheel moves the cursor.
+  Update(m, mouse(10, 4 + 3, term::MouseButton::None, term::MouseAction::Release));
+  Update(m, tuitest::click(10, 4 + 3));
+  EXPECT_EQ(m.cursor, 41);
+  Update(m, mouse(10, 10, term::MouseButton::WheelDown, term::MouseAction::Press));
+  EXPECT_EQ(m.cursor, 42);
+  Update(m, mouse(10, 10, term::MouseButton::WheelUp, term::MouseAction::Press));
+  Update(m, mouse(10, 10, term::MouseButton::WheelUp, term::MouseAction::Press));
+  EXPECT_EQ(m.cursor, 40);
+  Update(m, mouse(10, 4 + 3, term::MouseButton::Right, term::MouseAction::Press));
+  EXPECT_EQ(m.cursor, 40);
+}
+
+TEST(TableJump, ToADesignatorOrWhyNot) {
+  Model m = table(8, 0);
+  m.mode = modeCheck;
+  jumpToComponent(m, "u9");
+  EXPECT_EQ(m.flash, "u9 is not in this design — nothing to open");
+  EXPECT_EQ(m.mode, modeCheck);
+  m.flash.clear();
+  EXPECT_EQ(itemIndexOf(m, "  r5 "), 4);
+  EXPECT_EQ(itemIndexOf(m, " "), -1);
+  jumpToComponent(m, "r5");
+  EXPECT_EQ(m.mode, modeTable);
+  EXPECT_EQ(m.sel(), 4);
+  EXPECT_EQ(m.flash, "→ R5");
+
+  m.view = {0, 1};  // the line item is in the design but not listed
+  m.flash.clear();
+  jumpToComponent(m, "R5");
+  EXPECT_EQ(m.flash, "R5 is in the design but not on screen");
+}
+
+}  // namespace
+}  // namespace tui

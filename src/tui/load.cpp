@@ -118,6 +118,16 @@ std::string commonPrefix(const std::vector<fsEntry>& entries) {
     std::string lowName = base::ToLower(entries[i].name);
     while (!candidate.empty() && !lowName.starts_with(base::ToLower(candidate))) candidate.pop_back();
   }
+  // Names that part inside a multi-byte character ("café" and "cafè") share only the bytes
+  // before it; half a character would put a broken path into the field.
+  size_t end = candidate.size();
+  size_t lead = end;
+  while (lead > 0 && (static_cast<unsigned char>(candidate[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead > 0 && static_cast<unsigned char>(candidate[lead - 1]) >= 0xC0) {
+    unsigned char b = static_cast<unsigned char>(candidate[lead - 1]);
+    size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    if (end - (lead - 1) < need) candidate.resize(lead - 1);
+  }
   return candidate;
 }
 

@@ -84,6 +84,19 @@ TEST(LoadListing, CompletionStopsWhereNamesDisagree) {
   EXPECT_EQ(folder.path, f.proj + "/boards/");
 }
 
+TEST(LoadListing, CommonPrefixNeverEndsInsideACharacter) {
+  auto entries = [](std::initializer_list<const char*> names) {
+    std::vector<fsEntry> out;
+    for (const char* n : names) out.push_back({n, false, entryBoard});
+    return out;
+  };
+  EXPECT_EQ(commonPrefix(entries({"café_a.kicad_pcb", "cafè_b.kicad_pcb"})), "caf");
+  EXPECT_EQ(commonPrefix(entries({"Board_a", "board_b"})), "Board_");
+  EXPECT_EQ(commonPrefix(entries({"ü1", "ü2"})), "ü");
+  EXPECT_EQ(commonPrefix(entries({"x", "y"})), "");
+  EXPECT_EQ(commonPrefix({}), "");
+}
+
 TEST(LoadKeys, BrowsingPickingAndTyping) {
   browseFolder f;
   Model m = tuitest::fresh(f.proj + "/");

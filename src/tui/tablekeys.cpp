@@ -20,6 +20,7 @@ void moveCursor(Model& m, int delta) {
 }
 
 void openNets(Model& m) {
+  if (m.sourcePath().empty()) return;  // nothing loaded: no board and no csv to speak of
   if (m.designNets.empty()) {
     m.flash = m.fromBoard() ? "this board has no nets on any pad" : "no nets — a bom csv carries no connectivity";
     return;
@@ -102,6 +103,7 @@ Cmd updateTable(Model& m, const term::KeyMsg& key) {
   if (k == "b") return openRender(m, "bottom");
   if (k == "i") return openRender(m, "iso");
   if (k == "w") {
+    if (m.sourcePath().empty()) return {};
     if (!m.fromBoard()) {
       m.flash = "nothing to write back — this design came from a csv, not a board";
       return {};

@@ -112,6 +112,14 @@ TEST(TableKeys, MovementQuitAndTheCsvRefusals) {
   press(m, "n");
   EXPECT_EQ(m.flash, "no nets — a bom csv carries no connectivity");
   EXPECT_TRUE(Update(m, tuitest::typed("q")).Quits());
+
+  // With nothing loaded there is neither a board nor a csv to speak of.
+  Model none = tuitest::fresh();
+  none.mode = modeTable;
+  for (const char* k : {"w", "n", "x", "o", "O", "down"}) {
+    EXPECT_FALSE(Update(none, tuitest::key(k, std::string(k).size() == 1 ? k : "")));
+    EXPECT_EQ(none.flash, "") << k;
+  }
 }
 
 TEST(TableKeys, NetsOpenTheNetListAndSlashOpensTheFilterBar) {

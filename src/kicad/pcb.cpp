@@ -17,8 +17,44 @@
 
 namespace kicad {
 
+namespace {
+
+// Plain decimals such as -12.7 or 0.25 are nearly every number in a board. With at most 15
+// significant digits and 22 decimals, the digits and the power of ten are both exact doubles, so
+// one division gives the correctly rounded value; anything else takes the general route.
+std::optional<double> simpleDecimal(std::string_view t) {
+  static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  size_t i = 0;
+  bool negative = !t.empty() && t[0] == '-';
+  if (negative) ++i;
+  uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  bool point = false, any = false;
+  for (; i < t.size(); ++i) {
+    char c = t[i];
+    if (c >= '0' && c <= '9') {
+      any = true;
+      if (digits == 0 && c == '0' && !point) continue;  // leading zeros add nothing
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      if (++count > 15) return std::nullopt;
+      if (point) ++decimals;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!any || decimals > 22) return std::nullopt;
+  double v = static_cast<double>(digits) / pow10[decimals];
+  return negative ? -v : v;
+}
+
+}  // namespace
+
 double num(std::string_view text) {
   text = base::TrimSpace(text);
+  if (auto v = simpleDecimal(text)) return *v;
   // from_chars takes no leading plus; a sign after it ("+-1") is not a number.
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);

@@ -1,6 +1,9 @@
 #include "kicad/sexp.hpp"
 
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <new>
 #include <utility>
@@ -17,12 +20,34 @@ constexpr std::array<bool, 256> byteSet(std::initializer_list<unsigned char> byt
 }
 // Bytes that end a bare word.
 constexpr auto wordEnds = byteSet({' ', '\t', '\n', '\r', '(', ')'});
+// The first position at or after `pos` holding one of the bytes a, b or c; `n` when none does.
+// Sixteen bytes at a time where SSE2 is available (every x86-64): zone fills and the quoted
+// identifiers of a board are long runs with none of these bytes.
+size_t findAny(const char* s, size_t pos, size_t n, char a, char b, char c) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+  while (pos + 16 <= n) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + pos));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)),
+                               _mm_cmpeq_epi8(chunk, vc));
+    if (int mask = _mm_movemask_epi8(hit)) return pos + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    pos += 16;
+  }
+#endif
+  while (pos < n && s[pos] != a && s[pos] != b && s[pos] != c) ++pos;
+  return pos;
+}
+
 // From just inside a list's "(", the position one past its ")"; npos when the text ends first.
-// Tokens are read exactly as the full parse reads them (a quote inside a bare word is an ordinary
-// byte), only nothing is recorded.
+// Only parentheses and strings matter here, but tokens are told apart exactly as the full parse
+// does: a quote starts a string only where a token starts (after white space, a parenthesis or
+// another string); inside a bare word it is an ordinary byte.
 size_t skipList(const char* s, size_t pos, size_t n) {
   size_t depth = 1;
-  while (pos < n) {
+  size_t stringEnd = std::string_view::npos;  // one past the last string's closing quote
+  for (;;) {
+    pos = findAny(s, pos, n, '(', ')', '"');
+    if (pos >= n) return std::string_view::npos;
     char c = s[pos];
     if (c == '(') {
       ++depth;
@@ -30,18 +55,19 @@ size_t skipList(const char* s, size_t pos, size_t n) {
     } else if (c == ')') {
       ++pos;
       if (--depth == 0) return pos;
-    } else if (isWhite(c)) {
-      ++pos;
-    } else if (c == '"') {
-      ++pos;
-      while (pos < n && s[pos] != '"') pos += s[pos] == '\\' && pos + 1 < n ? 2 : 1;
-      if (pos >= n) break;
-      ++pos;
     } else {
-      while (pos < n && !wordEnds[static_cast<unsigned char>(s[pos])]) ++pos;
+      char prev = s[pos - 1];
+      ++pos;
+      if (!(isWhite(prev) || prev == '(' || prev == ')' || pos - 1 == stringEnd)) continue;  // inside a word
+      for (;;) {
+        pos = findAny(s, pos, n, '"', '\\', '"');
+        if (pos >= n) return std::string_view::npos;
+        if (s[pos] == '"') break;
+        pos += pos + 1 < n ? 2 : 1;  // an escape, or a backslash that is the text's last byte
+      }
+      stringEnd = ++pos;
     }
   }
-  return std::string_view::npos;
 }
 
 }  // namespace
@@ -182,8 +208,7 @@ base::Result<Tree> parseSexp(std::string_view text, KeepTopLevel keep) {
     } else if (c == '"') {
       size_t start = pos++;
       // The common case, a string without escapes, is one scan for the closing quote.
-      size_t close = pos;
-      while (close < n && s[close] != '"' && s[close] != '\\') ++close;
+      size_t close = findAny(s, pos, n, '"', '\\', '"');
       if (close < n && s[close] == '"') {
         pos = close + 1;
         push({at(start), at(pos), Tree::kString << Tree::kKindShift});

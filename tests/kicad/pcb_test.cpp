@@ -254,3 +254,20 @@ TEST(Board, MalformedInputFailsCleanly) {
     EXPECT_EQ(p.error().Message(), want);
   }
 }
+
+TEST(Board, NumbersReadExactlyAsTheGeneralParser) {
+  // The fast path for plain decimals must give the very same double as a full decimal parse.
+  const char* texts[] = {"0", "-0", "0.1", "-12.7", "100.000001", "123456789012345", "0.000000000000000000001",
+                         "1234567890.12345", "3.14159265358979", "00012.500", "-0.0001", "7.", ".5",
+                         "1234567890123456", "0.1234567890123456789", "1e3", "-2.5E-2", "inf", "nan"};
+  for (const char* t : texts) {
+    double want = std::strtod(t, nullptr);
+    double got = kicad::num(t);
+    if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << t;
+    else EXPECT_EQ(got, want) << t;
+  }
+  EXPECT_EQ(kicad::num("."), 0);
+  EXPECT_EQ(kicad::num("-"), 0);
+  EXPECT_EQ(kicad::num("1.2.3"), 0);
+  EXPECT_TRUE(std::signbit(kicad::num("-0")));
+}

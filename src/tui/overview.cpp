@@ -53,13 +53,10 @@ struct placementKind {
   bool operator==(const placementKind&) const = default;
 };
 
+// The package name tells kinds apart well enough; library and side are compared only on a match.
 struct placementKindHash {
   size_t operator()(const placementKind& k) const {
-    size_t h = std::hash<std::string_view>{}(k.package);
-    for (size_t part : {std::hash<std::string_view>{}(k.library), std::hash<std::string_view>{}(k.layer),
-                        std::hash<double>{}(k.rotation)})
-      h ^= part + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    return h;
+    return std::hash<std::string_view>{}(k.package) ^ (std::hash<double>{}(k.rotation) << 1);
   }
 };
 

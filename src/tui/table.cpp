@@ -229,7 +229,10 @@ text::Block tableBlock(const Model& m, int T, int H) {
   int off = offsetOf(m);
   // Every line below is exactly the full row wide, so the width of its cut is known.
   int shown = std::clamp(l.fullW - off, 0, T);
-  auto shifted = [&](const text::Line& line) { return text::Cut(line, off, off + T) + text::Blanks(T - shown); };
+  auto shifted = [&](const text::Line& line) {
+    if (off == 0 && l.fullW <= T) return line + text::Blanks(T - l.fullW);
+    return text::Cut(line, off, off + T) + text::Blanks(T - shown);
+  };
   text::Block out;
   out.reserve(std::max(H, 0));
   if (filterBarVisible(m)) out.push_back(text::Fit(filterBar(m, T), T));

@@ -4,6 +4,8 @@
 #include "design_support.hpp"
 #include "kicad/design.hpp"
 #include "tui/load.hpp"
+#include "tui/styles.hpp"
+#include "tui/table.hpp"
 
 namespace tui {
 namespace {
@@ -174,6 +176,26 @@ TEST(LoadDone, ABoardFillsTheModelAndOpensTheTable) {
   EXPECT_EQ(excluded, 4);
   EXPECT_FALSE(m.designLands.empty());
   EXPECT_TRUE(m.board.has_value());
+}
+
+TEST(LoadDone, DoNotPopulateItemsAreExcludedAndSaySo) {
+  REQUIRE_FIXTURES();
+  Model m = tuitest::opened(tuitest::fixture("m17-mainboard"));
+  ASSERT_EQ(m.err, "");
+  EXPECT_EQ(m.flash, "loaded Module17-Mainboard — 98 line items · 6 DNP · 16 excluded restored");
+  int dnp = 0;
+  for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
+    if (!m.items[i].DNP) continue;
+    ++dnp;
+    EXPECT_EQ(stateOf(m, i), stateExcluded);
+    m.cursor = i + 1;  // keep the cursor off the row so it is drawn with its cell styles
+    text::Line row = rowView(m, i, text::Line(" │ "));
+    int note = tuitest::columnOf(row, "do not populate");
+    ASSERT_GE(note, 0) << m.items[i].ID();
+    EXPECT_EQ(tuitest::styleAt(row, note), faintStyle);
+    EXPECT_TRUE(row.Plain().starts_with("∅ "));
+  }
+  EXPECT_EQ(dnp, 6);
 }
 
 TEST(LoadDone, ACsvDesignFindsItsPlacementFile) {

@@ -58,7 +58,7 @@ TEST(LoadListing, PrefixMatchesAnyCaseFoldersFirstThenBoardsBomsOthers) {
 
 TEST(LoadListing, ShowsNineButCompletesBeyond) {
   TempDir dir;
-  for (int i = 10; i < 30; ++i) dir.write("b" + std::to_string(i) + ".kicad_pcb", "x");
+  for (int i = 10; i < 30; ++i) dir.write(base::Sprintf("b%d.kicad_pcb", i), "x");
   dir.write("zz-only.kicad_pcb", "x");
   EXPECT_EQ(listDir(dir.path() + "/", listingLimit).entries.size(), 9u);
   completion c = complete(dir.path() + "/zz");

@@ -111,7 +111,9 @@ TEST(SaveBoard, TheBoardHoldsExactlyTheChangesAndASecondSaveIsUpToDate) {
     EXPECT_EQ(now.ExcludeBOM, was.ExcludeBOM || excludedNow) << now.Ref;
     EXPECT_EQ(now.LCSC, now.Ref == "C2" ? "C1525" : was.LCSC) << now.Ref;
     EXPECT_EQ(now.HasRotOverride, now.Ref == "C2") << now.Ref;
-    if (now.Ref == "C2") EXPECT_EQ(now.RotOverride, 90);
+    if (now.Ref == "C2") {
+      EXPECT_EQ(now.RotOverride, 90);
+    }
     EXPECT_EQ(now.Value, was.Value);
     EXPECT_EQ(now.X, was.X);
   }

@@ -1,4 +1,5 @@
 #include "e2e/harness.hpp"
+#include "support/vtermcolour.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -288,16 +289,9 @@ Cell Program::CellAt(int row, int col) const {
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) c.Text += utf8(cell.chars[i]);
   c.Bold = cell.attrs.bold;
   c.Underline = cell.attrs.underline != 0;
-  if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) {
-    VTermColor v = cell.fg;
-    vterm_screen_convert_color_to_rgb(screen_, &v);
-    c.Fg = text::RGB{v.rgb.red, v.rgb.green, v.rgb.blue};
-  }
-  if (!VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
-    VTermColor v = cell.bg;
-    vterm_screen_convert_color_to_rgb(screen_, &v);
-    c.Bg = text::RGB{v.rgb.red, v.rgb.green, v.rgb.blue};
-  }
+  auto colours = testsupport::ColoursOf(screen_, cell);
+  c.Fg = colours.Fg;
+  c.Bg = colours.Bg;
   return c;
 }
 

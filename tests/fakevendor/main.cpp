@@ -30,11 +30,11 @@ bool parseInt(const char* s, int& out) {
   return true;
 }
 
-bool parseFault(const std::string& spec, fakevendor::Fault& f) {
-  size_t eq = spec.rfind('=');
+bool parseFault(const std::string& rule, fakevendor::Fault& f) {
+  size_t eq = rule.rfind('=');
   if (eq == std::string::npos) return false;
-  f.Match = spec.substr(0, eq);
-  std::vector<std::string> parts = base::Split(spec.substr(eq + 1), ':');
+  f.Match = rule.substr(0, eq);
+  std::vector<std::string> parts = base::Split(rule.substr(eq + 1), ':');
   int status = 0;
   if (parts.empty() || !parseInt(parts[0].c_str(), status)) return false;
   f.Status = status;

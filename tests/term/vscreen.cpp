@@ -1,5 +1,7 @@
 #include "vscreen.hpp"
 
+#include "support/vtermcolour.hpp"
+
 namespace termtest {
 
 VScreen::VScreen(int cols, int rows) : vt_(vterm_new(rows, cols)), cols_(cols), rows_(rows) {
@@ -62,16 +64,9 @@ text::Style VScreen::StyleAt(int row, int col) const {
   s.Underline = cell.attrs.underline != 0;
   s.Italic = cell.attrs.italic;
   s.Reverse = cell.attrs.reverse;
-  if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) {
-    VTermColor c = cell.fg;
-    vterm_screen_convert_color_to_rgb(screen_, &c);
-    s.Fg = text::RGB{c.rgb.red, c.rgb.green, c.rgb.blue};
-  }
-  if (!VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) {
-    VTermColor c = cell.bg;
-    vterm_screen_convert_color_to_rgb(screen_, &c);
-    s.Bg = text::RGB{c.rgb.red, c.rgb.green, c.rgb.blue};
-  }
+  auto colours = testsupport::ColoursOf(screen_, cell);
+  s.Fg = colours.Fg;
+  s.Bg = colours.Bg;
   return s;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/app_fixture.hpp"
 #include "e2e/harness.hpp"
 #include "support/fixtures.hpp"
 
@@ -16,22 +17,10 @@ using namespace std::chrono_literals;
 constexpr text::RGB kLime{0xa7, 0xc9, 0x57};
 constexpr text::RGB kBad{0xe0, 0x7a, 0x5f};
 
-class Shell : public ::testing::Test {
+class Shell : public e2e::AppTest {
  protected:
   std::unique_ptr<e2e::Program> start(std::vector<std::string> args, int cols = 110, int rows = 34) {
-    std::filesystem::create_directories(config_.path() + "/taldrun");
-    config_.write("taldrun/config.json",
-                  R"({"lcsc_url": "http://127.0.0.1:9", "jlcpcb_url": "http://127.0.0.1:9", "easyeda_url": "http://127.0.0.1:9"})");
-    e2e::Options opts;
-    opts.Argv = {TALDRUN_BINARY};
-    opts.Argv.insert(opts.Argv.end(), args.begin(), args.end());
-    opts.Cols = cols;
-    opts.Rows = rows;
-    opts.Dir = TALDRUN_SOURCE_DIR;
-    opts.Env = {{"XDG_CONFIG_HOME", config_.path()}, {"XDG_CACHE_HOME", cache_.path()}, {"LC_ALL", "C.UTF-8"}};
-    auto p = e2e::Program::Start(opts);
-    EXPECT_TRUE(p) << p.error().Message();
-    return p ? std::move(*p) : nullptr;
+    return startApp(args, cols, rows, TALDRUN_SOURCE_DIR);
   }
 
   // Starts the program on the demo and waits for its first screen.
@@ -57,8 +46,6 @@ class Shell : public ::testing::Test {
     return p.Row(1).starts_with("╭─ " + title + " ─");
   }
 
-  testsupport::TempDir config_;
-  testsupport::TempDir cache_;
 };
 
 TEST_F(Shell, StartUpScreen) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/app_fixture.hpp"
 #include "e2e/harness.hpp"
 #include "kicad/design.hpp"
 #include "kicad/pcb.hpp"
@@ -18,24 +19,14 @@ using namespace std::chrono_literals;
 
 constexpr text::RGB kPinOne{0xff, 0x47, 0x7e};
 
-class Table : public ::testing::Test {
+class Table : public e2e::AppTest {
  protected:
   std::unique_ptr<e2e::Program> start(std::vector<std::string> args = {}, int cols = 110, int rows = 34) {
-    std::filesystem::create_directories(config_.path() + "/taldrun");
-    config_.write("taldrun/config.json",
-                  R"({"lcsc_url": "http://127.0.0.1:9", "jlcpcb_url": "http://127.0.0.1:9", "easyeda_url": "http://127.0.0.1:9"})");
-    e2e::Options opts;
-    opts.Argv = {TALDRUN_BINARY};
-    opts.Argv.insert(opts.Argv.end(), args.begin(), args.end());
-    opts.Cols = cols;
-    opts.Rows = rows;
-    opts.Dir = work_.path();
-    opts.Env = {{"XDG_CONFIG_HOME", config_.path()}, {"XDG_CACHE_HOME", cache_.path()}, {"LC_ALL", "C.UTF-8"}};
-    auto p = e2e::Program::Start(opts);
-    EXPECT_TRUE(p) << p.error().Message();
-    if (!p) return nullptr;
-    EXPECT_TRUE((*p)->WaitForText("Open project")) << (*p)->ScreenText();
-    return std::move(*p);
+    auto p = startApp(args, cols, rows, work_.path());
+    if (p) {
+      EXPECT_TRUE(p->WaitForText("Open project")) << p->ScreenText();
+    }
+    return p;
   }
 
   // The fixture project's files copied into the work folder; the copied board's path.
@@ -56,8 +47,6 @@ class Table : public ::testing::Test {
     return -1;
   }
 
-  testsupport::TempDir config_;
-  testsupport::TempDir cache_;
   testsupport::TempDir work_;
 };
 

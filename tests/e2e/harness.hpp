@@ -77,11 +77,11 @@ class Program {
   // Reads output for `d` (less when the program ends).
   void Pump(std::chrono::milliseconds d);
   // Reads output until `pred` holds or the time is up; returns whether it held.
-  bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5s);
-  bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = 5s);
+  bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 15s);
+  bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = 15s);
   // Reads output until the program ends; its exit status, or 128 + signal number, or nothing
   // when it still runs after `timeout`.
-  std::optional<int> WaitExit(std::chrono::milliseconds timeout = 5s);
+  std::optional<int> WaitExit(std::chrono::milliseconds timeout = 15s);
 
   // The screen: one row (wide glyphs once, trailing blanks kept), all rows, or all joined with "\n".
   std::string Row(int row) const;

@@ -1,5 +1,5 @@
 #include "e2e/harness.hpp"
-#include "support/vtermcolour.hpp"
+#include "support/vtermcells.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,26 +19,6 @@ namespace e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string utf8(uint32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xc0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xe0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  }
-  return out;
-}
 
 std::string mouseReport(int code, int x, int y, bool release) {
   return "\x1b[<" + std::to_string(code) + ";" + std::to_string(x + 1) + ";" + std::to_string(y + 1) +
@@ -246,18 +226,7 @@ std::optional<int> Program::WaitExit(std::chrono::milliseconds timeout) {
 
 std::string Program::Row(int row) const {
   if (row < 0 || row >= rows_) return "";
-  std::string out;
-  for (int col = 0; col < cols_;) {
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
-    if (cell.chars[0] == 0) {
-      out += ' ';
-    } else {
-      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) out += utf8(cell.chars[i]);
-    }
-    col += cell.width > 0 ? cell.width : 1;
-  }
-  return out;
+  return testsupport::RowText(screen_, row, cols_);
 }
 
 std::vector<std::string> Program::Rows() const {
@@ -286,7 +255,7 @@ Cell Program::CellAt(int row, int col) const {
   if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return c;
   VTermScreenCell cell;
   vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) c.Text += utf8(cell.chars[i]);
+  c.Text = testsupport::CellText(cell);
   c.Bold = cell.attrs.bold;
   c.Underline = cell.attrs.underline != 0;
   auto colours = testsupport::ColoursOf(screen_, cell);

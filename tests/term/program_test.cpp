@@ -119,21 +119,28 @@ term::Program<Model, Msg> program(int fd) {
   return p;
 }
 
-TEST(Program, RunsTheLoopAndGivesTheTerminalBack) {
-  Pty pty(40, 10);
-  termios before{};
-  tcgetattr(pty.slave, &before);
-  Model model;
+// Runs the loop on the pty until it ends, typing `keys` once the first frame is drawn.
+// Returns everything the program wrote.
+std::string runTyping(Pty& pty, Model& model, base::Status& result, const std::string& keys) {
   std::atomic<bool> done{false};
-  base::Status result;
   std::thread loop([&] {
     result = program(pty.slave).Run(model);
     done = true;
   });
   std::string screen = pty.readFor("hello");
-  pty.send("x\x1b[<0;5;3M\x1b[200~hi\x1b[201~\x1b");
+  pty.send(keys);
   screen += pty.readUntil(done);
   loop.join();
+  return screen;
+}
+
+TEST(Program, RunsTheLoopAndGivesTheTerminalBack) {
+  Pty pty(40, 10);
+  termios before{};
+  tcgetattr(pty.slave, &before);
+  Model model;
+  base::Status result;
+  std::string screen = runTyping(pty, model, result, "x\x1b[<0;5;3M\x1b[200~hi\x1b[201~\x1b");
 
   ASSERT_TRUE(result) << result.error().Message();
   ASSERT_FALSE(model.log.empty());
@@ -154,16 +161,8 @@ TEST(Program, RunsTheLoopAndGivesTheTerminalBack) {
 TEST(Program, UpdateThrowingEndsTheLoopWithAnError) {
   Pty pty(40, 10);
   Model model;
-  std::atomic<bool> done{false};
   base::Status result;
-  std::thread loop([&] {
-    result = program(pty.slave).Run(model);
-    done = true;
-  });
-  std::string screen = pty.readFor("hello");
-  pty.send("t");
-  screen += pty.readUntil(done);
-  loop.join();
+  std::string screen = runTyping(pty, model, result, "t");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().Message(), "update broke");
   EXPECT_EQ(screen.substr(screen.size() - term::kLeaveScreen.size()), term::kLeaveScreen);

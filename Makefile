@@ -4,6 +4,10 @@
 BUILD ?= build
 FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc)
+# ccache keys on paths relative to the folder above the checkout, so any clone of the project
+# (CI's fresh one included) hits the objects another clone already built.
+export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
+export CCACHE_NOHASHDIR ?= 1
 
 .PHONY: deps build run test test-sanitize fuzz bench ci
 

@@ -13,9 +13,10 @@ const std::vector<std::string> kSeeds = {
     "transistor", "regulator", "crystal",  "switch",    "relay",           "sensor",    "fuse",
     "transformer", "amplifier", "memory",  "mosfet",    "ferrite",         "antenna"};
 
-base::Result<std::vector<Cat>> sweep(part::Provider& p, const std::vector<std::string>& keywords) {
+base::Result<Swept> sweep(part::Provider& p, const std::vector<std::string>& keywords) {
   std::mutex mu;
   std::vector<Cat> gathered;
+  int failed = 0;
   std::optional<base::Error> firstErr;
   size_t firstErrAt = keywords.size();
   std::atomic<size_t> next{0};
@@ -28,6 +29,7 @@ base::Result<std::vector<Cat>> sweep(part::Provider& p, const std::vector<std::s
       auto r = p.Search(q);
       std::lock_guard lock(mu);
       if (!r) {
+        ++failed;
         // "First" in keyword order, so the verdict does not depend on which search finished first.
         if (i < firstErrAt) {
           firstErr = r.error();
@@ -52,36 +54,41 @@ base::Result<std::vector<Cat>> sweep(part::Provider& p, const std::vector<std::s
   for (auto& t : pool) t.join();
 
   if (gathered.empty() && firstErr) return base::Fail(*firstErr);
-  return dedupe(std::move(gathered));
+  return Swept{dedupe(std::move(gathered)), failed};
 }
 
-base::Result<std::vector<Cat>> Harvest(part::Provider& p) {
+base::Result<Harvested> Harvest(part::Provider& p) {
   auto first = sweep(p, kSeeds);
-  if (!first) return first;
-  if (first->empty()) return first;
+  if (!first) return base::Fail(first.error());
+  Harvested out{first->Cats, first->Failed == 0};
+  if (out.Cats.empty()) return out;
   std::vector<std::string> parents;
-  for (const Cat& c : *first)
+  for (const Cat& c : first->Cats)
     if (!c.Parent.empty() && c.Parent != "other" &&
         std::find(parents.begin(), parents.end(), c.Parent) == parents.end())
       parents.push_back(c.Parent);
   auto second = sweep(p, parents);
-  return Merge(*first, second ? *second : std::vector<Cat>{});
+  if (second) out.Cats = Merge(out.Cats, second->Cats);
+  out.Complete = out.Complete && second && second->Failed == 0;
+  return out;
 }
 
 base::Result<std::vector<Cat>> Load(part::Provider* p) {
   if (!p) return std::vector<Cat>{};
   auto stored = read(p->ID());
-  bool usable = stored && !stored->Cats.empty() && stored->Age < kStaleAfter;
+  bool usable = stored && !stored->Cats.empty() && !stored->Partial && stored->Age < kStaleAfter;
   if (usable) return stored->Cats;
   std::vector<Cat> old = stored ? stored->Cats : std::vector<Cat>{};
   auto fresh = Harvest(*p);
-  if (fresh && !fresh->empty()) {
-    auto merged = Merge(old, *fresh);
-    write(p->ID(), merged);
+  if (fresh && !fresh->Cats.empty()) {
+    auto merged = Merge(old, fresh->Cats);
+    // A sweep with failed searches is kept for what it found, marked so the next use sweeps again.
+    write(p->ID(), merged, !fresh->Complete);
     return merged;
   }
   if (!old.empty()) return old;  // stale data beats none
-  return fresh;
+  if (!fresh) return base::Fail(fresh.error());
+  return fresh->Cats;
 }
 
 std::vector<Cat> Add(std::string_view sourceID, const std::vector<part::Part>& parts) {
@@ -90,7 +97,7 @@ std::vector<Cat> Add(std::string_view sourceID, const std::vector<part::Part>& p
   auto stored = read(sourceID);
   if (!stored) return added;  // the file is made by a harvest, not here
   auto merged = Merge(stored->Cats, added);
-  if (merged.size() > stored->Cats.size()) write(sourceID, merged);
+  if (merged.size() > stored->Cats.size()) write(sourceID, merged, stored->Partial);
   return merged;
 }
 

@@ -127,6 +127,7 @@ base::Result<Stored> read(std::string_view sourceID) {
     return base::Fail(base::Errorf("%s: not a category file", p));
   Stored st;
   st.Age = Clock::now() - *when;
+  if (auto partial = doc.find("partial"); partial != doc.end() && partial->is_boolean()) st.Partial = partial->get<bool>();
   if (cats->is_array())
     for (const auto& c : *cats) {
       if (!c.is_object()) return base::Fail(base::Errorf("%s: not a category file", p));
@@ -139,7 +140,7 @@ base::Result<Stored> read(std::string_view sourceID) {
   return st;
 }
 
-void write(std::string_view sourceID, const std::vector<Cat>& list) {
+void write(std::string_view sourceID, const std::vector<Cat>& list, bool partial) {
   std::string p = path(sourceID);
   if (p.empty()) return;
   std::error_code ec;
@@ -147,6 +148,7 @@ void write(std::string_view sourceID, const std::vector<Cat>& list) {
   nlohmann::json doc;
   doc["fetched"] = formatTime(Clock::now());
   doc["cats"] = nlohmann::json::array();
+  if (partial) doc["partial"] = true;
   for (const Cat& c : list) doc["cats"].push_back({{"parent", c.Parent}, {"leaf", c.Leaf}});
   std::string text;
   try {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "base/paths.hpp"
@@ -72,25 +73,57 @@ class CountingCatalog : public part::Provider {
     std::lock_guard lock(mu);
     keywords.push_back(q.Keyword);
     EXPECT_EQ(q.Size, 100);
+    if (failing.count(q.Keyword)) return base::Fail("lcsc: too many requests (code 429)");
     part::Result r;
     part::Part p;
-    p.Category = "Leaf of " + q.Keyword;  // no parent: filed under "other"
+    p.Category = "Leaf of " + q.Keyword;
+    p.ParentCat = parents ? "Parent of " + q.Keyword : "";  // no parent: filed under "other"
     r.Items.push_back(p);
     return r;
   }
   std::atomic<int> running{0}, peak{0};
   std::mutex mu;
   std::vector<std::string> keywords;
+  std::set<std::string> failing;  // keywords answered with an error
+  bool parents = false;
 };
 
 TEST(Sweep, RunsAtMostSixSearchesAtOnceAndNeverSearchesOther) {
   CountingCatalog cat;
   auto cats = taxonomy::Harvest(cat);
   ASSERT_TRUE(cats);
-  EXPECT_EQ(cats->size(), taxonomy::kSeeds.size());
+  EXPECT_TRUE(cats->Complete);
+  EXPECT_EQ(cats->Cats.size(), taxonomy::kSeeds.size());
   EXPECT_LE(cat.peak.load(), taxonomy::kSweepWidth);
   EXPECT_GE(cat.peak.load(), 2);  // and they did run side by side
   EXPECT_EQ(cat.keywords.size(), taxonomy::kSeeds.size());  // "other" is no keyword for a second sweep
+}
+
+// A sweep with failed searches may lack whole categories; the harvest says so, wherever the
+// failures fell, and only a sweep in which nothing at all answered is an error.
+TEST(Sweep, FailedSearchesMakeTheHarvestPartial) {
+  struct Case {
+    const char* name;
+    std::set<std::string> failing;
+    bool complete;
+    size_t cats;  // each answered search adds one pair; each seed reveals one parent to sweep
+  };
+  for (const Case& c : std::vector<Case>{{"every search answered", {}, true, 40},
+                                         {"a seed failed", {"resistor"}, false, 38},
+                                         {"a parent's sweep failed", {"Parent of led"}, false, 39}}) {
+    CountingCatalog cat;
+    cat.parents = true;
+    cat.failing = c.failing;
+    auto got = taxonomy::Harvest(cat);
+    ASSERT_TRUE(got) << c.name;
+    EXPECT_EQ(got->Complete, c.complete) << c.name;
+    EXPECT_EQ(got->Cats.size(), c.cats) << c.name;
+  }
+  CountingCatalog down;
+  down.failing.insert(taxonomy::kSeeds.begin(), taxonomy::kSeeds.end());
+  auto none = taxonomy::sweep(down, taxonomy::kSeeds);
+  ASSERT_FALSE(none);
+  EXPECT_THAT(none.error().Message(), testing::HasSubstr("429"));
 }
 
 TEST(Load, NoSourceNoList) {
@@ -156,6 +189,42 @@ TEST_F(StoredListTest, NoFileAndADownNetworkIsTheFirstSearchError) {
   ASSERT_FALSE(cats);
   EXPECT_TRUE(webjson::RateLimited(cats.error()));
   EXPECT_FALSE(taxonomy::read("lcsc"));
+}
+
+// A rate-limited search in the sweep must not leave a list that passes for complete for a week:
+// the list is kept and used, and the next use sweeps again until a sweep answers in full.
+TEST_F(StoredListTest, PartialSweepIsUsedButNeverStandsAsFresh) {
+  REQUIRE_FIXTURES();
+  server.AddFault(fakevendor::Fault::Reply(429, fakevendor::kHTMLBody).On("microcontroller"));
+  auto partial = taxonomy::Load(source.get());
+  ASSERT_TRUE(partial) << partial.error().Message();
+  EXPECT_FALSE(partial->empty());
+  auto stored = taxonomy::read("lcsc");
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->Partial);
+  EXPECT_LT(stored->Age, 1h);
+
+  // New categories met while browsing are added without making the list pass for complete.
+  part::Part seen;
+  seen.Category = "Seen while browsing";
+  taxonomy::Add("lcsc", {seen});
+  EXPECT_TRUE(taxonomy::read("lcsc")->Partial);
+
+  server.ClearFaults();
+  int before = server.Count();
+  auto full = taxonomy::Load(source.get());
+  ASSERT_TRUE(full) << full.error().Message();
+  EXPECT_GT(server.Count(), before);  // swept again though the file is minutes old
+  EXPECT_THAT(*full, testing::IsSupersetOf(*partial));
+  EXPECT_THAT(*full, testing::Contains(Cat{"Embedded Processors & Controllers", "Microcontrollers (MCU/MPU/SOC)"}));
+  EXPECT_THAT(*full, testing::Contains(Cat{"other", "Seen while browsing"}));
+  stored = taxonomy::read("lcsc");
+  ASSERT_TRUE(stored);
+  EXPECT_FALSE(stored->Partial);
+
+  before = server.Count();
+  EXPECT_EQ(taxonomy::Load(source.get()).value(), *full);
+  EXPECT_EQ(server.Count(), before);  // a complete list is fresh
 }
 
 TEST_F(StoredListTest, AddWritesOnlyWhatIsNew) {

@@ -160,4 +160,21 @@ std::string vformat(std::string_view format, const std::vector<FormatArg>& args)
   return out;
 }
 
+std::string groupThousands(long long n) {
+  std::string digits = std::to_string(n);
+  if (digits.size() < 4) return digits;
+  std::string sign;
+  if (digits.front() == '-') {
+    sign = "-";
+    digits.erase(0, 1);
+  }
+  std::string out;
+  int lead = static_cast<int>(digits.size()) % 3;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (static_cast<int>(i) - lead) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return sign + out;
+}
+
 }  // namespace base

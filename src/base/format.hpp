@@ -58,4 +58,7 @@ Error Wrapf(const Error& cause, std::string_view format, const A&... args) {
 // Double-quoted text with quotes, backslashes and non-printable characters escaped.
 std::string Quote(std::string_view s);
 
+// 1234567 → "1,234,567".
+std::string groupThousands(long long n);
+
 }  // namespace base

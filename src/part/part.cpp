@@ -34,7 +34,7 @@ std::string Part::PriceLabel() const {
   return base::Sprintf("$%.4g", UnitPrice());
 }
 
-double Part::PriceAt(int qty) const {
+double Part::PriceAt(long long qty) const {
   if (Prices.empty()) return 0;
   double price = Prices.front().USD;
   for (const auto& p : Prices) {

@@ -45,7 +45,7 @@ struct Part {
   bool InStock() const { return Stock > 0; }
   double UnitPrice() const;
   std::string PriceLabel() const;
-  double PriceAt(int qty) const;
+  double PriceAt(long long qty) const;
   int BuyQty(int need) const { return need > MinBuy ? need : MinBuy; }
   std::string Specs() const;
 

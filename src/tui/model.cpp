@@ -4,8 +4,7 @@
 
 #include "base/format.hpp"
 #include "base/strings.hpp"
-#include "tui/valuememo.hpp"
-#include "tui/views.hpp"
+#include "tui/lines.hpp"
 
 namespace tui {
 
@@ -75,29 +74,9 @@ Model New(std::string_view projectPath, std::string_view cplPath, std::string_vi
 
 itemState stateOf(const Model& m, int i) {
   if (i < 0 || i >= static_cast<int>(m.items.size())) return stateUnassigned;
-  if (m.isExcluded(i)) return stateExcluded;
-  const kicad::Item& item = m.items[i];
-  if (item.LCSC.empty()) return stateUnassigned;
-  if (!landFit(m, i).fits) return stateWrongFootprint;
-  auto rec = m.asm_.find(item.LCSC);
-  if (rec != m.asm_.end() && !rec->second.Found) return stateNoAsm;
-  if (i >= static_cast<int>(m.assigned.size()) || !m.assigned[i]) return stateOK;
-  const part::Part& p = *m.assigned[i];
-  int stock = rec != m.asm_.end() ? rec->second.Stock : p.Stock;
-  if (stock <= 0) return stateOutOfStock;
-  if (stockShort(m, i).isShort) return stateShort;
-  std::string partText = !p.Desc.empty() ? p.Desc : !p.MPN.empty() ? p.MPN : "—";
-  return valueMatches(item.Value, partText) ? stateOK : stateMismatch;
+  return verdict::stateOf(lineOf(m, i), boardCount(m));
 }
 
-itemCounts counts(const Model& m) {
-  itemCounts c;
-  for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
-    itemState s = stateOf(m, i);
-    if (s >= stateNoAsm && s <= stateOK) ++c.assigned;
-    if (s < stateOK) ++c.warnings;
-  }
-  return c;
-}
+itemCounts counts(const Model& m) { return verdict::counts(lines(m), boardCount(m)); }
 
 }  // namespace tui

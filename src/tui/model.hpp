@@ -16,6 +16,7 @@
 #include "source/source.hpp"
 #include "term/spinner.hpp"
 #include "tui/states.hpp"
+#include "verdict/state.hpp"
 
 namespace tui {
 
@@ -31,17 +32,10 @@ enum Mode : int {
   modeDiff = 7,
 };
 
-// The verdict on one line item, worst first; states before stateOK are warnings.
-enum itemState : int {
-  stateUnassigned = 0,
-  stateNoAsm = 1,
-  stateOutOfStock = 2,
-  stateShort = 3,
-  stateWrongFootprint = 4,
-  stateMismatch = 5,
-  stateOK = 6,
-  stateExcluded = 7,
-};
+// The verdict on one line item (see verdict/state.hpp), under the names every view uses.
+using verdict::itemState;
+using enum verdict::itemState;
+using verdict::itemCounts;
 
 // The table's sort column.
 enum sortKey : int {
@@ -146,12 +140,8 @@ Model New(std::string_view projectPath, std::string_view cplPath, std::string_vi
 Model New(std::string_view projectPath, std::string_view cplPath, std::string_view sourceName,
           const config::Config& cfg, source::Registry srcs, std::shared_ptr<easyeda::Client> eda);
 
-// The verdict on item i.
+// The verdict on item i for the board count in force; stateUnassigned outside the items.
 itemState stateOf(const Model& m, int i);
-struct itemCounts {
-  int assigned = 0;  // states stateNoAsm … stateOK
-  int warnings = 0;  // states before stateOK
-};
 itemCounts counts(const Model& m);
 
 }  // namespace tui

@@ -93,8 +93,5 @@ fitVerdict landFit(const Model&, int) { return {}; }
 fitCounts fitTally(const Model&) { return {}; }
 text::Block partFootprintHeader(const Model&, int) { return {}; }
 text::Block partFootprint(const Model&, int, int) { return {}; }
-shortfall stockShort(const Model&, int) { return {}; }
-
-costEstimate totalCost(const Model&) { return {}; }
 
 }  // namespace tui

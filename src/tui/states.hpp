@@ -9,6 +9,7 @@
 #include "taxonomy/taxonomy.hpp"
 #include "tui/textfield.hpp"
 #include "value/value.hpp"
+#include "verdict/line.hpp"
 
 namespace tui {
 
@@ -154,12 +155,6 @@ struct diffState {
   diffShow show = showEvery;
 };
 
-// What the assembler's parts library says about one code.
-struct asmRecord {
-  bool Found = false;
-  int Stock = 0;
-  part::LibKind Lib = part::Unknown;
-  std::string MPN;
-};
+using verdict::asmRecord;
 
 }  // namespace tui

@@ -80,23 +80,6 @@ text::Block twoCol(const text::Block& left, const text::Block& right, int leftW)
   return out;
 }
 
-std::string groupThousands(long long n) {
-  std::string digits = std::to_string(n);
-  if (digits.size() < 4) return digits;
-  std::string sign;
-  if (digits.front() == '-') {
-    sign = "-";
-    digits.erase(0, 1);
-  }
-  std::string out;
-  int lead = static_cast<int>(digits.size()) % 3;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (static_cast<int>(i) - lead) % 3 == 0) out.push_back(',');
-    out.push_back(digits[i]);
-  }
-  return sign + out;
-}
-
 text::Line boardSize(double w, double h) {
   if (w <= 0 || h <= 0) return text::Line("—", faintStyle);
   return text::Line(base::Sprintf("%.1f × %.1f mm", w, h));

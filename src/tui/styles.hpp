@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/format.hpp"
 #include "text/text.hpp"
 
 namespace tui {
@@ -70,8 +71,7 @@ text::Line centre(const text::Line& line, int n);
 text::Block sideBySide(const text::Block& left, const text::Block& right, int leftW, int totalW, int count);
 // As many rows as the longer block: left padded to leftW, two blanks, right unchanged.
 text::Block twoCol(const text::Block& left, const text::Block& right, int leftW);
-// 1234567 → "1,234,567".
-std::string groupThousands(long long n);
+using base::groupThousands;
 // "%.1f × %.1f mm", or a faint "—" when the size is unknown.
 text::Line boardSize(double w, double h);
 

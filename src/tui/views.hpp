@@ -9,6 +9,8 @@
 #include "text/line.hpp"
 #include "tui/model.hpp"
 #include "tui/msg.hpp"
+#include "verdict/pricing.hpp"
+#include "verdict/stock.hpp"
 
 namespace tui {
 
@@ -121,32 +123,19 @@ text::Block suggestBox(const Model& m, int width);
 bool clickSuggestion(Model& m, const mouseEvent& ev);
 
 // Vendor footprint fit and stock, as they bear on a line item's state.
-struct fitVerdict {
-  bool fits = true;
-  std::string message;
-};
+using verdict::fitCounts;
+using verdict::fitVerdict;
 fitVerdict landFit(const Model& m, int i);
-struct fitCounts {
-  int bad = 0;
-  int checked = 0;
-  int pending = 0;
-  int unchecked = 0;
-};
 fitCounts fitTally(const Model& m);
 // The sidebar's vendor-footprint pane for the selected line item.
 text::Block partFootprintHeader(const Model& m, int width);
 text::Block partFootprint(const Model& m, int width, int height);
-struct shortfall {
-  bool isShort = false;
-  std::string text;
-};
+using verdict::shortfall;
+// Whether item i's stock cannot fill the order of the board count in force.
 shortfall stockShort(const Model& m, int i);
 
-// The running parts cost of one board, and whether every active item has a price.
-struct costEstimate {
-  double usd = 0;
-  bool complete = false;
-};
+// The running parts cost of one board, excluded items included, and whether every item has a price.
+using verdict::costEstimate;
 costEstimate totalCost(const Model& m);
 
 }  // namespace tui

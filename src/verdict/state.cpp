@@ -1,12 +1,40 @@
-#include "tui/valuememo.hpp"
+#include "verdict/state.hpp"
 
 #include <functional>
-#include <string>
 #include <unordered_map>
 
 #include "value/value.hpp"
+#include "verdict/stock.hpp"
 
-namespace tui {
+namespace verdict {
+
+itemState stateOf(const Line& l, int boards) {
+  if (l.excluded) return stateExcluded;
+  if (l.item->LCSC.empty()) return stateUnassigned;
+  if (!l.fit.fits) return stateWrongFootprint;
+  if (l.asmRec != nullptr && !l.asmRec->Found) return stateNoAsm;
+  if (l.assigned == nullptr) return stateOK;
+  std::optional<stockNeed> stock = stockFor(l, boards);
+  if (stock->stock <= 0) return stateOutOfStock;
+  if (stockShort(l, boards).isShort) return stateShort;
+  return valueMatches(l.item->Value, partText(*l.assigned)) ? stateOK : stateMismatch;
+}
+
+itemCounts counts(const Lines& lines, int boards) {
+  itemCounts c;
+  for (const Line& l : lines) {
+    itemState s = stateOf(l, boards);
+    if (s >= stateNoAsm && s <= stateOK) ++c.assigned;
+    if (s < stateOK) ++c.warnings;
+  }
+  return c;
+}
+
+std::string_view partText(const part::Part& p) {
+  if (!p.Desc.empty()) return p.Desc;
+  if (!p.MPN.empty()) return p.MPN;
+  return "—";
+}
 
 namespace {
 
@@ -54,4 +82,4 @@ bool valueMatches(std::string_view designText, std::string_view partText) {
   return ok;
 }
 
-}  // namespace tui
+}  // namespace verdict

@@ -1,0 +1,47 @@
+#pragma once
+// One line item with everything the order's verdicts read about it. The views and the headless
+// check build these from what they hold; the verdicts never look further.
+#include <string>
+#include <vector>
+
+#include "kicad/design.hpp"
+#include "part/part.hpp"
+
+namespace verdict {
+
+// What the assembler's parts library says about one code.
+struct asmRecord {
+  bool Found = false;
+  int Stock = 0;
+  part::LibKind Lib = part::Unknown;
+  std::string MPN;
+};
+
+// Whether the vendor's pad layout fits the land the part sits on; fits until proven otherwise.
+struct fitVerdict {
+  bool fits = true;
+  std::string message;
+};
+
+// How the assigned parts' vendor footprints compare with their lands, over the active items.
+struct fitCounts {
+  int bad = 0;
+  int checked = 0;
+  int pending = 0;
+  int unchecked = 0;
+};
+
+struct Line {
+  const kicad::Item* item = nullptr;       // never null in a list handed to the verdicts
+  bool excluded = false;                   // left out of the order by the user
+  const part::Part* assigned = nullptr;    // the catalog record of the item's code, when known
+  const asmRecord* asmRec = nullptr;       // the assembler's answer about the code, when asked
+  fitVerdict fit;
+};
+
+using Lines = std::vector<Line>;
+
+// The board count the verdicts use: the one asked for, or 1 while none is.
+inline int boardsInForce(int target) { return target < 1 ? 1 : target; }
+
+}  // namespace verdict

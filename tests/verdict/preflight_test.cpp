@@ -1,0 +1,212 @@
+#include "verdict/preflight.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "order_builder.hpp"
+#include "value/value.hpp"
+#include "verdict/issues.hpp"
+#include "verdict/order.hpp"
+
+namespace verdict {
+
+// Readable failures: the kind and the text.
+void PrintTo(const checkLine& c, std::ostream* os) {
+  *os << (c.kind == checkKind::passed ? "passed " : c.kind == checkKind::failed ? "failed " : "note ") << c.text;
+}
+
+namespace {
+
+using verdicttest::Order;
+using verdicttest::listed;
+using verdicttest::partWith;
+using verdicttest::unlisted;
+
+checkLine pass(std::string t) { return {checkKind::passed, std::move(t)}; }
+checkLine fail(std::string t) { return {checkKind::failed, std::move(t)}; }
+checkLine note(std::string t) { return {checkKind::note, std::move(t)}; }
+
+const std::string matching = "RES 10kΩ ±1% 0402";
+
+TEST(Issues, OnePerItemNotReadyWithItsLabel) {
+  Order o;
+  o.add("R1", 1);
+  Line& fit = o.add("R2", 1, partWith({{1, 0.1}}, 0, 100, matching));
+  fit.fit = {false, "part has 6 pads, land has 4"};
+  Line& gone = o.add("R3", 1, partWith({{1, 0.1}}, 0, 100, matching));
+  o.answer(gone, unlisted());
+  o.add("R4", 1, partWith({{1, 0.1}}, 0, 0, matching));
+  o.add("R5", 1, partWith({{1, 0.1}}, 0, 5, matching));
+  o.add("R6", 1, partWith({{1, 0.1}}, 0, 100, "RES 1kΩ ±1% 0402"));
+  o.add("R7", 1, partWith({{1, 0.1}}, 0, 100, matching));  // ready
+  o.add("R8", 1, std::nullopt, true);                      // excluded
+  std::vector<issue> list = issues(o.lines, 10);
+  ASSERT_EQ(list.size(), 6u);
+  const std::pair<itemState, std::string> want[] = {
+      {stateUnassigned, "no LCSC part assigned"},
+      {stateWrongFootprint, "part has 6 pads, land has 4"},
+      {stateNoAsm, "the assembler has no record of this part — it will come back unmatched"},
+      {stateOutOfStock, "assigned part is out of stock"},
+      {stateShort, "shop stock 5, the order needs 10"},
+      {stateMismatch, value::Check("10k", "RES 1kΩ ±1% 0402").Message},
+  };
+  for (size_t k = 0; k < list.size(); ++k) {
+    EXPECT_EQ(list[k].idx, static_cast<int>(k));
+    EXPECT_EQ(list[k].ref, "R" + std::to_string(k + 1));
+    EXPECT_EQ(list[k].kind, want[k].first) << k;
+    EXPECT_EQ(list[k].label, want[k].second) << k;
+  }
+  EXPECT_FALSE(list[5].label.empty());
+  kindCounts kinds = countKinds(list);
+  EXPECT_EQ(kinds[stateUnassigned], 1);
+  EXPECT_EQ(kinds[stateMismatch], 1);
+}
+
+TEST(Preflight, BoardDesignReadyToOrder) {
+  Order o;
+  o.add("R1", 2, partWith({{1, 0.1}}, 0, 100, matching));
+  o.add("R2", 1, std::nullopt, true);
+  designFacts d;
+  d.fromBoard = true;
+  d.outline = true;
+  d.boardW = 50;
+  d.boardH = 31.75;
+  d.kicadCLI = true;
+  d.fits = {0, 1, 0, 0};
+  d.asmLib = {true, 1, 0, 0};
+  std::vector<checkLine> want = {
+      pass("all 1 line items assigned"),
+      pass("all assigned parts in stock"),
+      pass("all 1 parts are in the assembly library"),
+      pass("stock covers 50 boards"),
+      note("– 1 part only just covers it, R1 at 1.0×"),
+      pass("values match the schematic"),
+      pass("all 1 parts fit their footprints"),
+      pass("board outline 50.0 × 31.8 mm"),
+      pass("kicad-cli ready for gerbers"),
+  };
+  EXPECT_EQ(preflightChecks(o.lines, 50, d), want);
+  want[3] = pass("stock covers one board — press q to check a real run");
+  want.erase(want.begin() + 4);
+  EXPECT_EQ(preflightChecks(o.lines, 1, d), want);
+}
+
+TEST(Preflight, FailuresAndTheCsvDesign) {
+  Order o;
+  o.add("R1", 1);
+  o.add("R2", 1);
+  o.add("R3", 1, partWith({{1, 0.1}}, 0, 0, matching));
+  o.add("R4", 1, partWith({{1, 0.1}}, 0, 3, matching));
+  o.add("R5", 1, partWith({{1, 0.1}}, 0, 100, "RES 1kΩ ±1% 0402"));
+  designFacts d;
+  d.placements = 12;
+  d.cplName = "amp-pos.csv";
+  std::vector<checkLine> want = {
+      fail("2 line items need an LCSC part"),
+      fail("1 part out of stock"),
+      fail("1 part cannot fill an order of 5 boards"),
+      fail("1 value mismatch"),
+      note("– no board — bom csv, so no gerbers"),
+      pass("12 placements from amp-pos.csv"),
+  };
+  EXPECT_EQ(preflightChecks(o.lines, 5, d), want);
+  d.placements = 0;
+  EXPECT_EQ(preflightChecks(o.lines, 5, d).back(), fail("no placements — pass a cpl csv for positions.csv"));
+
+  Order excluded;
+  excluded.add("R1", 1, std::nullopt, true);
+  EXPECT_EQ(preflightChecks(excluded.lines, 0, d).front(), fail("0 line items need an LCSC part"));
+}
+
+TEST(Preflight, BoardLinesWithoutOutlineOrTool) {
+  Order o;
+  designFacts d;
+  d.fromBoard = true;
+  std::vector<checkLine> got = preflightChecks(o.lines, 0, d);
+  std::vector<checkLine> tail(got.end() - 3, got.end());
+  EXPECT_EQ(tail, (std::vector<checkLine>{note("– no land geometry to check parts against"), fail("no board outline"),
+                                          fail("kicad-cli not found — gerbers skipped")}));
+}
+
+TEST(Preflight, AssemblyAndFitLines) {
+  EXPECT_TRUE(asmCheck({false, 0, 5, 0}).empty());
+  EXPECT_EQ(asmCheck({true, 3, 2, 1}), (std::vector<checkLine>{fail("2 parts the assembler cannot place")}));
+  EXPECT_EQ(asmCheck({true, 3, 1, 1}), (std::vector<checkLine>{fail("1 part the assembler cannot place")}));
+  EXPECT_EQ(asmCheck({true, 3, 0, 4}),
+            (std::vector<checkLine>{note("· checking 4 parts against the assembly library…")}));
+  EXPECT_TRUE(asmCheck({true, 0, 0, 0}).empty());
+
+  EXPECT_EQ(fitCheck({2, 5, 1, 1}, false), (std::vector<checkLine>{fail("2 parts have more pads than their land"),
+                                                                   note("– 1 unchecked, no vendor geometry")}));
+  EXPECT_EQ(fitCheck({0, 5, 3, 0}, true),
+            (std::vector<checkLine>{note("· 3 parts unchecked — the vendor is rate-limiting, waiting it out")}));
+  EXPECT_EQ(fitCheck({0, 5, 3, 0}, false), (std::vector<checkLine>{note("· checking 3 parts against their lands…")}));
+  EXPECT_EQ(fitCheck({0, 0, 0, 2}, false), (std::vector<checkLine>{note("– 2 unchecked, no vendor geometry")}));
+}
+
+TEST(Manifest, CountsWhatThePackageHolds) {
+  Order o;
+  o.add("R1", 2);
+  o.item(0).Designators = {"R1", "R2"};
+  o.add("C1", 1, std::nullopt, true);
+  std::vector<kicad::Placement> placements(4);
+  placements[0].Designator = "R1";
+  placements[1].Designator = "R2";
+  placements[2].Designator = "C1";
+  placements[3].Designator = "H1";  // a mounting hole on no line item is still placed
+  manifest m = manifestOf(o.lines, placements, true, false);
+  EXPECT_EQ(m.bomLines, 1);
+  EXPECT_EQ(m.placed, 3);
+  EXPECT_EQ(m.leftOut, 1);
+  EXPECT_EQ(m.components, 4);
+  EXPECT_EQ(m.gerbers, gerberSource::missingTool);
+  EXPECT_EQ(manifestOf(o.lines, placements, true, true).gerbers, gerberSource::kicadCLI);
+  EXPECT_EQ(manifestOf(o.lines, placements, false, true).gerbers, gerberSource::noBoard);
+}
+
+TEST(Library, ClassesOfTheActiveParts) {
+  Order o;
+  part::Part basic = partWith({{1, 0.1}});
+  basic.Lib = part::Basic;
+  part::Part extended = basic;
+  extended.Lib = part::Extended;
+  o.add("R1", 1, basic);
+  o.add("R2", 1, extended);
+  o.add("R3", 1, extended, true);
+  Line& fromAsm = o.add("R4", 1, partWith({{1, 0.1}}));
+  o.answer(fromAsm, listed(10, part::Preferred));
+  o.add("R5", 1);
+  libraryTally t = libraryOf(o.lines);
+  EXPECT_EQ(t.basic, 1);
+  EXPECT_EQ(t.extended, 1);
+  EXPECT_EQ(t.preferred, 1);
+  EXPECT_EQ(t.unknown, 1);
+  EXPECT_TRUE(t.anyKnown());
+}
+
+TEST(OrderPackage, ItemsSkipsAndOverrides) {
+  Order o;
+  o.add("R1", 1);
+  o.item(0).HasRotOverride = true;
+  o.item(0).RotOverride = 90;
+  o.item(0).Designators = {"R1", "R2"};
+  o.add("C1", 1, std::nullopt, true);
+  std::vector<kicad::Item> items = orderItems(o.lines);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].ID(), "R1");
+  EXPECT_EQ(excludedDesignators(o.lines), (exporter::SkipSet{"C1"}));
+  EXPECT_EQ(rotationOverrides(o.lines), (exporter::Overrides{{"R1", 90}, {"R2", 90}}));
+  std::vector<kicad::Placement> placements(2);
+  placements[0].Designator = "R1";
+  placements[0].Layer = "top";
+  placements[1].Designator = "C1";
+  placements[1].Layer = "top";
+  std::vector<exporter::RotationFix> fixes = orderRotations(o.lines, placements);
+  ASSERT_EQ(fixes.size(), 1u);
+  EXPECT_EQ(fixes[0].Designator, "R1");
+  EXPECT_TRUE(fixes[0].Manual);
+}
+
+}  // namespace
+}  // namespace verdict

@@ -1,0 +1,73 @@
+#include "verdict/state.hpp"
+
+#include <gtest/gtest.h>
+
+#include "order_builder.hpp"
+
+namespace verdict {
+namespace {
+
+using verdicttest::Order;
+using verdicttest::listed;
+using verdicttest::partWith;
+using verdicttest::unlisted;
+
+TEST(StateOf, FirstRuleThatAppliesWins) {
+  struct Case {
+    const char* name;
+    bool excluded;
+    bool coded;
+    bool fits;
+    std::optional<asmRecord> rec;
+    std::optional<part::Part> part;
+    int boards;
+    itemState want;
+  };
+  const part::Part ok = partWith({{1, 0.01}}, 0, 500, "RES 10kΩ ±1% 0402");
+  const part::Part wrongValue = partWith({{1, 0.01}}, 0, 500, "RES 1kΩ ±1% 0402");
+  const part::Part none = partWith({{1, 0.01}}, 0, 0, "RES 10kΩ ±1% 0402");
+  const Case cases[] = {
+      {"excluded beats everything", true, false, false, unlisted(), none, 1, stateExcluded},
+      {"no code", false, false, true, std::nullopt, std::nullopt, 1, stateUnassigned},
+      {"fit beats the assembler", false, true, false, unlisted(), ok, 1, stateWrongFootprint},
+      {"assembler has no such part", false, true, true, unlisted(), none, 1, stateNoAsm},
+      {"code without records yet", false, true, true, std::nullopt, std::nullopt, 1, stateOK},
+      {"shop out of stock", false, true, true, std::nullopt, none, 1, stateOutOfStock},
+      {"assembler's stock wins over the shop's", false, true, true, listed(800), none, 1, stateOK},
+      {"assembler out of stock", false, true, true, listed(0), ok, 1, stateOutOfStock},
+      {"too little for the run", false, true, true, std::nullopt, ok, 501, stateShort},
+      {"exactly enough", false, true, true, std::nullopt, ok, 500, stateOK},
+      {"value mismatch", false, true, true, std::nullopt, wrongValue, 1, stateMismatch},
+  };
+  for (const Case& c : cases) {
+    Order o;
+    Line& l = c.coded ? o.add("R1", 1, c.part, c.excluded) : o.add("R1", 1, std::nullopt, c.excluded);
+    if (c.coded && !c.part) o.item(0).LCSC = "C9";
+    l.fit.fits = c.fits;
+    if (c.rec) o.answer(l, *c.rec);
+    EXPECT_EQ(stateOf(l, c.boards), c.want) << c.name;
+  }
+}
+
+TEST(StateOf, PartTextFallsBackToThePartNumberThenADash) {
+  part::Part p;
+  EXPECT_EQ(partText(p), "—");
+  p.MPN = "RC0402FR-0710KL";
+  EXPECT_EQ(partText(p), "RC0402FR-0710KL");
+  p.Desc = "RES 10kΩ";
+  EXPECT_EQ(partText(p), "RES 10kΩ");
+}
+
+TEST(Counts, AssignedAndWarningsOverAllItems) {
+  Order o;
+  o.add("R1", 1);                                                       // unassigned: warning
+  o.add("R2", 1, partWith({{1, 0.01}}, 0, 0));                          // out of stock: both
+  o.add("R3", 1, partWith({{1, 0.01}}, 0, 10, "RES 10kΩ"));             // ok: assigned
+  o.add("R4", 1, partWith({{1, 0.01}}, 0, 10, "RES 10kΩ"), true);       // excluded: neither
+  itemCounts c = counts(o.lines, 1);
+  EXPECT_EQ(c.assigned, 2);
+  EXPECT_EQ(c.warnings, 2);
+}
+
+}  // namespace
+}  // namespace verdict

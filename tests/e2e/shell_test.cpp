@@ -20,7 +20,7 @@ constexpr text::RGB kBad{0xe0, 0x7a, 0x5f};
 class Shell : public e2e::AppTest {
  protected:
   std::unique_ptr<e2e::Program> start(std::vector<std::string> args, int cols = 110, int rows = 34) {
-    return startApp(args, cols, rows, TALDRUN_SOURCE_DIR);
+    return startApp(args, cols, rows, testsupport::SourceDir());
   }
 
   // Starts the program on the demo and waits for its first screen.
@@ -175,7 +175,7 @@ TEST_F(Shell, NoTerminalIsAnError) {
   // Keys from a file: the loop cannot run, says why on one "error:" line, and exits with 1.
   e2e::Options opts;
   opts.Argv = {"/bin/sh", "-c", std::string(TALDRUN_BINARY) + " examples/demo < /dev/null; echo \"status=$?\""};
-  opts.Dir = TALDRUN_SOURCE_DIR;
+  opts.Dir = testsupport::SourceDir();
   opts.Env = {{"XDG_CONFIG_HOME", config_.path()}, {"XDG_CACHE_HOME", cache_.path()}};
   auto sh = e2e::Program::Start(opts);
   ASSERT_TRUE(sh) << sh.error().Message();

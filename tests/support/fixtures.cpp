@@ -15,6 +15,8 @@ std::string FixturesDir() {
   return "";
 }
 
+std::string SourceDir() { return TALDRUN_SOURCE_DIR; }
+
 std::vector<std::string> KicadProjects() {
   std::vector<std::string> out;
   std::string dir = FixturesDir();

@@ -10,6 +10,8 @@ namespace testsupport {
 
 // The fixtures folder, or "" when it is absent.
 std::string FixturesDir();
+// The project checkout the tests were built from.
+std::string SourceDir();
 
 // Skips the current test when the fixtures folder is absent.
 #define REQUIRE_FIXTURES()                                                                      \

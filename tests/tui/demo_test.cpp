@@ -5,10 +5,11 @@
 
 #include "kicad/design.hpp"
 #include "kicad/sch.hpp"
+#include "support/fixtures.hpp"
 
 namespace {
 
-const std::string kDemo = std::string(TALDRUN_SOURCE_DIR) + "/examples/demo";
+const std::string kDemo = testsupport::SourceDir() + "/examples/demo";
 
 TEST(DemoProject, BoardLoadsWithItsCodesAndDNP) {
   auto d = kicad::Load(kDemo);

@@ -39,6 +39,9 @@ class Error {
   }
 
   std::optional<HTTPDetail> HTTP;
+  // The service answered, and its answer is that it has no such part: a verdict about the part,
+  // unlike a failure to get an answer at all.
+  bool NotFound = false;
 
   bool operator==(const Error& o) const { return message_ == o.message_; }
 
@@ -46,6 +49,19 @@ class Error {
   std::string message_;
   std::shared_ptr<const Error> cause_;
 };
+
+// An error that says the service has no such part.
+inline Error NotFoundError(std::string message) {
+  Error e(std::move(message));
+  e.NotFound = true;
+  return e;
+}
+// True when `err`, or any error it wraps, says the service has no such part.
+inline bool IsNotFound(const Error& err) {
+  for (const Error* e = &err; e; e = e->Cause())
+    if (e->NotFound) return true;
+  return false;
+}
 
 // The failure side of a Result, made by Fail.
 struct Failure {

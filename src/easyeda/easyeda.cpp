@@ -97,14 +97,14 @@ base::Result<Footprint> parse(std::string_view code, std::string_view payload) {
   if (!para.is_null() && !para.is_object())
     return base::Fail("easyeda: decode package: json: \"c_para\" is not an object");
 
-  if (shapes.empty()) return base::Fail(base::Errorf("easyeda: %s has no footprint", code));
+  if (shapes.empty()) return base::Fail(base::NotFoundError(base::Sprintf("easyeda: %s has no footprint", code)));
   Footprint fp;
   fp.Code = std::string(code);
   if (para.is_object())
     if (auto it = para.find("package"); it != para.end() && it->is_string()) fp.Package = it->get<std::string>();
   for (const std::string& s : shapes)
     if (Pad p = parsePad(s, ox, oy); p.IsPad) fp.Lands.push_back(std::move(p.Land));
-  if (fp.Lands.empty()) return base::Fail(base::Errorf("easyeda: %s has no pads", code));
+  if (fp.Lands.empty()) return base::Fail(base::NotFoundError(base::Sprintf("easyeda: %s has no pads", code)));
   return fp;
 }
 
@@ -145,6 +145,8 @@ base::Result<Footprint> Client::Fetch(const std::string& rawCode) const {
     return fp;
   }
   std::string msg = env->Message.empty() ? "no data for " + code : env->Message;
+  // An answer without a result is the service saying it has nothing for the code.
+  if (emptyRaw(env->Result)) return base::Fail(base::NotFoundError("easyeda: " + msg));
   return base::Fail(base::Errorf("easyeda: %s", msg));
 }
 

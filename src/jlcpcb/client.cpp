@@ -44,7 +44,7 @@ base::Result<Client::match> Client::lookup(const std::string& code) const {
   for (size_t i = 0; i < l->Components.size(); ++i)
     if (base::ToLower(base::TrimSpace(l->Components[i].Code)) == want)
       return match{std::move(l->Components[i]), std::move(l->Raw[i])};
-  return base::Fail(base::Errorf("jlcpcb: no part with code %s", code));
+  return base::Fail(base::NotFoundError(base::Sprintf("jlcpcb: no part with code %s", code)));
 }
 
 base::Result<part::Part> Client::detail(const std::string& code, bool refresh) const {

@@ -34,6 +34,9 @@ struct Item {
 
   // The identifier the UI uses for a line item: first base, else first designator, else the value.
   std::string ID() const;
+  // Left out of the order by the design itself (do not populate, or excluded from the BOM), as
+  // every line item starts when a design is opened.
+  bool ExcludedByDesign() const { return DNP || ExcludeBOM; }
 };
 
 // One pick-and-place row.

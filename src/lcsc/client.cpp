@@ -47,10 +47,10 @@ base::Result<Part> Client::detail(const std::string& code, bool refresh) const {
     return base::Fail(raw.error());
   }
   // An answer without a product is not a product: nothing to cache, nothing to return.
-  if (isNull(*raw)) return base::Fail(base::Errorf("lcsc: no part with code %s", code));
+  if (isNull(*raw)) return base::Fail(base::NotFoundError(base::Sprintf("lcsc: no part with code %s", code)));
   auto p = decodeProduct(*raw);
   if (!p) return p;
-  if (p->Code.empty()) return base::Fail(base::Errorf("lcsc: no part with code %s", code));
+  if (p->Code.empty()) return base::Fail(base::NotFoundError(base::Sprintf("lcsc: no part with code %s", code)));
   web_->CachePut(code, *raw);
   return p;
 }

@@ -309,11 +309,10 @@ Cmd updateProjectLoaded(Model& m, const projectLoadedMsg& msg) {
   m.excluded.assign(m.items.size(), false);
   int dnp = 0, restored = 0;
   for (size_t i = 0; i < m.items.size(); ++i) {
+    m.excluded[i] = m.items[i].ExcludedByDesign();
     if (m.items[i].DNP) {
-      m.excluded[i] = true;
       ++dnp;
     } else if (m.items[i].ExcludeBOM) {
-      m.excluded[i] = true;
       ++restored;
     }
   }

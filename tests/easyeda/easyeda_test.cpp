@@ -67,21 +67,23 @@ TEST(Parse, FootprintsWithoutUsablePads) {
     const char* name;
     const char* payload;
     const char* want;
+    bool notFound;  // the vendor publishes no pads, rather than a reply we could not read
   };
   std::vector<Case> cases = {
       {"only zero-size pads",
        R"({"packageDetail":{"dataStr":{"head":{"x":0,"y":0},"shape":["PAD~RECT~1~1~0~0~1~~1~0~~0"]}}})",
-       "easyeda: C1 has no pads"},
+       "easyeda: C1 has no pads", true},
       {"no shapes", R"({"packageDetail":{"dataStr":{"head":{"x":0,"y":0},"shape":[]}}})",
-       "easyeda: C1 has no footprint"},
-      {"no package at all", R"({"title":"x"})", "easyeda: C1 has no footprint"},
-      {"not a result object", "[1,2]", "easyeda: decode package: "},
-      {"shape of the wrong type", R"({"packageDetail":{"dataStr":{"shape":"PAD"}}})", "easyeda: decode package: "},
+       "easyeda: C1 has no footprint", true},
+      {"no package at all", R"({"title":"x"})", "easyeda: C1 has no footprint", true},
+      {"not a result object", "[1,2]", "easyeda: decode package: ", false},
+      {"shape of the wrong type", R"({"packageDetail":{"dataStr":{"shape":"PAD"}}})", "easyeda: decode package: ", false},
   };
   for (const auto& c : cases) {
     auto fp = easyeda::parse("C1", c.payload);
     ASSERT_FALSE(fp) << c.name;
     EXPECT_THAT(fp.error().Message(), testing::StartsWith(c.want)) << c.name;
+    EXPECT_EQ(base::IsNotFound(fp.error()), c.notFound) << c.name;
   }
 }
 
@@ -197,22 +199,25 @@ TEST_F(EasyEDATest, ServiceFailuresAndWhatTheyLookLike) {
     std::string code;
     std::optional<Fault> fault;
     const char* want;
+    bool notFound;  // the service answered that it has nothing for the code
   };
   std::vector<Case> cases = {
-      {"blank code", "  ", std::nullopt, "easyeda: no part code"},
-      {"unknown part", "C404", std::nullopt, "easyeda: no data for C404"},
+      {"blank code", "  ", std::nullopt, "easyeda: no part code", false},
+      {"unknown part", "C404", std::nullopt, "easyeda: no data for C404", true},
       {"refused with message", "C405",
-       Fault::Reply(200, R"({"success":false,"code":1,"message":"part hidden"})", "application/json"), "easyeda: part hidden"},
-      {"not an envelope", "C406", Fault::Reply(200, R"({"success":"yes"})", "application/json"), "easyeda: decode: "},
+       Fault::Reply(200, R"({"success":false,"code":1,"message":"part hidden"})", "application/json"), "easyeda: part hidden",
+       true},
+      {"not an envelope", "C406", Fault::Reply(200, R"({"success":"yes"})", "application/json"), "easyeda: decode: ", false},
       {"result not a package", "C407", Fault::Reply(200, R"({"success":true,"result":[1]})", "application/json"),
-       "easyeda: decode package: "},
-      {"rate limited", "C408", Fault::Reply(429, fakevendor::kHTMLBody), "server replied 429 with"},
+       "easyeda: decode package: ", false},
+      {"rate limited", "C408", Fault::Reply(429, fakevendor::kHTMLBody), "server replied 429 with", false},
   };
   for (auto& c : cases) {
     if (c.fault) server.AddFault(c.fault->On(c.code));
     auto fp = client->Fetch(c.code);
     ASSERT_FALSE(fp) << c.name;
     EXPECT_THAT(fp.error().Message(), testing::StartsWith(c.want)) << c.name;
+    EXPECT_EQ(base::IsNotFound(fp.error()), c.notFound) << c.name;
   }
   EXPECT_TRUE(webjson::RateLimited(client->Fetch("C408").error()));
   EXPECT_TRUE(fs::is_empty(cache.path() + "/taldrun/easyeda"));

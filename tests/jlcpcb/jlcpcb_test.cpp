@@ -80,6 +80,7 @@ TEST_F(JLCPCBTest, CodesMatchIgnoringCaseAndOnlyExactly) {
   auto shorter = source->Detail("C2574");  // the search finds C25744, which is another part
   ASSERT_FALSE(shorter);
   EXPECT_EQ(shorter.error().Message(), "jlcpcb: no part with code C2574");
+  EXPECT_TRUE(base::IsNotFound(shorter.error()));
   EXPECT_FALSE(fs::exists(cacheFile("jlcpcb", "C2574.json")));
 }
 
@@ -146,6 +147,9 @@ TEST_F(JLCPCBTest, VendorFailuresAndWhatTheyLookLike) {
     auto r = source->Search(part::Query{"x", 1, 1, false});
     ASSERT_FALSE(r) << c.name;
     EXPECT_THAT(r.error().Message(), testing::StartsWith(c.want)) << c.name;
+    auto d = source->Refresh("C1");
+    ASSERT_FALSE(d) << c.name;
+    EXPECT_FALSE(base::IsNotFound(d.error())) << c.name << ": a failure, not an answer about the part";
   }
 }
 

@@ -151,17 +151,18 @@ TEST_F(LCSCTest, VendorFailuresAndWhatTheyLookLike) {
     Fault fault;
     const char* want;
     bool rateLimited;
+    bool notFound;  // an answer about the part rather than a failure to get one
   };
   std::vector<Case> cases = {
       {"rejected", Fault::Reply(200, R"({"code":500,"msg":"","result":null})", "application/json"),
-       "lcsc:  (code 500)", false},
+       "lcsc:  (code 500)", false, false},
       {"rejected with message", Fault::Reply(200, R"({"code":403,"msg":"forbidden","result":null})", "application/json"),
-       "lcsc: forbidden (code 403)", false},
-      {"not an envelope", Fault::Reply(200, "[1,2,3]", "application/json"), "decode: ", false},
-      {"envelope of wrong types", Fault::Reply(200, R"({"code":"200"})", "application/json"), "decode: ", false},
-      {"rate limited", Fault::Reply(429, fakevendor::kHTMLBody), "server replied 429 with", true},
+       "lcsc: forbidden (code 403)", false, false},
+      {"not an envelope", Fault::Reply(200, "[1,2,3]", "application/json"), "decode: ", false, false},
+      {"envelope of wrong types", Fault::Reply(200, R"({"code":"200"})", "application/json"), "decode: ", false, false},
+      {"rate limited", Fault::Reply(429, fakevendor::kHTMLBody), "server replied 429 with", true, false},
       {"no such part", Fault::Reply(200, R"({"code":200,"msg":null,"result":null})", "application/json"),
-       "lcsc: no part with code C1", false},
+       "lcsc: no part with code C1", false, true},
   };
   for (auto& c : cases) {
     server.ClearFaults();
@@ -170,6 +171,7 @@ TEST_F(LCSCTest, VendorFailuresAndWhatTheyLookLike) {
     ASSERT_FALSE(r) << c.name;
     EXPECT_THAT(r.error().Message(), testing::StartsWith(c.want)) << c.name;
     EXPECT_EQ(webjson::RateLimited(r.error()), c.rateLimited) << c.name;
+    EXPECT_EQ(base::IsNotFound(r.error()), c.notFound) << c.name;
     EXPECT_FALSE(fs::exists(cacheFile("lcsc", "C1.json"))) << c.name;
   }
 }

@@ -1,24 +1,43 @@
 #pragma once
 // Runs the real taldrun binary in a pseudo-terminal with its own settings and cache folders, the
-// vendor addresses pointed at a closed local port so no test ever reaches the internet.
+// vendor addresses pointed at a closed local port so no test ever reaches the internet, or, after
+// serveCatalog, at the fake vendor serving the generated catalog on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "e2e/harness.hpp"
+#include "fakevendor/fakevendor.hpp"
 #include "support/fixtures.hpp"
 
 namespace e2e {
 
 class AppTest : public ::testing::Test {
  protected:
+  // Starts the fake vendor with the recorded samples and the generated catalog, each reply
+  // `latency` late; programs started afterwards talk to it.
+  fakevendor::Server& serveCatalog(std::chrono::milliseconds latency = std::chrono::milliseconds(0)) {
+    vendor_ = std::make_unique<fakevendor::Server>();
+    vendor_->AddCatalog();
+    vendor_->SetLatency(latency);
+    auto ok = vendor_->Start();
+    EXPECT_TRUE(ok) << ok.error().Message();
+    return *vendor_;
+  }
+
+  void TearDown() override {
+    if (vendor_) vendor_->Stop();
+  }
+
   std::unique_ptr<Program> startApp(const std::vector<std::string>& args, int cols, int rows, const std::string& dir) {
     std::filesystem::create_directories(config_.path() + "/taldrun");
-    config_.write("taldrun/config.json",
-                  R"({"lcsc_url": "http://127.0.0.1:9", "jlcpcb_url": "http://127.0.0.1:9", "easyeda_url": "http://127.0.0.1:9"})");
+    std::string url = vendor_ ? vendor_->URL() : "http://127.0.0.1:9";
+    config_.write("taldrun/config.json", R"({"lcsc_url": ")" + url + R"(", "jlcpcb_url": ")" + url +
+                                             R"(", "easyeda_url": ")" + url + R"("})");
     Options opts;
     opts.Argv = {TALDRUN_BINARY};
     opts.Argv.insert(opts.Argv.end(), args.begin(), args.end());
@@ -33,6 +52,7 @@ class AppTest : public ::testing::Test {
 
   testsupport::TempDir config_;
   testsupport::TempDir cache_;
+  std::unique_ptr<fakevendor::Server> vendor_;
 };
 
 }  // namespace e2e

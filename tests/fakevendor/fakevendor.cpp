@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "base/paths.hpp"
 #include "base/strings.hpp"
+#include "fakevendor/catalog.hpp"
 #include "webjson/decode.hpp"
 
 namespace fakevendor {
@@ -29,12 +31,54 @@ std::string text(const json& obj, const char* key) {
   return it != obj.end() && it->is_string() ? it->get<std::string>() : "";
 }
 
-// Every word of the keyword occurs in the haystack.
-bool matches(const std::string& haystack, const std::string& keyword) {
-  for (const std::string& w : base::Split(base::ToLower(keyword), ' '))
-    if (!w.empty() && haystack.find(w) == std::string::npos) return false;
-  return true;
+// How well a record answers a keyword, as the real services rank: records holding more of the
+// words first, then those holding them as whole words; a record holding none is no answer. The
+// services answer fuzzily, so "100nF 0402" also brings 0603 capacitors and 0402 resistors.
+struct Relevance {
+  int words = 0;  // keyword words found
+  int whole = 0;  // of those, found as whole words
+};
+
+Relevance relevance(const std::string& haystack, const std::string& keyword) {
+  Relevance r;
+  for (const std::string& w : base::Split(base::ToLower(keyword), ' ')) {
+    if (w.empty()) continue;
+    size_t first = haystack.find(w);
+    if (first == std::string::npos) continue;
+    ++r.words;
+    for (size_t at = first; at != std::string::npos; at = haystack.find(w, at + 1)) {
+      bool startOK = at == 0 || haystack[at - 1] == ' ' || haystack[at - 1] == '\n';
+      size_t end = at + w.size();
+      bool endOK = end == haystack.size() || haystack[end] == ' ' || haystack[end] == '\n';
+      if (startOK && endOK) {
+        ++r.whole;
+        break;
+      }
+    }
+  }
+  return r;
 }
+
+}  // namespace
+
+std::vector<const std::string*> Server::answer(const std::vector<Row>& rows, const std::string& keyword,
+                                               bool basicOnly) {
+  std::vector<std::pair<Relevance, const std::string*>> hits;
+  for (const Row& r : rows) {
+    if (basicOnly && !r.basic) continue;
+    Relevance rel = relevance(r.haystack, keyword);
+    if (rel.words > 0) hits.push_back({rel, &r.raw});
+  }
+  std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
+    return a.first.words != b.first.words ? a.first.words > b.first.words : a.first.whole > b.first.whole;
+  });
+  std::vector<const std::string*> out;
+  out.reserve(hits.size());
+  for (const auto& h : hits) out.push_back(h.second);
+  return out;
+}
+
+namespace {
 
 int intOr(const json& obj, const char* key, int fallback) {
   auto it = obj.find(key);
@@ -158,6 +202,19 @@ void Server::MirrorLCSCIntoJLCPCB() {
       for (const Row& j : jlcpcb_) known = known || j.code == text(p, "productCode");
     }
     if (!known) AddJLCPCB(c.dump());
+  }
+}
+
+void Server::AddCatalog() {
+  std::set<std::string> lcscKnown, jlcpcbKnown;
+  {
+    std::lock_guard lock(mu_);
+    for (const Row& r : lcsc_) lcscKnown.insert(r.code);
+    for (const Row& r : jlcpcb_) jlcpcbKnown.insert(r.code);
+  }
+  for (const CatalogPart& p : Catalog()) {
+    if (!lcscKnown.count(p.Code)) AddLCSC(LCSCProduct(p));
+    if (!jlcpcbKnown.count(p.Code)) AddJLCPCB(JLCPCBComponent(p));
   }
 }
 
@@ -331,10 +388,8 @@ Server::Reply Server::lcscSearch(const std::string& body, std::string& subject) 
   if (!q.is_object()) return Reply{400, R"({"code":400,"msg":"bad request","result":null,"ok":false})"};
   subject = text(q, "keyword");
   int page = intOr(q, "currentPage", 1), size = intOr(q, "pageSize", 25);
-  std::vector<const std::string*> hits;
   std::lock_guard lock(mu_);
-  for (const Row& r : lcsc_)
-    if (matches(r.haystack, subject)) hits.push_back(&r.raw);
+  std::vector<const std::string*> hits = answer(lcsc_, subject, false);
   size_t from = std::min(hits.size(), static_cast<size_t>(page - 1) * static_cast<size_t>(size));
   size_t to = std::min(hits.size(), from + static_cast<size_t>(size));
   std::vector<const std::string*> shown(hits.begin() + static_cast<long>(from), hits.begin() + static_cast<long>(to));
@@ -349,10 +404,8 @@ Server::Reply Server::jlcpcbList(const std::string& body, std::string& subject) 
   subject = text(q, "keyword");
   bool basicOnly = text(q, "componentLibraryType") == "base";
   int page = intOr(q, "currentPage", 1), size = intOr(q, "pageSize", 25);
-  std::vector<const std::string*> hits;
   std::lock_guard lock(mu_);
-  for (const Row& r : jlcpcb_)
-    if (matches(r.haystack, subject) && (!basicOnly || r.basic)) hits.push_back(&r.raw);
+  std::vector<const std::string*> hits = answer(jlcpcb_, subject, basicOnly);
   size_t from = std::min(hits.size(), static_cast<size_t>(page - 1) * static_cast<size_t>(size));
   size_t to = std::min(hits.size(), from + static_cast<size_t>(size));
   std::vector<const std::string*> shown(hits.begin() + static_cast<long>(from), hits.begin() + static_cast<long>(to));

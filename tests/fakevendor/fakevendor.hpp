@@ -100,6 +100,9 @@ class Server {
   void AddLCSC(const std::string& product);
   void AddJLCPCB(const std::string& component);
   void AddEasyEDA(const std::string& code, const std::string& result);
+  // Serves the generated catalog (catalog.hpp) in both catalogs, beside the recorded samples;
+  // a code already served keeps its recorded record.
+  void AddCatalog();
   // Serves every LCSC product in the JLCPCB library too (as Extended parts), for trying the
   // program offline with more than the one recorded JLCPCB row.
   void MirrorLCSCIntoJLCPCB();
@@ -132,6 +135,10 @@ class Server {
   Reply lcscSearch(const std::string& body, std::string& subject) const;
   Reply jlcpcbList(const std::string& body, std::string& subject) const;
   Reply easyedaComponents(const std::string& code) const;
+  // The records answering a search keyword, best first.
+  struct Row;
+  static std::vector<const std::string*> answer(const std::vector<Row>& rows, const std::string& keyword,
+                                                bool basicOnly);
   // Waits up to `d`, or until released/stopped when `hold`; false when the server is stopping.
   void pause(std::chrono::milliseconds d, bool hold);
 

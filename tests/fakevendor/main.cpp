@@ -1,4 +1,5 @@
-// The fake vendor service as a program: for the end-to-end tests and for trying taldrun offline.
+// The fake vendor service as a program, with the recorded samples and the generated catalog: for
+// the end-to-end tests and for trying taldrun offline.
 //   fakevendor [-port N] [-host ADDR] [-fixtures DIR] [-latency MS] [-fault MATCH=STATUS[:html|empty|malformed]]...
 // Prints the address it listens on, then serves until interrupted.
 #include <signal.h>
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
   fakevendor::Server server(fixtures);
+  server.AddCatalog();
   server.MirrorLCSCIntoJLCPCB();
   server.SetLatency(std::chrono::milliseconds(latency));
   for (auto& f : faults) server.AddFault(f);

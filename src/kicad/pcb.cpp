@@ -206,7 +206,33 @@ struct Reader {
       if (point(item, "center", a) && point(item, "end", b)) circle(a, std::hypot(b.X - a.X, b.Y - a.Y));
     } else if (head == "gr_arc") {
       if (point(item, "start", a) && point(item, "mid", b) && point(item, "end", c)) arc(a, b, c);
+    } else if (head == "gr_poly") {
+      polygon(item.Child("pts"));
     }
+  }
+
+  // A closed polygon: its corners in order, joined back to the first. KiCad 7 and later may
+  // write a rounded side as an (arc ...) among the corners, running from its start to its end.
+  void polygon(Node pts) {
+    Point first, prev, a, b, c;
+    bool any = false;
+    auto corner = [&](Point q) {
+      if (!any) first = q;
+      else if (q != prev) p.Outline.push_back({prev, q, 0});
+      any = true;
+      prev = q;
+    };
+    for (Node k : pts.Children()) {
+      std::string_view h = k.Head();
+      if (h == "xy") {
+        corner({num(k.Arg(1)), num(k.Arg(2))});
+      } else if (h == "arc" && point(k, "start", a) && point(k, "mid", b) && point(k, "end", c)) {
+        corner(a);
+        arc(a, b, c);
+        prev = c;
+      }
+    }
+    if (any && prev != first) p.Outline.push_back({prev, first, 0});
   }
 
   Land pad(Node n, Component& comp) {
@@ -295,6 +321,9 @@ struct Reader {
         c.Lands.push_back(pad(k, c));
       }
     }
+    TextEntries text = textEntries(fp);
+    if (text.Reference) c.Ref = text.Reference.Arg(2);
+    if (text.Value) c.Value = text.Value.Arg(2);
     if (c.Ref.empty()) return;
     if (!c.Lands.empty()) {
       double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
@@ -331,13 +360,26 @@ struct Reader {
 // The top-level lists the board model is built from.
 bool boardUses(std::string_view head) {
   static constexpr std::string_view used[] = {"net", "footprint", "module", "via", "segment",
-                                              "layers", "gr_line", "gr_rect", "gr_circle", "gr_arc"};
+                                              "layers", "gr_line", "gr_rect", "gr_circle", "gr_arc",
+                                              "gr_poly"};
   for (std::string_view u : used)
     if (head == u) return true;
   return false;
 }
 
 }  // namespace
+
+TextEntries textEntries(Node footprint) {
+  TextEntries t;
+  if (footprint.Head() != "footprint") return t;
+  for (Node k : footprint.Children()) {
+    if (k.Head() != "fp_text") continue;
+    std::string_view kind = k.Arg(1);
+    if (kind == "reference" && !t.Reference) t.Reference = k;
+    else if (kind == "value" && !t.Value) t.Value = k;
+  }
+  return t;
+}
 
 base::Result<Project> parseProject(std::string_view text, const std::string& path) {
   auto tree = parseSexp(text, boardUses);
@@ -362,7 +404,7 @@ base::Result<Project> parseProject(std::string_view text, const std::string& pat
     } else if (h == "layers") {
       for (Node l : n.Children())
         if (l.Arg(1).ends_with(".Cu")) ++r.p.Layers;
-    } else if (h == "gr_line" || h == "gr_rect" || h == "gr_circle" || h == "gr_arc") {
+    } else if (h == "gr_line" || h == "gr_rect" || h == "gr_circle" || h == "gr_arc" || h == "gr_poly") {
       r.outline(n, h);
     }
   }

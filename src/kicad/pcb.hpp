@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "kicad/sexp.hpp"
 
 namespace kicad {
 
@@ -105,6 +106,16 @@ base::Result<Project> LoadProject(std::string_view path);
 base::Result<Project> parseProject(std::string_view text, const std::string& path);
 // Resolves what the user typed to one board file.
 base::Result<std::string> resolvePCB(std::string_view path);
+
+// KiCad 6 and 7 keep a footprint's designator and value in (fp_text reference "…") and
+// (fp_text value "…") entries, and a property of the same name there is only a user field; KiCad 8
+// and later keep them in properties. The text entries of a footprint list, absent when it has none.
+// KiCad 5 "module" lists are left out: that format has no properties, so nothing could be written
+// back into one, and such boards stay unread as before.
+struct TextEntries {
+  Node Reference, Value;
+};
+TextEntries textEntries(Node footprint);
 
 // Decimal number after trimming white space; text that does not parse counts as 0.
 double num(std::string_view text);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <regex>
+#include <set>
 
 #include "base/paths.hpp"
 #include "base/strings.hpp"
@@ -13,40 +14,59 @@ namespace {
 
 struct Scanned {
   std::string ref;
+  std::string value;
   std::string layer = "top";
   std::string lcsc;
   bool dnp = false, exclude = false;
   auto operator<=>(const Scanned&) const = default;
 };
 
-// Reads footprints from the text by lines, the way a person would with grep: KiCad writes each
-// top-level footprint starting on its own line with one tab of indentation.
+// Reads footprints from the text by lines, the way a person would with grep. KiCad starts each
+// top-level element on its own line with one step of indentation: a tab since KiCad 8, two spaces
+// in KiCad 6 and 7 (whose files may also end their lines with CR LF). KiCad 6 and 7 write the layer
+// on the footprint's first line and the designator and value as text entries; a property called
+// "Value" there is the designer's own field.
 std::vector<Scanned> scanFootprints(const std::string& text) {
-  static const std::regex prop(R"re(^\t\t\(property "([^"]*)" "((?:[^"\\]|\\.)*)")re");
-  static const std::regex layer(R"re(^\t\t\(layer "([^"]*)"\))re");
-  static const std::regex attr(R"re(^\t\t\(attr ([^)]*)\))re");
+  const bool tabs = text.find("\n\t(") != std::string::npos;
+  const std::string step = tabs ? "\t" : "  ";
+  const std::string child = "^" + step + step + R"(\()";
+  const std::regex prop(child + R"re(property "([^"]*)" "((?:[^"\\]|\\.)*)")re");
+  const std::regex fpText(child + R"re(fp_text (reference|value) "((?:[^"\\]|\\.)*)")re");
+  const std::regex layer(R"re(\(layer "([^"]*)"\))re");
+  const std::regex attr(child + R"re(attr ([^)]*)\))re");
   std::vector<Scanned> out;
   Scanned cur;
-  bool in = false;
+  std::string textRef, textValue;
+  bool in = false, hasTextRef = false, hasTextValue = false;
   auto flush = [&] {
+    if (hasTextRef) cur.ref = textRef;
+    if (hasTextValue) cur.value = textValue;
     if (in && !cur.ref.empty()) out.push_back(cur);
     in = false;
   };
-  for (const std::string& line : base::Split(text, '\n')) {
-    if (line.starts_with("\t(")) {
+  for (std::string line : base::Split(text, '\n')) {
+    if (line.ends_with('\r')) line.pop_back();
+    std::smatch m;
+    if (line.starts_with(step + "(")) {
       flush();
-      in = line.starts_with("\t(footprint ");
+      in = line.starts_with(step + "(footprint ");
       cur = Scanned{};
+      hasTextRef = hasTextValue = false;
+      if (in && std::regex_search(line, m, layer)) cur.layer = m[1].str().starts_with("B.") ? "bottom" : "top";
       continue;
     }
     if (!in) continue;
-    std::smatch m;
     if (std::regex_search(line, m, prop)) {
       std::string name = base::ToLower(m[1].str());
       if (name == "reference") cur.ref = m[2];
+      else if (name == "value") cur.value = m[2];
       else if ((name.find("lcsc") != std::string::npos || name.find("jlc") != std::string::npos) && m[2].length() > 0)
         cur.lcsc = m[2];
-    } else if (std::regex_search(line, m, layer)) {
+    } else if (std::regex_search(line, m, fpText)) {
+      bool isRef = m[1] == "reference";
+      if (isRef && !hasTextRef) textRef = m[2], hasTextRef = true;
+      if (!isRef && !hasTextValue) textValue = m[2], hasTextValue = true;
+    } else if (line.starts_with(step + step + "(layer ") && std::regex_search(line, m, layer)) {
       cur.layer = m[1].str().starts_with("B.") ? "bottom" : "top";
     } else if (std::regex_search(line, m, attr)) {
       for (const auto& w : base::Split(m[1].str(), ' ')) {
@@ -59,19 +79,26 @@ std::vector<Scanned> scanFootprints(const std::string& text) {
   return out;
 }
 
+kicad::Component byRef(const kicad::Project& p, const std::string& ref) {
+  for (const auto& c : p.Components)
+    if (c.Ref == ref) return c;
+  ADD_FAILURE() << "no " << ref;
+  return kicad::Component{};
+}
+
 }  // namespace
 
 TEST(RealBoards, EveryFootprintAgreesWithATextScan) {
   REQUIRE_FIXTURES();
   auto projects = testsupport::KicadProjects();
-  ASSERT_GE(projects.size(), 6u);
+  ASSERT_GE(projects.size(), 10u);
   for (const auto& dir : projects) {
     std::string path = testsupport::BoardOf(dir);
     auto p = kicad::LoadProject(path);
     ASSERT_TRUE(p) << path << ": " << p.error().Message();
     auto scanned = scanFootprints(*base::ReadFile(path));
     std::vector<Scanned> read;
-    for (const auto& c : p->Components) read.push_back({c.Ref, c.Layer, c.LCSC, c.DNP, c.ExcludeBOM});
+    for (const auto& c : p->Components) read.push_back({c.Ref, c.Value, c.Layer, c.LCSC, c.DNP, c.ExcludeBOM});
     // Designators may repeat (panel copies), so compare as sorted lists.
     std::sort(read.begin(), read.end());
     std::sort(scanned.begin(), scanned.end());
@@ -109,16 +136,55 @@ TEST(RealBoards, FactsReadByHand) {
   }
 
   auto hmi = *kicad::LoadProject(kicad + "m17-hmi");
-  auto byRef = [](const kicad::Project& p, const std::string& ref) {
-    for (const auto& c : p.Components)
-      if (c.Ref == ref) return c;
-    ADD_FAILURE() << "no " << ref;
-    return kicad::Component{};
-  };
   EXPECT_EQ(hmi.Name, "Module17-HMI");
   auto tt = *kicad::LoadProject(kicad + "tt-demoboard/tinytapeout-demo.kicad_pcb");
   EXPECT_TRUE(byRef(tt, "R53").DNP);
   EXPECT_TRUE(byRef(tt, "TTLOGO1").DNP);
+}
+
+TEST(RealBoards, KiCad6And7FactsReadByHand) {
+  REQUIRE_FIXTURES();
+  const std::string older = testsupport::FixturesDir() + "/kicad-6-7/";
+  struct Case {
+    std::string dir;
+    size_t components, bottom, coded, distinctCodes, excluded;
+    double w, h;  // outline bounding box, mm
+  };
+  const Case cases[] = {
+      // KiCad 7; the outline is one polygon, the codes sit in "JLCPCB Part #" properties.
+      {"ctf2023-badge", 44, 8, 34, 15, 9, 89.2, 99.8},
+      // KiCad 6; no catalog codes, four silkscreen labels excluded from the BOM.
+      {"bitaxe-max-v2", 151, 17, 0, 0, 4, 56.5, 99.8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dir);
+    auto p = kicad::LoadProject(older + c.dir);
+    ASSERT_TRUE(p) << p.error().Message();
+    size_t bottom = 0, coded = 0, excluded = 0;
+    std::set<std::string> codes;
+    for (const auto& x : p->Components) {
+      bottom += x.Layer == "bottom";
+      excluded += x.ExcludeBOM;
+      if (!x.LCSC.empty()) ++coded, codes.insert(x.LCSC);
+    }
+    EXPECT_EQ(p->Components.size(), c.components);
+    EXPECT_EQ(bottom, c.bottom);
+    EXPECT_EQ(coded, c.coded);
+    EXPECT_EQ(codes.size(), c.distinctCodes);
+    EXPECT_EQ(excluded, c.excluded);
+    EXPECT_NEAR(p->BoardW, c.w, 0.05);
+    EXPECT_NEAR(p->BoardH, c.h, 0.05);
+  }
+
+  auto bitaxe = *kicad::LoadProject(older + "bitaxe-max-v2");
+  // C19 carries a distributor number in a user property called "Value" beside its real value.
+  EXPECT_EQ(byRef(bitaxe, "C19").Value, "0.1uF");
+  EXPECT_EQ(byRef(bitaxe, "U12").Layer, "bottom");
+  EXPECT_EQ(byRef(bitaxe, "kibuzzard-6387EEBE").ExcludeBOM, true);
+  auto ctf = *kicad::LoadProject(older + "ctf2023-badge/rp-micro.kicad_pcb");
+  EXPECT_EQ(byRef(ctf, "C15").LCSC, "C307331");
+  EXPECT_EQ(byRef(ctf, "C15").Value, "100nF");
+  EXPECT_TRUE(byRef(ctf, "J3").ExcludeBOM);
 }
 
 TEST(RealBoards, ThunderscopeOutlineOfArcsAndCirclesIsClosed) {

@@ -108,15 +108,40 @@ TEST(Board, PadRotationSwapAndPinOne) {
   }
 }
 
-TEST(Board, FootprintsWithoutReferencePropertyAreSkipped) {
-  Project p = board("", R"((footprint "A" (layer "F.Cu") (fp_text reference "R9")) (module "B" (property "reference" "U2"))
-                           (footprint "C" (property "Reference" "")) (footprint "D" (property "Reference" "C5")))");
-  ASSERT_EQ(p.Components.size(), 2u);
-  EXPECT_EQ(p.Components[0].Ref, "C5");
-  EXPECT_EQ(p.Components[1].Ref, "U2");
-  EXPECT_EQ(p.Components[1].Layer, "top");
+TEST(Board, ReferenceAndValueOfEachFormat) {
+  struct Case {
+    const char* footprint;
+    const char* ref;  // "" when the footprint is skipped
+    const char* value;
+  };
+  const Case cases[] = {
+      // KiCad 8 and later: properties.
+      {R"((footprint "A" (property "Reference" "R1") (property "Value" "10k")))", "R1", "10k"},
+      {R"((footprint "A" (property "reference" "R1") (property "VALUE" "10k")))", "R1", "10k"},
+      {R"((footprint "A" (property "Reference" "")))", "", ""},
+      // KiCad 6 and 7: text entries; a user property called "Value" is not the value.
+      {R"((footprint "A" (layer "F.Cu") (fp_text reference "R9" (at 0 0)) (fp_text value "4k7")))", "R9", "4k7"},
+      {R"((footprint "A" (property "Value" "311-3342-1-ND") (fp_text reference "C7") (fp_text value "0.1uF")))", "C7",
+       "0.1uF"},
+      {R"((footprint "A" (fp_text value "1k") (fp_text user "${REFERENCE}") (fp_text reference "R3")))", "R3", "1k"},
+      {R"((footprint "A" (fp_text reference "") (fp_text value "1k")))", "", ""},
+      {R"((footprint "A" (fp_text value "1k")))", "", ""},
+      // KiCad 5 modules keep being read from properties only.
+      {R"((module "B" (fp_text reference "U2") (fp_text value "X")))", "", ""},
+      {R"((module "B" (property "reference" "U2")))", "U2", ""},
+  };
+  for (const auto& c : cases) {
+    std::string text = std::string("(kicad_pcb ") + c.footprint + R"( (footprint "Z" (property "Reference" "Z1"))))";
+    auto p = parseProject(text, "/a/b.kicad_pcb");
+    ASSERT_TRUE(p) << c.footprint;
+    ASSERT_EQ(p->Components.size(), *c.ref ? 2u : 1u) << c.footprint;
+    if (!*c.ref) continue;
+    const auto& got = p->Components.front();
+    EXPECT_EQ(got.Ref, c.ref) << c.footprint;
+    EXPECT_EQ(got.Value, c.value) << c.footprint;
+  }
 
-  auto none = parseProject(R"((kicad_pcb (footprint "A" (fp_text reference "R9"))))", "/a/old.kicad_pcb");
+  auto none = parseProject(R"((kicad_pcb (module "A" (fp_text reference "R9"))))", "/a/old.kicad_pcb");
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().Message(), "no components found in old.kicad_pcb");
 }
@@ -173,6 +198,23 @@ TEST(Board, OutlineShapes) {
 
   Project straight = board(R"((gr_arc (start 0 0) (mid 1 1) (end 2 2) (layer "Edge.Cuts")) (gr_arc (start 0 0) (end 1 1) (layer "Edge.Cuts")))");
   EXPECT_EQ(straight.Outline.size(), 2u);
+
+  // A polygon is closed back to its first corner; polygons on other layers are not outline.
+  Project poly = board(R"((gr_poly (pts (xy 0 0) (xy 8 0) (xy 8 6) (xy 0 6)) (layer "Edge.Cuts") (width 0.1) (fill none))
+                          (gr_poly (pts (xy 0 0) (xy 50 50) (xy 0 50)) (layer "F.Cu")))");
+  ASSERT_EQ(poly.Outline.size(), 4u);
+  EXPECT_EQ(poly.Outline.back().A, (kicad::Point{0, 6}));
+  EXPECT_EQ(poly.Outline.back().B, (kicad::Point{0, 0}));
+  EXPECT_DOUBLE_EQ(poly.BoardW, 8);
+  EXPECT_DOUBLE_EQ(poly.BoardH, 6);
+  // A rounded side among the corners bulges through its mid point; an already closed polygon
+  // gets no zero-length closing segment.
+  Project rounded = board(R"((gr_poly (pts (xy 0 0) (xy 10 0) (arc (start 10 0) (mid 15 5) (end 10 10)) (xy 0 10) (xy 0 0))
+                             (layer "Edge.Cuts")))");
+  EXPECT_NEAR(rounded.BoardW, 15, 1e-9);
+  EXPECT_DOUBLE_EQ(rounded.BoardH, 10);
+  for (const auto& s : rounded.Outline) EXPECT_NE(s.A, s.B);
+  EXPECT_EQ(rounded.Outline.back().B, (kicad::Point{0, 0}));
 }
 
 TEST(Board, ExtentTracksViasAndLayers) {

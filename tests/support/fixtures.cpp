@@ -21,8 +21,11 @@ std::vector<std::string> KicadProjects() {
   std::vector<std::string> out;
   std::string dir = FixturesDir();
   if (dir.empty()) return out;
-  for (const auto& e : fs::directory_iterator(fs::path(dir) / "kicad"))
-    if (e.is_directory()) out.push_back(e.path().string());
+  for (const char* formats : {"kicad", "kicad-6-7"}) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path(dir) / formats, ec))
+      if (e.is_directory()) out.push_back(e.path().string());
+  }
   std::sort(out.begin(), out.end());
   return out;
 }

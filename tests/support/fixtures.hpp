@@ -20,7 +20,8 @@ std::string SourceDir();
       GTEST_SKIP() << "real-world fixtures not found beside the project (../shared/fixtures)"; \
   } while (0)
 
-// Folders under fixtures/kicad, in name order.
+// The real KiCad projects: the folders under fixtures/kicad (KiCad 8 and later) and under
+// fixtures/kicad-6-7, in name order.
 std::vector<std::string> KicadProjects();
 // The one .kicad_pcb file in a fixture project folder.
 std::string BoardOf(const std::string& projectDir);

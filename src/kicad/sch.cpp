@@ -91,6 +91,26 @@ bool instanceRef(Node instances, std::string& ref, int& unit) {
   return false;
 }
 
+namespace {
+
+// A footprint identifier without its library: the text after the last colon.
+std::string footprintName(std::string_view id) {
+  size_t colon = id.rfind(':');
+  return std::string(colon == std::string_view::npos ? id : id.substr(colon + 1));
+}
+
+// KiCad 6 and 7 number a symbol's fields: 0 to 2 are its reference, value and footprint, and a
+// designer's own field of the same name (one schematic keeps distributor numbers in a second
+// "Value") has a higher number. Fields without numbers (KiCad 8 and later) are taken as named.
+bool isSymbolField(Node property, std::string_view lowerName) {
+  Node id = property.Child("id");
+  if (!id) return true;
+  int want = lowerName == "reference" ? 0 : lowerName == "value" ? 1 : lowerName == "footprint" ? 2 : -1;
+  return want < 0 || truncInt(num(id.Arg(1))) == want;
+}
+
+}  // namespace
+
 bool parseSymbol(Node node, Symbol& out) {
   Symbol s;
   for (Node child : node.Children()) {
@@ -106,13 +126,13 @@ bool parseSymbol(Node node, Symbol& out) {
     } else if (head == "property") {
       std::string name = base::ToLower(child.Arg(1));
       std::string_view value = child.Arg(2);
+      if (!isSymbolField(child, name)) continue;
       if (name == "reference") {
         s.Ref = value;
       } else if (name == "value") {
         s.Value = value;
       } else if (name == "footprint") {
-        size_t colon = value.rfind(':');
-        s.Footprint = colon == std::string_view::npos ? value : value.substr(colon + 1);
+        s.Footprint = footprintName(value);
       } else if ((name.find("lcsc") != std::string::npos || name.find("jlc") != std::string::npos) &&
                  !value.empty()) {
         s.LCSC = value;
@@ -131,12 +151,27 @@ bool parseSymbol(Node node, Symbol& out) {
   return true;
 }
 
+namespace {
+
+// One (path "…" (reference "…") (unit …)) entry, kept when it names a reference.
+void addInstance(Node path, std::vector<SymbolInstance>& out) {
+  if (std::string_view r = path.Child("reference").Arg(1); !r.empty())
+    out.push_back({std::string(path.Arg(1)), std::string(r), truncInt(num(path.Child("unit").Arg(1))),
+                   std::string(path.Child("value").Arg(1)), std::string(path.Child("footprint").Arg(1))});
+}
+
+}  // namespace
+
 std::vector<SymbolInstance> instancesOf(Node instances) {
   std::vector<SymbolInstance> out;
   for (Node project : instances.ChildrenWith("project"))
-    for (Node path : project.ChildrenWith("path"))
-      if (std::string_view r = path.Child("reference").Arg(1); !r.empty())
-        out.push_back({std::string(path.Arg(1)), std::string(r), truncInt(num(path.Child("unit").Arg(1)))});
+    for (Node path : project.ChildrenWith("path")) addInstance(path, out);
+  return out;
+}
+
+std::vector<SymbolInstance> symbolInstancesTable(Node table) {
+  std::vector<SymbolInstance> out;
+  for (Node path : table.ChildrenWith("path")) addInstance(path, out);
   return out;
 }
 
@@ -149,9 +184,13 @@ struct SheetFile {
     bool isSheet = false;
     std::string sheetName, sheetUUID;  // a sub-sheet
     Symbol symbol;                     // a placed symbol, with the reference of its first instance
+    std::string symbolUUID;
     std::vector<SymbolInstance> instances;
   };
   std::vector<Entry> entries;  // file order
+  // KiCad 6 keeps the references of the whole hierarchy in the root file, keyed by the sheet path
+  // (without the root) and the symbol's uuid: "/sheet-uuid/symbol-uuid".
+  std::unordered_map<std::string, SymbolInstance> table;
 };
 
 base::Result<SheetFile> parseSheetFile(const std::string& file) {
@@ -180,7 +219,11 @@ base::Result<SheetFile> parseSheetFile(const std::string& file) {
       if (e.sheetName.empty()) continue;
     } else if (head == "symbol") {
       if (!parseSymbol(child, e.symbol)) continue;
+      e.symbolUUID = child.Child("uuid").Arg(1);
       e.instances = instancesOf(child.Child("instances"));
+    } else if (head == "symbol_instances") {
+      for (SymbolInstance& in : symbolInstancesTable(child)) f.table.try_emplace(in.Path, std::move(in));
+      continue;
     } else {
       continue;
     }
@@ -205,18 +248,31 @@ class SheetWalker {
     if (!cached->second) return cached->second.error();
     const SheetFile& f = *cached->second;
 
+    if (parentPath.empty()) table_ = &f.table;
     std::string path = parentPath + "/" + std::string(parentPath.empty() ? f.uuid : sheetUUID);
+    // The same sheet path as KiCad 6 writes it in the root's table: without the root's uuid.
+    size_t belowRoot = path.find('/', 1);
+    std::string tablePath = belowRoot == std::string::npos ? "" : path.substr(belowRoot);
     std::string dir = base::DirName(file);
     ancestors_.push_back(key);
     for (const auto& e : f.entries) {
       if (!e.isSheet) {
         Symbol s = e.symbol;
-        for (const auto& in : e.instances)
-          if (in.Path == path) {
-            s.Ref = in.Ref;
-            if (in.Unit > 0) s.Unit = in.Unit;
-            break;
-          }
+        auto own = std::find_if(e.instances.begin(), e.instances.end(),
+                                [&](const SymbolInstance& in) { return in.Path == path; });
+        const SymbolInstance* in = own != e.instances.end() ? &*own : nullptr;
+        if (!in && table_) {
+          auto row = table_->find(tablePath + "/" + e.symbolUUID);
+          if (row != table_->end()) in = &row->second;
+        }
+        if (in) {
+          s.Ref = in->Ref;
+          if (in->Unit > 0) s.Unit = in->Unit;
+          // KiCad 6 lets each use of a symbol have its own value and footprint; the symbol's own
+          // fields hold them only when the use leaves them blank.
+          if (!in->Value.empty()) s.Value = in->Value;
+          if (!in->Footprint.empty()) s.Footprint = footprintName(in->Footprint);
+        }
         out_.Symbols.push_back(std::move(s));
         continue;
       }
@@ -239,6 +295,7 @@ class SheetWalker {
   static constexpr int kMaxSheetUses = 10000;
   Schematic& out_;
   std::map<std::string, base::Result<SheetFile>> cache_;
+  const std::unordered_map<std::string, SymbolInstance>* table_ = nullptr;  // the root file's
   std::vector<std::string> ancestors_;
   int uses_ = 0;
 };

@@ -49,13 +49,19 @@ bool parseSymbol(Node node, Symbol& out);
 bool instanceRef(Node instances, std::string& ref, int& unit);
 
 // One use of a symbol: the sheet path it is placed under ("/root-uuid/sheet-uuid") and its
-// reference and unit there.
+// reference and unit there; in KiCad 6 also a value and footprint of its own (blank when none).
 struct SymbolInstance {
   std::string Path;
   std::string Ref;
   int Unit = 0;
+  std::string Value;
+  std::string Footprint;
 };
-// Every instance with a reference, of every project, in file order.
+// Every instance with a reference, of every project, in file order: a symbol's own
+// (instances (project … (path …))) list, as KiCad 7 and later write it.
 std::vector<SymbolInstance> instancesOf(Node instances);
+// Every entry with a reference of a KiCad 6 root file's (symbol_instances (path …)) table, whose
+// paths run from below the root to the symbol's own uuid.
+std::vector<SymbolInstance> symbolInstancesTable(Node table);
 
 }  // namespace kicad

@@ -140,6 +140,47 @@ TEST(LoadSchematic, Hierarchy) {
   EXPECT_EQ(refs(*s), (Strings{"C7", "C8", "D1", "R1"}));
 }
 
+TEST(LoadSchematic, KiCad6ReferencesFromTheRootTable) {
+  testsupport::TempDir dir;
+  // KiCad 6 keeps every sheet's real references in the root's table, keyed by the sheet path
+  // below the root and the symbol's uuid; the symbols' own Reference properties may be stale.
+  // Each use may also have a value and footprint of its own, which win over the symbol's fields
+  // when not blank.
+  dir.write("buf.kicad_sch", schematic(symbol("C?", "1u", "(property \"Footprint\" \"L:C_0402\")\n"), "buf"));
+  std::string table =
+      "(symbol_instances\n"
+      "  (path \"/sa/u-C?\" (reference \"C7\") (unit 1) (value \"\") (footprint \"\"))\n"
+      "  (path \"/sb/u-C?\" (reference \"C8\") (unit 2) (value \"2u2\") (footprint \"L:C_0805\"))\n"
+      "  (path \"/u-R?\" (reference \"R1\") (unit 1) (value \"10k\") (footprint \"\"))\n"
+      "  (path \"/u-gone\" (reference \"R9\") (unit 1) (value \"\") (footprint \"\")))\n";
+  std::string root = dir.write("top.kicad_sch", schematic(sheet("buf.kicad_sch", "sa") + sheet("buf.kicad_sch", "sb") +
+                                                          symbol("R?", "10k") + symbol("D1", "red") + table));
+  auto s = LoadSchematic(root);
+  ASSERT_TRUE(s) << s.error().Message();
+  EXPECT_EQ(refs(*s), (Strings{"C7", "C8", "D1", "R1"}));
+  EXPECT_EQ(find(*s, "C7")->Value, "1u");
+  EXPECT_EQ(find(*s, "C7")->Footprint, "C_0402");
+  EXPECT_EQ(find(*s, "C8")->Value, "2u2");
+  EXPECT_EQ(find(*s, "C8")->Footprint, "C_0805");
+  EXPECT_EQ(find(*s, "C8")->Unit, 2);
+  EXPECT_EQ(find(*s, "R1")->Value, "10k");
+}
+
+TEST(LoadSchematic, NumberedFieldsOfKiCad6And7) {
+  testsupport::TempDir dir;
+  // A designer's own field called "Value" (here a distributor number) is not the value.
+  std::string fields =
+      "(symbol (lib_id \"Device:C\") (unit 1) (in_bom yes) (on_board yes) (uuid u1)\n"
+      "  (property \"Reference\" \"C1\" (id 0)) (property \"Value\" \"0.1uF\" (id 1))\n"
+      "  (property \"Footprint\" \"L:C_0402\" (id 2)) (property \"Value\" \"311-3342-1-ND\" (id 4))\n"
+      "  (property \"Reference\" \"X9\" (id 5)) (property \"Footprint\" \"L:Other\" (id 6)))\n";
+  auto s = LoadSchematic(dir.write("a.kicad_sch", schematic(fields)));
+  ASSERT_TRUE(s) << s.error().Message();
+  ASSERT_EQ(refs(*s), (Strings{"C1"}));
+  EXPECT_EQ(s->Symbols[0].Value, "0.1uF");
+  EXPECT_EQ(s->Symbols[0].Footprint, "C_0402");
+}
+
 TEST(LoadSchematic, SheetCycleEnds) {
   testsupport::TempDir dir;
   dir.write("b.kicad_sch", schematic(sheet("a.kicad_sch") + symbol("R2", "1k"), "b"));
@@ -209,6 +250,15 @@ TEST(LoadSchematic, FixtureProjects) {
       {"m17-hmi", {}, "R13", "10k", "R_0603_1608Metric"},
       {"kaseta", {}, "", "", ""},
       {"thunderscope-back-endcap", {}, "", "", ""},
+      // KiCad 6 and 7.
+      {"../kicad-6-7/bitaxe-max-v2",
+       {"bm1397.kicad_sch", "fan.kicad_sch", "power.kicad_sch", "esp32.kicad_sch"},
+       "R35", "10k", "R_0402_1005Metric"},
+      {"../kicad-6-7/tkey-tk1",
+       {"powersupply.kicad_sch", "application_fpga.kicad_sch", "usb_to_serial.kicad_sch"},
+       "C7", "0.10uF", "CAPC1005X06L"},
+      {"../kicad-6-7/smartknob-view-base", {}, "C2", "0.1uF", "C_0603_1608Metric"},
+      {"../kicad-6-7/ctf2023-badge", {}, "C15", "100nF", "C_0402_1005Metric"},
   };
   for (const auto& w : wants) {
     SCOPED_TRACE(w.project);

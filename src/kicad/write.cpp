@@ -13,6 +13,7 @@
 #include "base/format.hpp"
 #include "base/paths.hpp"
 #include "base/strings.hpp"
+#include "kicad/pcb.hpp"
 
 namespace kicad {
 
@@ -55,19 +56,90 @@ Node rotProp(Node footprint) {
   return {};
 }
 
-// A new property line after the anchor: line feed, two tabs, the property.
-edit insertAfter(Node anchor, std::string_view name, std::string_view value) {
-  size_t at = anchor.End();
-  return {at, at, "\n\t\t(property " + quoteAtom(name) + " " + quoteAtom(value) + ")"};
+// The line break the file uses at `pos`: CR LF when the line holding it ends so, else LF.
+std::string_view lineBreakAt(std::string_view text, size_t pos) {
+  size_t nl = text.find('\n', pos);
+  return nl != std::string_view::npos && nl > 0 && text[nl - 1] == '\r' ? "\r\n" : "\n";
 }
 
-// Removes a property with the blanks that indent it and the line break before them, so the
+// The blanks that start the line holding `pos`.
+std::string_view indentOf(std::string_view text, size_t pos) {
+  size_t line = pos == 0 ? std::string_view::npos : text.rfind('\n', pos - 1);
+  line = line == std::string_view::npos ? 0 : line + 1;
+  size_t end = line;
+  while (end < text.size() && (text[end] == ' ' || text[end] == '\t')) ++end;
+  return text.substr(line, end - line);
+}
+
+// A new line right after `anchor` holding `element`, indented by `indent`, with the line break the
+// file uses there (so a file with CR LF line ends keeps them on every line).
+edit lineAfter(std::string_view text, Node anchor, std::string_view indent, std::string_view element) {
+  size_t at = anchor.End();
+  std::string line(lineBreakAt(text, at));
+  line += indent;
+  line += element;
+  return {at, at, std::move(line)};
+}
+
+// A new line right after `anchor`, indented like the anchor's own line.
+edit lineAfterLike(std::string_view text, Node anchor, std::string_view element) {
+  return lineAfter(text, anchor, indentOf(text, anchor.Start()), element);
+}
+
+std::string propertyText(std::string_view name, std::string_view value) {
+  return "(property " + quoteAtom(name) + " " + quoteAtom(value) + ")";
+}
+
+// A footprint written by KiCad 6 or 7: its designator is in a text entry, and its properties are
+// bare name-value pairs kept sorted by name.
+bool olderForm(Node footprint) { return static_cast<bool>(textEntries(footprint).Reference); }
+
+// Where KiCad 6 and 7 would put a new property: after the last one whose name sorts before it
+// (KiCad sorts them by name, byte by byte), else just before the first one, else after the
+// footprint's heading entries (placement, description, tags).
+Node sortedPropertySlot(Node footprint, std::string_view name) {
+  Node prev, beforeFirst, lastSmaller, heading;
+  bool seen = false;
+  for (Node k : footprint.Children()) {
+    std::string_view h = k.Head();
+    if (h == "property") {
+      if (!seen) beforeFirst = prev;
+      seen = true;
+      if (k.Arg(1) < name) lastSmaller = k;
+    } else if (h == "layer" || h == "tedit" || h == "tstamp" || h == "uuid" || h == "at" || h == "descr" ||
+               h == "tags") {
+      heading = k;
+    }
+    prev = k;
+  }
+  if (lastSmaller) return lastSmaller;
+  return seen ? beforeFirst : heading;
+}
+
+// A new property in the form the footprint's KiCad version writes: in KiCad 8 and later after
+// the Value (or Reference) property on its own line with two tabs; in KiCad 6 and 7 in its sorted
+// place, indented like its neighbours. Absent when there is nowhere to put it.
+std::optional<edit> newProperty(std::string_view text, Node footprint, std::string_view name, std::string_view value) {
+  if (olderForm(footprint)) {
+    Node slot = sortedPropertySlot(footprint, name);
+    if (!slot) return std::nullopt;
+    return lineAfterLike(text, slot, propertyText(name, value));
+  }
+  Node anchor = anchorProp(footprint);
+  if (!anchor) return std::nullopt;
+  return lineAfter(text, anchor, "\t\t", propertyText(name, value));
+}
+
+// Removes an element with the blanks that indent it and the line break before them, so the
 // neighbouring lines stay as they were.
-edit removeLine(std::string_view text, Node prop) {
-  size_t at = prop.Start();
+edit removeLine(std::string_view text, Node element) {
+  size_t at = element.Start();
   while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
-  if (at > 0 && text[at - 1] == '\n') --at;
-  return {at, prop.End(), ""};
+  if (at > 0 && text[at - 1] == '\n') {
+    --at;
+    if (at > 0 && text[at - 1] == '\r') --at;
+  }
+  return {at, element.End(), ""};
 }
 
 edit replaceValue(Node prop, std::string_view value) {
@@ -116,12 +188,24 @@ Node anchorProp(Node footprint) {
 }
 
 std::optional<edit> attrEdit(std::string_view text, Node footprint, bool exclude) {
+  // KiCad 6 and 7 write the attributes after the footprint's properties and path, just before its
+  // text entries, and the two exclusion words in the order "exclude_from_pos_files
+  // exclude_from_bom", after the mounting type and before the later flags.
+  const bool older = olderForm(footprint);
   Node attr = footprint.Child("attr");
   if (!attr) {
+    if (!exclude) return std::nullopt;
+    if (older) {
+      Node before;
+      for (Node k : footprint.Children()) {
+        if (k.Head() == "fp_text") break;
+        before = k;
+      }
+      return lineAfterLike(text, before, "(attr " + std::string(kExcludePos) + " " + std::string(kExcludeBOM) + ")");
+    }
     Node layer = footprint.Child("layer");
-    if (!exclude || !layer) return std::nullopt;
-    return edit{layer.End(), layer.End(),
-                "\n\t\t(attr " + std::string(kExcludeBOM) + " " + std::string(kExcludePos) + ")"};
+    if (!layer) return std::nullopt;
+    return lineAfter(text, layer, "\t\t", "(attr " + std::string(kExcludeBOM) + " " + std::string(kExcludePos) + ")");
   }
   // Elements other than the two exclusion words are kept exactly as written.
   std::vector<std::string_view> words;
@@ -136,13 +220,23 @@ std::optional<edit> attrEdit(std::string_view text, Node footprint, bool exclude
     if (isWord && w.Atom() == kExcludePos) hasPos = true;
     words.push_back(text.substr(w.Start(), w.End() - w.Start()));
   }
+  auto exclusionWord = [](std::string_view w) { return w == kExcludeBOM || w == kExcludePos; };
   if (exclude) {
     if (hasBOM && hasPos) return std::nullopt;
-    if (!hasBOM) words.push_back(kExcludeBOM);
-    if (!hasPos) words.push_back(kExcludePos);
+    if (older) {
+      std::erase_if(words, exclusionWord);
+      auto later = std::find_if(words.begin(), words.end(),
+                                [](std::string_view w) { return w == "allow_missing_courtyard" || w == "dnp"; });
+      words.insert(later, {kExcludePos, kExcludeBOM});
+    } else {
+      if (!hasBOM) words.push_back(kExcludeBOM);
+      if (!hasPos) words.push_back(kExcludePos);
+    }
   } else {
     if (!hasBOM && !hasPos) return std::nullopt;
-    std::erase_if(words, [](std::string_view w) { return w == kExcludeBOM || w == kExcludePos; });
+    std::erase_if(words, exclusionWord);
+    // KiCad 6 and 7 leave out an attribute list with nothing in it.
+    if (older && words.empty()) return removeLine(text, attr);
   }
   std::string out = "(attr";
   for (std::string_view w : words) {
@@ -151,6 +245,11 @@ std::optional<edit> attrEdit(std::string_view text, Node footprint, bool exclude
   }
   out += ')';
   return edit{attr.Start(), attr.End(), std::move(out)};
+}
+
+std::string_view footprintRef(Node footprint) {
+  if (Node entry = textEntries(footprint).Reference) return entry.Arg(2);
+  return propValue(footprint, "reference");
 }
 
 base::Result<std::string> applyEdits(std::string_view text, std::vector<edit> edits, size_t topLevel) {
@@ -191,7 +290,7 @@ base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap&
   std::vector<edit> edits;
   for (Node fp : tree->Root().Children()) {
     if (!footprintList(fp.Head())) continue;
-    std::string ref(propValue(fp, "reference"));
+    std::string ref(footprintRef(fp));
     if (ref.empty()) continue;
 
     if (auto c = codes.find(ref); c != codes.end() && !c->second.empty()) {
@@ -201,8 +300,8 @@ base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap&
           edits.push_back(replaceValue(prop, code));
           ++res.CodesUpdated;
         }
-      } else if (Node anchor = anchorProp(fp)) {
-        edits.push_back(insertAfter(anchor, "LCSC", code));
+      } else if (auto e = newProperty(*text, fp, "LCSC", code)) {
+        edits.push_back(std::move(*e));
         ++res.CodesInserted;
       }
     }
@@ -219,8 +318,8 @@ base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap&
       if (r->second) {
         std::string want = std::to_string(*r->second);
         if (!prop) {
-          if (Node anchor = anchorProp(fp)) {
-            edits.push_back(insertAfter(anchor, kRotProp, want));
+          if (auto e = newProperty(*text, fp, kRotProp, want)) {
+            edits.push_back(std::move(*e));
             ++res.RotSet;
           }
         } else if (prop.Arg(2) != want) {

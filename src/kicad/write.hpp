@@ -48,6 +48,9 @@ struct edit {
 // elements as the original had (`topLevel`). Error: "edit would corrupt the pcb, aborting: %w".
 base::Result<std::string> applyEdits(std::string_view text, std::vector<edit> edits, size_t topLevel);
 
+// The designator the board reader gives a footprint: its text entry in the KiCad 6 and 7 form,
+// else its Reference property; empty when it has neither.
+std::string_view footprintRef(Node footprint);
 // The value of the footprint's first property named `name` (any letter case); empty when none.
 std::string_view propValue(Node footprint, std::string_view name);
 // The part-code property (name mentions "lcsc" or "jlc") the board reader takes the code from:

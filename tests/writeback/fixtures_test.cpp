@@ -49,6 +49,13 @@ std::string skeleton(const std::string& text) {
   return out;
 }
 
+// Line feeds without a carriage return before them.
+size_t loneLineFeeds(const std::string& text) {
+  size_t n = 0;
+  for (size_t i = 0; i < text.size(); ++i) n += text[i] == '\n' && (i == 0 || text[i - 1] != '\r');
+  return n;
+}
+
 struct State {
   std::string code;
   bool excluded = false;
@@ -136,6 +143,9 @@ TEST_P(FixtureBoards, RandomWriteBacksReadBackExactly) {
       EXPECT_EQ(got[ref].rot, state[ref].rot) << ref;
     }
     EXPECT_EQ(skeleton(after), skeleton(before));
+    if (loneLineFeeds(before) == 0) {
+      EXPECT_EQ(loneLineFeeds(after), 0u) << "a file with CR LF line ends keeps them";
+    }
     int counted = res->CodesUpdated + res->CodesInserted + res->Excluded + res->Included + res->RotSet + res->RotCleared;
     changes += counted;
     EXPECT_EQ(after == before, counted == 0);

@@ -13,17 +13,6 @@ namespace {
 using hint = std::pair<std::string, std::string>;
 using hints = std::vector<hint>;
 
-std::string diffShowName(diffShow s) {
-  switch (s) {
-    case showDiffering:
-      return "differences";
-    case showSerious:
-      return "serious only";
-    default:
-      return "every part";
-  }
-}
-
 hints hintsFor(const Model& m) {
   switch (m.mode) {
     case modeLoad:
@@ -69,7 +58,7 @@ hints hintsFor(const Model& m) {
       return {{"enter", "open in Components"},
               {"↑↓", "move"},
               {"o", "last order"},
-              {"s", diffShowName(m.diff.show)},
+              {"s", String(m.diff.show)},
               {"m", "vs " + kicad::String(m.diff.ref)},
               {"r", "again"},
               {"esc", "back to Export"}};

@@ -2,6 +2,7 @@
 // keys are only the tab keys, and the completions it would start never arrive. Each function
 // moves to its view's own file when that view is built.
 #include "tui/app.hpp"
+#include "tui/lastorder.hpp"
 #include "tui/table.hpp"
 #include "tui/views.hpp"
 
@@ -36,19 +37,17 @@ text::Block viewCompare(const Model&, int, int) { return {}; }
 Cmd updateCompareKey(Model& m, const term::KeyMsg& key) { return tabKeysOnly(m, key); }
 Cmd mouseCompare(Model&, const mouseEvent&) { return {}; }
 
-text::Block viewNets(const Model&, int, int) { return {}; }
-Cmd updateNetKey(Model&, const term::KeyMsg&) { return {}; }
-Cmd mouseNets(Model&, const mouseEvent&) { return {}; }
-
 text::Block viewCheck(const Model&, int, int) { return {}; }
 text::Block viewConfirm(const Model&, int, int) { return {}; }
-Cmd updateCheck(Model& m, const term::KeyMsg& key) { return tabKeysOnly(m, key); }
+Cmd updateCheck(Model& m, const term::KeyMsg& key) {
+  if (key.Name == "v") {
+    openVerify(m);
+    return {};
+  }
+  return tabKeysOnly(m, key);
+}
 Cmd mouseCheck(Model&, const mouseEvent&) { return {}; }
 Cmd updateExportDone(Model&, const exportDoneMsg&) { return {}; }
-
-text::Block viewDiff(const Model&, int, int) { return {}; }
-Cmd updateDiffKey(Model&, const term::KeyMsg&) { return {}; }
-Cmd updateDiffDone(Model&, const diffDoneMsg&) { return {}; }
 
 Cmd askPadsCmd(Model&, const std::string&) { return {}; }
 Cmd fitCmds(Model&) { return {}; }
@@ -69,25 +68,6 @@ Cmd openSearch(Model&, int) { return {}; }
 Cmd startAutoAssign(Model&) { return {}; }
 Cmd refreshCmd(Model&) { return {}; }
 Cmd prefillCmd(Model&) { return {}; }
-
-bool filterBarVisible(const Model& m) { return m.filter.open || m.filter.f.active(); }
-bool hit(const Model&, int, const filterTerm&) { return true; }
-// Until the filter language exists the bar only closes again: esc clears, any other key keeps.
-Cmd updateFilterKey(Model& m, const term::KeyMsg& key) {
-  closeFilter(m, key.Name == "esc");
-  return {};
-}
-void closeFilter(Model& m, bool clear) {
-  m.filter.open = false;
-  m.filter.field.Blur();
-  if (!clear) return;
-  m.filter.field.SetValue("");
-  m.filter.f = {};
-  reindex(m);
-}
-text::Line filterBar(const Model&, int) { return {}; }
-text::Block suggestBox(const Model&, int) { return {}; }
-bool clickSuggestion(Model&, const mouseEvent&) { return false; }
 
 fitVerdict landFit(const Model&, int) { return {}; }
 fitCounts fitTally(const Model&) { return {}; }

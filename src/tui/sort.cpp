@@ -6,6 +6,7 @@
 #include "base/strings.hpp"
 #include "export/rotation.hpp"
 #include "kicad/pcb.hpp"
+#include "tui/filter.hpp"
 #include "tui/table.hpp"
 
 namespace tui {
@@ -62,12 +63,6 @@ bool keyLess(sortKey k, const rowKey& a, const rowKey& b) {
   return kicad::refLess(a.text, b.text);
 }
 
-bool passesFilter(const Model& m, int i) {
-  for (const filterTerm& t : m.filter.f.terms)
-    if (hit(m, i, t) == t.negate) return false;
-  return true;
-}
-
 }  // namespace
 
 double rotOf(const Model& m, int i) {
@@ -83,7 +78,7 @@ void reindex(Model& m) {
   m.view.clear();
   int n = static_cast<int>(m.items.size());
   for (int i = 0; i < n; ++i)
-    if (passesFilter(m, i)) m.view.push_back(i);
+    if (passes(m, i, m.filter.f)) m.view.push_back(i);
   if (m.sort != sortNone) {
     std::vector<rowKey> keys(n);
     for (int i : m.view) keys[i] = keyOf(m, i);
@@ -97,17 +92,17 @@ void reindex(Model& m) {
   clampScroll(m);
 }
 
-void clampScroll(Model& m) {
-  int n = static_cast<int>(m.view.size());
-  if (n == 0) {
-    m.cursor = m.top = 0;
+void clampWindow(int& cursor, int& top, int n, int rows) {
+  if (n <= 0) {
+    cursor = top = 0;
     return;
   }
-  int r = visibleRows(m);
-  m.cursor = std::clamp(m.cursor, 0, n - 1);
-  if (m.cursor < m.top) m.top = m.cursor;
-  if (m.cursor >= m.top + r) m.top = m.cursor - r + 1;
-  m.top = std::clamp(m.top, 0, n - 1);
+  cursor = std::clamp(cursor, 0, n - 1);
+  if (cursor < top) top = cursor;
+  if (cursor >= top + rows) top = cursor - rows + 1;
+  top = std::clamp(top, 0, n - 1);
 }
+
+void clampScroll(Model& m) { clampWindow(m.cursor, m.top, static_cast<int>(m.view.size()), visibleRows(m)); }
 
 }  // namespace tui

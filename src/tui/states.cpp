@@ -11,4 +11,17 @@ void checkState::setDefault(const std::string& path) {
   out.SetValue(base::JoinPath(base::DirName(path), file + "-order.zip"));
 }
 
+std::string String(diffShow s) {
+  switch (s) {
+    case showDiffering:
+      return "differences";
+    case showSerious:
+      return "serious only";
+    default:
+      return "every part";
+  }
+}
+
+std::string orderFile::Name() const { return base::BaseName(Path); }
+
 }  // namespace tui

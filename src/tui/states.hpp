@@ -140,6 +140,15 @@ struct netState {
 };
 
 enum diffShow : int { showEvery = 0, showDiffering = 1, showSerious = 2 };
+// "every part", "differences", "serious only".
+std::string String(diffShow s);
+
+// An order package found beside the design.
+struct orderFile {
+  std::string Path;
+  long long When = 0;  // modification time, seconds since the epoch
+  std::string Name() const;
+};
 
 // Verify view.
 struct diffState {
@@ -153,6 +162,9 @@ struct diffState {
   int hoff = 0;
   kicad::Side ref = kicad::Side::PCB;
   diffShow show = showEvery;
+  // The orders beside the design as last looked up (on entering the view and on "o"/"O"), so
+  // drawing never touches the disk.
+  std::vector<orderFile> orders;
 };
 
 using verdict::asmRecord;

@@ -43,14 +43,6 @@ text::Style libStyle(part::LibKind k) {
   }
 }
 
-// The library class of an item's part: the catalog record's, else the assembler's answer.
-part::LibKind libOf(const Model& m, int i) {
-  const part::Part* p = assignedPart(m, i);
-  if (p && part::Known(p->Lib)) return p->Lib;
-  if (auto rec = m.asm_.find(m.items[i].LCSC); rec != m.asm_.end()) return rec->second.Lib;
-  return part::Unknown;
-}
-
 std::array<cell, columnCount> rowCells(const Model& m, int i) {
   const kicad::Item& it = m.items[i];
   const part::Part* p = assignedPart(m, i);
@@ -81,6 +73,13 @@ std::array<cell, columnCount> rowCells(const Model& m, int i) {
 int offsetOf(const Model& m) { return std::clamp(m.hoff, 0, maxHoff(m)); }
 
 }  // namespace
+
+part::LibKind libOf(const Model& m, int i) {
+  const part::Part* p = assignedPart(m, i);
+  if (p && part::Known(p->Lib)) return p->Lib;
+  if (auto rec = m.asm_.find(m.items[i].LCSC); rec != m.asm_.end()) return rec->second.Lib;
+  return part::Unknown;
+}
 
 stateLook stateDecor(itemState s) {
   switch (s) {

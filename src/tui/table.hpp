@@ -20,12 +20,18 @@ struct stateLook {
 };
 stateLook stateDecor(itemState s);
 
+// The library class of item i's part: the catalog record's, else the assembler's answer.
+part::LibKind libOf(const Model& m, int i);
+
 // Rebuilds `view` from the filter and the sort, then clamps the scroll.
 void reindex(Model& m);
 // Sort order of two line items under the current sort column.
 bool itemLess(const Model& m, int a, int b);
 // The rotation that sorts the ROT column: the override, else the automatic correction.
 double rotOf(const Model& m, int i);
+
+// Keeps a cursor among n rows and the first shown row such that the cursor is among the `rows` shown.
+void clampWindow(int& cursor, int& top, int n, int rows);
 
 // Where the table sits inside the main panel.
 struct tableLayout {

@@ -121,6 +121,8 @@ bool parseSymbol(Node node, Symbol& out) {
       s.Unit = truncInt(num(child.Arg(1)));
     } else if (head == "in_bom") {
       s.InBOM = child.Arg(1) == "yes";
+    } else if (head == "on_board") {
+      s.OnBoard = child.Arg(1) != "no";
     } else if (head == "dnp") {
       s.DNP = child.Arg(1) == "yes";
     } else if (head == "property") {

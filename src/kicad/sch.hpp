@@ -19,6 +19,7 @@ struct Symbol {
   std::string LCSC;
   int Unit = 1;
   bool InBOM = true;
+  bool OnBoard = true;  // "on_board": false for parts that are bought but not placed on the board
   bool DNP = false;
 
   // Belongs on a BOM: in the BOM, a real reference (not "#PWR01"), not from the power library.

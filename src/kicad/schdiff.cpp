@@ -212,7 +212,8 @@ sideData gatherSchematic(const Schematic& sch, int& bommable) {
                                  .Footprint = s.Footprint,
                                  .Code = s.LCSC,
                                  .DNP = s.DNP,
-                                 .OffBOM = !s.Bommable()};
+                                 .OffBOM = !s.Bommable(),
+                                 .OffBoard = !s.OnBoard};
     ++d.count;
     if (s.Bommable()) ++bommable;
   }
@@ -265,12 +266,14 @@ SchDiff Compare(const Schematic& sch, const std::vector<Item>& pcb, const std::v
     for (Side s : kSides) {
       if (s == r.ref || !isPresent(s)) continue;
       const Cell& O = row.cellOf(s);
+      // A symbol kept off the board (a spring contact, a battery) is expected in a BOM only.
+      const bool offBoard = row.Sch.OffBoard && (s == Side::PCB || r.ref == Side::PCB);
       if (!R.Present) {
-        if (O.Present) add(DiffKind::NotInSchematic, s);
+        if (O.Present && !offBoard) add(DiffKind::NotInSchematic, s);
         continue;
       }
       if (!O.Present) {
-        if (R.OffBOM) continue;
+        if (R.OffBOM || offBoard) continue;
         if (R.DNP && s == Side::BOM) {
           ++r.SkippedDNP;
           continue;

@@ -38,7 +38,8 @@ struct Cell {
   std::string Footprint;
   std::string Code;
   bool DNP = false;
-  bool OffBOM = false;  // not a BOM part on that side
+  bool OffBOM = false;    // not a BOM part on that side
+  bool OffBoard = false;  // schematic only: the symbol is not placed on the board
 
   // "10k · R_0603_1608Metric · C25804"; "—" when absent.
   std::string Text() const;

@@ -2,6 +2,9 @@
 // derived design, the matching rules, and the fixture projects compared whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "kicad/bom.hpp"
 #include "kicad/design.hpp"
 #include "kicad/schdiff.hpp"
@@ -169,6 +172,75 @@ TEST(SchDiff, ReferenceAndCodeSides) {
   EXPECT_EQ(rowOf(byBoard, "R2").Kinds, Kinds{DiffKind::Missing});
   EXPECT_EQ(rowOf(byBoard, "R2").Sides, Sides{Side::Sch});
   EXPECT_EQ(byBoard.notCompared, std::vector<std::string>{});
+}
+
+TEST(SchDiff, SymbolsKeptOffTheBoardAreExpectedInTheBOMOnly) {
+  Symbol spring = sym("U11", "Spring", "");
+  spring.OnBoard = false;
+  Schematic sch = schOf({sym("R1", "10k"), spring});
+  std::vector<Item> pcb = {item({"R1"}, "10k")};
+  std::vector<Item> bom = {item({"R1"}, "10k"), item({"U11"}, "Spring", "")};
+  for (Side ref : {Side::Sch, Side::PCB, Side::BOM}) {
+    SchDiff d = Compare(sch, pcb, bom, ref);
+    EXPECT_TRUE(d.Findings.empty()) << "reference " << String(ref) << ": " << d.Summary();
+  }
+  // Missing from the BOM it is still missing.
+  SchDiff noBOM = Compare(sch, pcb, {item({"R1"}, "10k")}, Side::Sch);
+  EXPECT_EQ(rowOf(noBOM, "U11").Kinds, Kinds{DiffKind::Missing});
+  EXPECT_EQ(rowOf(noBOM, "U11").Sides, Sides{Side::BOM});
+}
+
+// The KiCad 6 and 7 projects compared whole, with the board and with the BOM made for one of them.
+// Every difference left is in the files themselves, and the reason is written beside it.
+TEST(SchDiff, KiCad6And7ProjectsShowOnlyRealDifferences) {
+  REQUIRE_FIXTURES();
+  struct Want {
+    const char* project;
+    const char* bom;
+    std::vector<std::pair<std::string, std::string>> rows;  // designator, What()
+  } wants[] = {
+      // The schematic names the replacement code C15850; the board still carries C2922480.
+      {"smartknob-view-base", "",
+       {{"C9", "pcb part code"}, {"C10", "pcb part code"}, {"C16", "pcb part code"}, {"C18", "pcb part code"},
+        {"C24", "pcb part code"}, {"C26", "pcb part code"}}},
+      // Four silkscreen labels live only on the board; four resistor values were changed in the
+      // schematic and not carried over to the board (3.32k vs 10k, 49.9k vs 5.62k, 80k and DNP vs R).
+      {"bitaxe-max-v2", "",
+       {{"KIBUZZARD-6387EEBE", "pcb not in schematic"}, {"KIBUZZARD-6387EECB", "pcb not in schematic"},
+        {"KIBUZZARD-6392B1E5", "pcb not in schematic"}, {"KIBUZZARD-6392B20F", "pcb not in schematic"},
+        {"R14", "pcb value"}, {"R15", "pcb value"}, {"R16", "pcb value"}, {"R17", "pcb value"}}},
+      // The open-hardware logo lives only on the board.
+      {"tkey-tk1", "", {{"REF**", "pcb not in schematic"}}},
+      // A label lives only on the board; J1's footprint was swapped on the board alone.
+      {"ctf2023-badge", "", {{"KIBUZZARD-637CA201", "pcb not in schematic"}, {"J1", "pcb footprint"}}},
+      // The shipped BOM lists both switches as BOOT, while SW2 is RESET in schematic and board.
+      {"ctf2023-badge", "production/BOM-rp-micro.csv",
+       {{"KIBUZZARD-637CA201", "pcb not in schematic"}, {"SW2", "bom value"}, {"J1", "sch footprint stale"}}},
+  };
+  for (const auto& w : wants) {
+    SCOPED_TRACE(std::string(w.project) + " " + w.bom);
+    std::string dir = testsupport::FixturesDir() + "/kicad-6-7/" + w.project;
+    auto design = Load(dir);
+    ASSERT_TRUE(design) << design.error().Message();
+    auto sch = LoadSchematic(design->PCBPath);
+    ASSERT_TRUE(sch) << sch.error().Message();
+    EXPECT_TRUE(sch->Skipped.empty());
+    std::vector<Item> bom;
+    if (*w.bom) {
+      auto rows = ImportBOM(dir + "/" + w.bom);
+      ASSERT_TRUE(rows) << rows.error().Message();
+      bom = GroupItems(*rows);
+    }
+    SchDiff d = Compare(*sch, design->Items, bom, Side::Sch);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const Row& r : d.Rows)
+      if (!r.Agrees()) got.emplace_back(r.Designator, r.What());
+    std::sort(got.begin(), got.end());
+    auto want = w.rows;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << d.Summary();
+    EXPECT_EQ(d.PCBCount, static_cast<int>(design->Placements.size()));
+  }
 }
 
 TEST(SchDiff, MatchingRules) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "kicad/padalign.hpp"
+
 namespace exporter {
 
 namespace {
@@ -37,6 +39,12 @@ bool vendorLibrary(std::string_view library) {
   return RE2::PartialMatch(library, pattern);
 }
 
+// The design rotation seen as the assembler sees it, with a family offset applied: a bottom-side
+// part is seen from below, so its rotation is mirrored and the offset turns the other way.
+double withOffset(bool bottom, double rotation, double offset) {
+  return normalizeRotation(bottom ? 180 - rotation - offset : rotation + offset);
+}
+
 }  // namespace
 
 std::optional<double> rotationOffset(std::string_view package) {
@@ -54,9 +62,25 @@ double normalizeRotation(double degrees) {
 }
 
 double correctRotation(std::string_view package, std::string_view library, bool bottom, double rotation) {
-  double r = bottom ? 180 - rotation : rotation;
-  if (auto offset = rotationOffset(package); offset && !vendorLibrary(library)) r += bottom ? -*offset : *offset;
-  return normalizeRotation(r);
+  auto offset = rotationOffset(package);
+  return withOffset(bottom, rotation, offset && !vendorLibrary(library) ? *offset : 0);
+}
+
+std::optional<double> padOffset(const std::vector<kicad::Land>& board, const std::vector<kicad::Land>& vendor,
+                                bool bottom) {
+  auto b = kicad::pad1Angle(board), v = kicad::pad1Angle(vendor);
+  if (!b || !v) return std::nullopt;
+  // A bottom-side footprint is stored flipped top to bottom; its pin 1 seen from the top points the
+  // mirrored way. Angles grow clockwise on screen (Y down) while rotations turn counter-clockwise,
+  // hence the sign: the offset undoes the angle between the two pins.
+  return normalizeRotation(-kicad::alignAngles(bottom ? -*b : *b, *v));
+}
+
+std::optional<double> padRotation(const std::vector<kicad::Land>& board, const std::vector<kicad::Land>& vendor,
+                                  bool bottom, double rotation) {
+  auto offset = padOffset(board, vendor, bottom);
+  if (!offset) return std::nullopt;
+  return withOffset(bottom, rotation, *offset);
 }
 
 AppliedRotation appliedRot(std::string_view package, std::string_view library, bool bottom,

@@ -37,6 +37,18 @@ double normalizeRotation(double degrees);
 // The automatic correction of a design rotation.
 double correctRotation(std::string_view package, std::string_view library, bool bottom, double rotation);
 
+// The assembler places a part by its vendor footprint's orientation, so the vendor's pads tell the
+// offset better than a rule by footprint name: the turn, in [0, 360), that brings the vendor
+// footprint's pin 1 onto the board land's, seen from the top (`board` are the lands as the board
+// file holds them, mirrored for a bottom-side footprint). Absent when either footprint has no pin-1
+// direction (no pin 1, or a pin 1 on the origin).
+std::optional<double> padOffset(const std::vector<kicad::Land>& board, const std::vector<kicad::Land>& vendor,
+                                bool bottom);
+// The rotation the position file needs by the vendor's pads: the design rotation, mirrored for the
+// bottom side, with padOffset applied where a rule's offset would be. Absent when padOffset is.
+std::optional<double> padRotation(const std::vector<kicad::Land>& board, const std::vector<kicad::Land>& vendor,
+                                  bool bottom, double rotation);
+
 struct AppliedRotation {
   bool Manual = false;
   double Rotation = 0;  // in [0, 360)

@@ -16,10 +16,14 @@ std::optional<double> pad1Angle(const std::vector<Land>& lands) {
   return std::nullopt;
 }
 
+double alignAngles(double board, double part) {
+  return std::round((board - part) / 90) * 90 + 0.0;  // + 0.0: no "-0" when the pins agree
+}
+
 double PadAlign(const std::vector<Land>& board, const std::vector<Land>& part) {
   auto b = pad1Angle(board), p = pad1Angle(part);
   if (!b || !p) return 0;
-  return std::round((*b - *p) / 90) * 90 + 0.0;  // + 0.0: no "-0" when the pins agree
+  return alignAngles(*b, *p);
 }
 
 }  // namespace kicad

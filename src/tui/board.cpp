@@ -1,10 +1,37 @@
-// The board preview of the Export tab: which side a 3D render shows, and the board drawn with the
-// selected and filtered parts marked.
+// The board preview of the Export tab: which side a 3D render shows, the board drawn with the
+// selected and filtered parts marked, and its zoom and pan.
+#include <algorithm>
+
 #include "render/board.hpp"
 #include "tui/sidebar.hpp"
 #include "tui/styles.hpp"
 
 namespace tui {
+
+const std::string& boardState::sideOr() const {
+  static const std::string top = "top";
+  return side.empty() ? top : side;
+}
+
+void boardState::zoomTo(double z) {
+  zoom = std::clamp(z, minZoom, maxZoom);
+  // Rounding may land a zoom back near 1; the whole board then shows, unpanned.
+  if (zoom < minZoom + 1e-9) resetView();
+}
+
+void boardState::zoomIn() { zoomTo(zoom * 1.25); }
+void boardState::zoomOut() { zoomTo(zoom * 0.8); }
+
+void boardState::resetView() {
+  zoom = minZoom;
+  panX = panY = 0;
+}
+
+void boardState::pan(double dx, double dy) {
+  if (zoom <= minZoom) return;
+  panX -= dx * zoom;
+  panY -= dy * zoom;
+}
 
 text::Line boardHeader(const Model& m) {
   if (!m.fromBoard()) {
@@ -12,7 +39,7 @@ text::Line boardHeader(const Model& m) {
     l.Append("  from cpl csv", faintStyle);
     return l;
   }
-  std::string side = m.boardv.side.empty() ? "top" : m.boardv.side;
+  const std::string& side = m.boardv.sideOr();
   text::Line l("Board", boldStyle);
   l.Append(" ");
   const std::pair<const char*, const char*> choices[] = {{"[t]op", "top"}, {"[b]ot", "bottom"}, {"[i]so", "iso"}};

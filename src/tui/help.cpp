@@ -5,6 +5,7 @@
 #include "kicad/schdiff.hpp"
 #include "tui/app.hpp"
 #include "tui/styles.hpp"
+#include "tui/views.hpp"
 
 namespace tui {
 
@@ -24,6 +25,9 @@ hints hintsFor(const Model& m) {
     case modeTable:
       if (m.filter.open)
         return {{"type", "narrow"}, {"↑↓", "pick"}, {"tab", "complete"}, {"enter", "go to the rows"}, {"esc", "clear"}};
+      if (padSuggestion(m, m.sel()))
+        return {{"enter", "assign"}, {"p", "rotate as the pads say"}, {"a", "auto"}, {"tab", "filter"},
+                {"n", "nets"},       {"t/b/i", "3D"},                 {"w", "save"}, {"[ ]", "tabs"}};
       return {{"enter", "assign"}, {"a", "auto"}, {"tab", "filter"}, {"n", "nets"},
               {"t/b/i", "3D"},     {"w", "save"}, {"[ ]", "tabs"}};
     case modeSearch:

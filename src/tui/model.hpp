@@ -17,6 +17,7 @@
 #include "term/spinner.hpp"
 #include "tui/states.hpp"
 #include "verdict/state.hpp"
+#include "webjson/lookups.hpp"
 
 namespace tui {
 
@@ -86,11 +87,11 @@ struct Model {
   std::map<std::string, std::vector<kicad::Land>> designLands;
 
   std::shared_ptr<easyeda::Client> eda;
-  std::map<std::string, easyeda::Footprint> edaLands;
-  std::map<std::string, int> edaTried;
-  std::map<std::string, bool> edaFetching;
-  TimePoint padWait{};  // zero: not paused
+  std::map<std::string, easyeda::Footprint> edaLands;  // also footprints without lands
+  webjson::Lookups pads;  // footprint fetches: attempts, in flight, the pause after rate limiting
   bool padFill = false;
+  // The clock the fetch pauses are measured by; tests turn it.
+  TimePoint (*clock)() = &std::chrono::steady_clock::now;
 
   std::map<std::string, asmRecord> asm_;  // assembly-library look-ups by code ("asm" is a C++ keyword)
   std::map<std::string, int> asmTried;

@@ -73,6 +73,7 @@ struct footprintDoneMsg {
   std::string code;
   easyeda::Footprint fp;
   Err err;
+  int ticket = 0;  // the counted attempt it answers; 0 for fetches that count nothing
 };
 struct padResumeMsg {};
 struct pinDetailMsg {

@@ -49,11 +49,6 @@ Cmd updateCheck(Model& m, const term::KeyMsg& key) {
 Cmd mouseCheck(Model&, const mouseEvent&) { return {}; }
 Cmd updateExportDone(Model&, const exportDoneMsg&) { return {}; }
 
-Cmd askPadsCmd(Model&, const std::string&) { return {}; }
-Cmd fitCmds(Model&) { return {}; }
-Cmd landsCmd(Model&, const std::string&) { return {}; }
-Cmd updateFootprintDone(Model&, const footprintDoneMsg&) { return {}; }
-Cmd updatePadResume(Model&) { return {}; }
 
 Cmd updateAutoAssigned(Model&, const autoAssignedMsg&) { return {}; }
 Cmd updateRefreshDone(Model&, const refreshDoneMsg&) { return {}; }
@@ -61,17 +56,11 @@ Cmd updateDetailDone(Model&, const detailDoneMsg&) { return {}; }
 Cmd updateAsmDone(Model&, const asmDoneMsg&) { return {}; }
 Cmd updateAsmResume(Model&) { return {}; }
 
-Cmd updateRenderDone(Model&, const renderDoneMsg&) { return {}; }
-Cmd openRender(Model&, const std::string&) { return {}; }
-
 Cmd openSearch(Model&, int) { return {}; }
 Cmd startAutoAssign(Model&) { return {}; }
 Cmd refreshCmd(Model&) { return {}; }
 Cmd prefillCmd(Model&) { return {}; }
 
-fitVerdict landFit(const Model&, int) { return {}; }
 fitCounts fitTally(const Model&) { return {}; }
-text::Block partFootprintHeader(const Model&, int) { return {}; }
-text::Block partFootprint(const Model&, int, int) { return {}; }
 
 }  // namespace tui

@@ -78,12 +78,26 @@ struct compareState {
 
 // Board preview and 3D render.
 struct boardState {
-  std::string side;
-  std::string img;
+  std::string side;  // of the last render started; "" before the first
+  std::string img;   // the last image opened
   bool rendering = false;
-  double zoom = 1;
-  double panX = 0;
+  double zoom = 1;  // 1 … 12; 1 shows the whole board
+  double panX = 0;  // offset of the zoomed preview, in pixels of the board drawing
   double panY = 0;
+
+  static constexpr double minZoom = 1, maxZoom = 12;
+  // Steps of the pan keys, in pixels at zoom 1.
+  static constexpr double panStep = 4;
+
+  const std::string& sideOr() const;
+  void zoomIn();
+  void zoomOut();
+  void resetView();
+  // Moves the view by (dx, dy) pixels at zoom 1; nothing while the whole board shows.
+  void pan(double dx, double dy);
+
+ private:
+  void zoomTo(double z);
 };
 
 // Export confirmation popup.

@@ -118,6 +118,8 @@ Cmd updateTable(Model& m, const term::KeyMsg& key) {
     cycleRotOverride(m);
   } else if (k == "O") {
     resetRotOverride(m);
+  } else if (k == "p") {
+    applyPadRotation(m);
   } else if (k == "d") {
     openDatasheet(m, m.sel());
   } else if (k == "up" || k == "k") {

@@ -3,6 +3,7 @@
 // panel for the content width and height), its key handler (updateX), its mouse handler
 // (mouseX) and the handlers of the completions it started. The router in app.cpp calls these
 // and nothing else of a view.
+#include <optional>
 #include <string>
 
 #include "term/events.hpp"
@@ -99,8 +100,10 @@ Cmd updateAsmResume(Model& m);
 // Write-back and 3D render.
 Cmd updateSaved(Model& m, const savedMsg& msg);
 Cmd updateRenderDone(Model& m, const renderDoneMsg& msg);
-// A 3D render of the board from "top", "bottom" or "iso".
+// A 3D render of the board from "top", "bottom" or "iso"; nothing while one is running.
 Cmd openRender(Model& m, const std::string& side);
+// The render task: the image of the board from `side`, as a renderDoneMsg.
+Cmd renderCmd(const std::string& boardPath, const std::string& side);
 
 // What the Components table starts in other views.
 Cmd openSearch(Model& m, int cursor);
@@ -127,9 +130,26 @@ using verdict::fitCounts;
 using verdict::fitVerdict;
 fitVerdict landFit(const Model& m, int i);
 fitCounts fitTally(const Model& m);
+// The footprint fetches are paused while the vendor rate-limits.
+bool waitingOnVendor(const Model& m);
 // The sidebar's vendor-footprint pane for the selected line item.
 text::Block partFootprintHeader(const Model& m, int width);
 text::Block partFootprint(const Model& m, int width, int height);
+// The board's lands of a line item's footprint, or null when the board has none for it.
+const std::vector<kicad::Land>* boardLandsOf(const Model& m, const kicad::Item& it);
+// The vendor footprint fetched for a code (possibly without lands), or null.
+const easyeda::Footprint* fetchedFootprint(const Model& m, const std::string& code);
+
+// A rotation the vendor's pads call for that differs from what the export would send for line item
+// i, both as offsets added to the design rotation (as the table's ROT column shows them).
+struct padHint {
+  double pads = 0;
+  double sends = 0;
+  const char* source = "rule";  // what decides the export's: "rule" or "override"
+};
+std::optional<padHint> padSuggestion(const Model& m, int i);
+// "p" in the table: the selected line item's override becomes the pads' suggestion.
+void applyPadRotation(Model& m);
 using verdict::shortfall;
 // Whether item i's stock cannot fill the order of the board count in force.
 shortfall stockShort(const Model& m, int i);

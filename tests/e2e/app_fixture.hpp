@@ -45,6 +45,7 @@ class AppTest : public ::testing::Test {
     opts.Rows = rows;
     opts.Dir = dir;
     opts.Env = {{"XDG_CONFIG_HOME", config_.path()}, {"XDG_CACHE_HOME", cache_.path()}, {"LC_ALL", "C.UTF-8"}};
+    opts.Env.insert(opts.Env.end(), env_.begin(), env_.end());
     auto p = Program::Start(opts);
     EXPECT_TRUE(p) << p.error().Message();
     return p ? std::move(*p) : nullptr;
@@ -53,6 +54,8 @@ class AppTest : public ::testing::Test {
   testsupport::TempDir config_;
   testsupport::TempDir cache_;
   std::unique_ptr<fakevendor::Server> vendor_;
+  // Extra environment for the program (a PATH with stand-in tools).
+  std::vector<std::pair<std::string, std::string>> env_;
 };
 
 }  // namespace e2e

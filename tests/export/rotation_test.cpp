@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "export/rotation.hpp"
 
@@ -17,6 +19,49 @@ kicad::Placement placement(const std::string& ref, const std::string& pkg, doubl
   p.Rotation = rot;
   p.Layer = layer;
   return p;
+}
+
+kicad::Land land(std::string name, double x, double y) {
+  kicad::Land l;
+  l.Name = name;
+  l.X = x;
+  l.Y = y;
+  l.W = l.H = 0.5;
+  l.First = name == "1";
+  return l;
+}
+
+// A three-pin land with pin 1 at (x, y) and the two others elsewhere.
+std::vector<kicad::Land> pinOneAt(double x, double y) { return {land("2", -x, -y), land("1", x, y), land("3", y, x)}; }
+
+TEST(Rotation, FromTheVendorsPads) {
+  struct Case {
+    const char* name;
+    std::vector<kicad::Land> board, vendor;
+    bool bottom;
+    double rotation;
+    std::optional<double> want;
+  };
+  const Case cases[] = {
+      {"same way round", pinOneAt(-1, -1), pinOneAt(-1, -1), false, 30, 30},
+      // The board's SOT-23 has pin 1 upper left, the vendor's lower right: half a turn, as the rule says.
+      {"half a turn", pinOneAt(-1.1, -0.95), pinOneAt(1.1, 0.95), false, 90, 270},
+      // Board pin 1 upper left (about -140°), vendor pin 1 lower left (about 125°): the vendor's
+      // footprint is turned a quarter clockwise on screen, so the assembler turns it back 270.
+      {"pins along the bottom", pinOneAt(-2.5, -1.9), pinOneAt(-1.9, 2.7), false, 0, 270},
+      {"pins down the left", pinOneAt(-2.5, -1.9), pinOneAt(-2.7, -1.9), false, 0, 0},
+      // A bottom footprint is stored flipped: pin 1 upper left on the board file is lower left
+      // seen from the top, the vendor's own way; the mirrored rotation stays as it is.
+      {"bottom side", pinOneAt(-2.5, -1.9), pinOneAt(-1.9, 2.7), true, 0, 180},
+      {"no pin 1 on the board", {land("A", 1, 0), land("B", -1, 0)}, pinOneAt(1, 0), false, 0, std::nullopt},
+      {"vendor pin 1 on the origin", pinOneAt(1, 0), {land("1", 0, 0)}, false, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(padRotation(c.board, c.vendor, c.bottom, c.rotation), c.want) << c.name;
+  }
+  // The offset is what would replace the rule table's; it never reads as "-0".
+  EXPECT_EQ(padOffset(pinOneAt(-1.1, -0.95), pinOneAt(1.1, 0.95), false), 180);
+  EXPECT_FALSE(std::signbit(*padOffset(pinOneAt(-1, -1), pinOneAt(-1, -1), false)));
 }
 
 TEST(Rotation, AutomaticCorrection) {

@@ -1,0 +1,123 @@
+// Vendor footprints at the scale of a large design: the fit verdicts and their tally for 200
+// assigned parts from footprints already fetched (what every frame computes), the same starting
+// from the disk cache (what a new session does), and the sidebar with a land and a vendor
+// footprint at 200×60. Goals: 20 ms for the 200 verdicts, 1 ms for the sidebar.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/paths.hpp"
+#include "config/config.hpp"
+#include "easyeda/easyeda.hpp"
+#include "source/source.hpp"
+#include "tui/app.hpp"
+#include "tui/sidebar.hpp"
+#include "tui/views.hpp"
+#include "webjson/client.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kParts = 200;
+// The recorded footprints, from two pads to a hundred.
+const char* const kCodes[] = {"C25744", "C6186", "C14877", "C2040", "C2055640", "C8545", "C12084", "C165948"};
+
+std::string recorded(const std::string& code) {
+  return base::ReadFile(std::string(TALDRUN_FIXTURES) + "/vendor/easyeda/" + code + ".raweasy.json").value_or("");
+}
+
+// A private disk cache holding a recorded footprint under each of the 200 codes.
+struct WarmCache {
+  std::string dir = fs::temp_directory_path() / ("taldrun-bench-" + std::to_string(::getpid()));
+  WarmCache() {
+    ::setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+    fs::create_directories(dir + "/taldrun/easyeda");
+    for (int i = 0; i < kParts; ++i) {
+      std::ofstream(dir + "/taldrun/easyeda/" + webjson::CacheFileName(code(i))) << recorded(kCodes[i % std::size(kCodes)]);
+    }
+  }
+  ~WarmCache() { fs::remove_all(dir); }
+  static std::string code(int i) { return "C" + std::to_string(900000 + i); }
+};
+
+tui::Model model(const std::shared_ptr<easyeda::Client>& eda) {
+  config::Config cfg;
+  cfg.LCSCURL = cfg.JLCPCBURL = cfg.EasyEDAURL = "http://127.0.0.1:9";
+  tui::Model m = tui::New("", "", "", cfg, source::New(cfg), eda);
+  m.w = 200;
+  m.h = 60;
+  for (int i = 0; i < kParts; ++i) {
+    kicad::Item it;
+    it.Designators = {"U" + std::to_string(i + 1)};
+    it.Bases = it.Designators;
+    it.Value = "part";
+    it.Footprint = "FP" + std::to_string(i % std::size(kCodes));
+    it.Quantity = 1;
+    it.LCSC = WarmCache::code(i);
+    m.items.push_back(it);
+    m.view.push_back(i);
+    kicad::Placement p;
+    p.Designator = it.Designators[0];
+    p.Package = it.Footprint;
+    m.placements.push_back(p);
+  }
+  m.assigned.assign(kParts, std::nullopt);
+  m.excluded.assign(kParts, false);
+  m.pcbPath = "bench.kicad_pcb";
+  m.mode = tui::modeTable;
+  // The board's lands: each footprint's own vendor pads, so the verdicts compare like with like.
+  for (size_t k = 0; k < std::size(kCodes); ++k)
+    if (auto fp = easyeda::parse(kCodes[k], recorded(kCodes[k]))) m.designLands["FP" + std::to_string(k)] = fp->Lands;
+  return m;
+}
+
+void BM_FitVerdicts200Fetched(benchmark::State& state) {
+  WarmCache cache;
+  auto eda = easyeda::New("http://127.0.0.1:9");
+  tui::Model m = model(eda);
+  for (int i = 0; i < kParts; ++i)
+    if (auto fp = eda->Fetch(WarmCache::code(i))) m.edaLands[fp->Code] = *fp;
+  for (auto _ : state) {
+    int misfits = 0;
+    for (int i = 0; i < kParts; ++i) misfits += tui::landFit(m, i).fits ? 0 : 1;
+    tui::fitCounts t = tui::fitTally(m);
+    benchmark::DoNotOptimize(misfits);
+    benchmark::DoNotOptimize(t);
+  }
+}
+BENCHMARK(BM_FitVerdicts200Fetched)->Unit(benchmark::kMillisecond);
+
+void BM_FitVerdicts200FromDiskCache(benchmark::State& state) {
+  WarmCache cache;
+  auto eda = easyeda::New("http://127.0.0.1:9");
+  tui::Model m = model(eda);
+  for (auto _ : state) {
+    m.edaLands.clear();
+    for (int i = 0; i < kParts; ++i)
+      if (auto fp = eda->Fetch(WarmCache::code(i))) m.edaLands[fp->Code] = std::move(*fp);
+    tui::fitCounts t = tui::fitTally(m);
+    benchmark::DoNotOptimize(t);
+  }
+}
+BENCHMARK(BM_FitVerdicts200FromDiskCache)->Unit(benchmark::kMillisecond);
+
+void BM_SidebarWithVendorFootprint(benchmark::State& state) {
+  WarmCache cache;
+  auto eda = easyeda::New("http://127.0.0.1:9");
+  tui::Model m = model(eda);
+  for (int i = 0; i < kParts; ++i)
+    if (auto fp = eda->Fetch(WarmCache::code(i))) m.edaLands[fp->Code] = *fp;
+  m.cursor = 2;  // the 32-pin TQFP: land and vendor footprint both drawn
+  int S = std::min(m.contentW() * 2 / 5, 48);
+  for (auto _ : state) {
+    text::Block b = tui::sidebarBlock(m, S, m.contentH());
+    benchmark::DoNotOptimize(b);
+  }
+}
+BENCHMARK(BM_SidebarWithVendorFootprint)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,39 @@
+#include "webjson/lookups.hpp"
+
+#include <algorithm>
+
+namespace webjson {
+
+bool Lookups::mayAsk(const std::string& key, Clock::time_point now) const {
+  return !key.empty() && !fetching(key) && tried(key) < limits_.maxTries && !waiting(now);
+}
+
+int Lookups::begin(const std::string& key) {
+  ++tried_[key];
+  int ticket = ++nextTicket_;
+  fetching_[key] = ticket;
+  return ticket;
+}
+
+int Lookups::room() const { return std::max(limits_.maxInFlight - inFlight(), 0); }
+
+int Lookups::tried(const std::string& key) const {
+  auto it = tried_.find(key);
+  return it == tried_.end() ? 0 : it->second;
+}
+
+Lookups::Finish Lookups::finish(const std::string& key, int ticket, Outcome outcome, Clock::time_point now) {
+  Finish f;
+  auto it = fetching_.find(key);
+  if (it == fetching_.end() || it->second != ticket) return f;
+  fetching_.erase(it);
+  f.current = true;
+  if (outcome != Outcome::RateLimited) return f;
+  if (int& n = tried_[key]; n > 0) --n;
+  if (wait_ != Clock::time_point{}) return f;
+  wait_ = now + limits_.pause;
+  f.startPause = true;
+  return f;
+}
+
+}  // namespace webjson

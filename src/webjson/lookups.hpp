@@ -1,0 +1,66 @@
+#pragma once
+// Bookkeeping of the background look-ups the program runs against one vendor (vendor footprints,
+// assembly-library records): attempts counted per key, the keys in flight, a cap on how many run
+// at once, a pause after the vendor refuses with rate limiting, and a time bound after which a
+// look-up that never answered is given up. Plain data for the event thread; it runs nothing
+// itself, so callers start the tasks and the timers it asks for.
+#include <chrono>
+#include <map>
+#include <string>
+
+namespace webjson {
+
+using Clock = std::chrono::steady_clock;
+
+struct LookupLimits {
+  int maxTries = 2;     // counted attempts per key
+  int maxInFlight = 3;  // background look-ups at once (a look-up the user asked for is not held to it)
+  std::chrono::milliseconds pause{std::chrono::seconds(20)};
+  // Longer than the web client's own attempts and pauses, so a look-up is only given up when the
+  // vendor truly never answered.
+  std::chrono::milliseconds bound{std::chrono::seconds(60)};
+};
+
+enum class Outcome { Answered, Failed, RateLimited };
+
+class Lookups {
+ public:
+  explicit Lookups(LookupLimits limits = {}) : limits_(limits) {}
+
+  const LookupLimits& limits() const { return limits_; }
+  void setLimits(LookupLimits limits) { limits_ = limits; }
+
+  // The vendor is being waited out.
+  bool waiting(Clock::time_point now) const { return wait_ != Clock::time_point{} && now < wait_; }
+  // A look-up for `key` may start: a key, not in flight, tried fewer than maxTries times, no pause.
+  bool mayAsk(const std::string& key, Clock::time_point now) const;
+  // Counts an attempt and marks the key in flight; the ticket names this attempt in `finish`.
+  int begin(const std::string& key);
+  // What a background batch may still start.
+  int room() const;
+  int inFlight() const { return static_cast<int>(fetching_.size()); }
+  int tried(const std::string& key) const;
+  bool fetching(const std::string& key) const { return fetching_.contains(key); }
+  // Tried maxTries times and nothing in flight: the key is not asked again.
+  bool gaveUp(const std::string& key) const { return !fetching(key) && tried(key) >= limits_.maxTries; }
+
+  struct Finish {
+    bool current = false;      // the ticket was the key's attempt in flight
+    bool startPause = false;   // rate limited and no pause was on: start a timer of limits().pause
+  };
+  // Ends attempt `ticket` of `key`. An answer for an attempt that is no longer in flight (it came
+  // after the time bound gave it up) changes nothing here. A rate-limited answer gives its attempt
+  // back and pauses every look-up, once.
+  Finish finish(const std::string& key, int ticket, Outcome outcome, Clock::time_point now);
+  // The pause is over.
+  void resume() { wait_ = {}; }
+
+ private:
+  LookupLimits limits_;
+  std::map<std::string, int> tried_;
+  std::map<std::string, int> fetching_;  // key → ticket of the attempt in flight
+  Clock::time_point wait_{};             // zero: no pause
+  int nextTicket_ = 0;
+};
+
+}  // namespace webjson

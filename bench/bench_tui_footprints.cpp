@@ -73,16 +73,24 @@ tui::Model model(const std::shared_ptr<easyeda::Client>& eda) {
   return m;
 }
 
-void BM_FitVerdicts200Fetched(benchmark::State& state) {
+// The 200 codes' footprints fetched from the warm cache into the model, as a session has them.
+struct Fetched {
   WarmCache cache;
-  auto eda = easyeda::New("http://127.0.0.1:9");
+  std::shared_ptr<easyeda::Client> eda = easyeda::New("http://127.0.0.1:9");
   tui::Model m = model(eda);
-  for (int i = 0; i < kParts; ++i)
-    if (auto fp = eda->Fetch(WarmCache::code(i))) m.edaLands[fp->Code] = *fp;
+  Fetched() { fetchAll(m, *eda); }
+  static void fetchAll(tui::Model& m, const easyeda::Client& eda) {
+    for (int i = 0; i < kParts; ++i)
+      if (auto fp = eda.Fetch(WarmCache::code(i))) m.edaLands[fp->Code] = std::move(*fp);
+  }
+};
+
+void BM_FitVerdicts200Fetched(benchmark::State& state) {
+  Fetched f;
   for (auto _ : state) {
     int misfits = 0;
-    for (int i = 0; i < kParts; ++i) misfits += tui::landFit(m, i).fits ? 0 : 1;
-    tui::fitCounts t = tui::fitTally(m);
+    for (int i = 0; i < kParts; ++i) misfits += tui::landFit(f.m, i).fits ? 0 : 1;
+    tui::fitCounts t = tui::fitTally(f.m);
     benchmark::DoNotOptimize(misfits);
     benchmark::DoNotOptimize(t);
   }
@@ -90,29 +98,22 @@ void BM_FitVerdicts200Fetched(benchmark::State& state) {
 BENCHMARK(BM_FitVerdicts200Fetched)->Unit(benchmark::kMillisecond);
 
 void BM_FitVerdicts200FromDiskCache(benchmark::State& state) {
-  WarmCache cache;
-  auto eda = easyeda::New("http://127.0.0.1:9");
-  tui::Model m = model(eda);
+  Fetched f;
   for (auto _ : state) {
-    m.edaLands.clear();
-    for (int i = 0; i < kParts; ++i)
-      if (auto fp = eda->Fetch(WarmCache::code(i))) m.edaLands[fp->Code] = std::move(*fp);
-    tui::fitCounts t = tui::fitTally(m);
+    f.m.edaLands.clear();
+    Fetched::fetchAll(f.m, *f.eda);
+    tui::fitCounts t = tui::fitTally(f.m);
     benchmark::DoNotOptimize(t);
   }
 }
 BENCHMARK(BM_FitVerdicts200FromDiskCache)->Unit(benchmark::kMillisecond);
 
 void BM_SidebarWithVendorFootprint(benchmark::State& state) {
-  WarmCache cache;
-  auto eda = easyeda::New("http://127.0.0.1:9");
-  tui::Model m = model(eda);
-  for (int i = 0; i < kParts; ++i)
-    if (auto fp = eda->Fetch(WarmCache::code(i))) m.edaLands[fp->Code] = *fp;
-  m.cursor = 2;  // the 32-pin TQFP: land and vendor footprint both drawn
-  int S = std::min(m.contentW() * 2 / 5, 48);
+  Fetched f;
+  f.m.cursor = 2;  // the 32-pin TQFP: land and vendor footprint both drawn
+  int S = std::min(f.m.contentW() * 2 / 5, 48);
   for (auto _ : state) {
-    text::Block b = tui::sidebarBlock(m, S, m.contentH());
+    text::Block b = tui::sidebarBlock(f.m, S, f.m.contentH());
     benchmark::DoNotOptimize(b);
   }
 }

@@ -3,8 +3,12 @@
 // recorded, and the parts of the same package families.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
+#include <utility>
 
 #include <re2/re2.h>
 
@@ -105,8 +109,29 @@ TEST(PadRotation, AgainstTheRuleTableOnTheRealBoards) {
   }
   std::cout << "parts with their own recorded footprint:\n" << table(ownCodes)
             << "parts of the recorded footprints' families:\n" << table(sameFamily);
-  EXPECT_TRUE(anyOwn);
-  EXPECT_TRUE(anyFamily);
+  ASSERT_TRUE(anyOwn);
+  ASSERT_TRUE(anyFamily);
+  // The parts carrying a recorded code: the RP2040 sits the vendor's way round.
+  for (const auto& [key, t] : ownCodes) EXPECT_EQ(t.disagree, 0) << key;
+  auto agreement = [&](const std::string& key) {
+    auto it = sameFamily.find(key);
+    return it == sameFamily.end() ? std::pair{-1, -1} : std::pair{it->second.agree, it->second.disagree};
+  };
+  // Where the rule table was made from such footprints, the pads agree with it, on both sides of
+  // the board: the sign conventions (angles clockwise on screen, rotations counter-clockwise, the
+  // bottom mirrored) are the assembler's.
+  EXPECT_EQ(agreement("SOT-23 · C8545 · top").second, 0);
+  EXPECT_EQ(agreement("SOT-23 · C8545 · bottom").second, 0);
+  EXPECT_GT(agreement("SOT-23 · C8545 · bottom").first, 0);
+  EXPECT_EQ(agreement("SOT-223-3_TabPin2 · C6186 · top"), (std::pair{1, 0}));
+  EXPECT_EQ(agreement("SOIC-8_3.9x4.9mm_P1.27mm · C12084 · top").second, 0);
+  EXPECT_EQ(agreement("SOT-23-6 · C82173 · top").second, 0);
+  // Where a vendor draws the same package another way round, no name rule can know: the pads
+  // differ from the rule by the quarter or half turn between the two drawings.
+  EXPECT_EQ(agreement("SOIC-8_3.9x4.9mm_P1.27mm · C163255 · top").first, 0);
+  EXPECT_EQ(agreement("SOT-23-6 · C42422128 · top").first, 0);
+  EXPECT_EQ(agreement("SOT-363_SC-70-6 · C96225 · top").first, 0);
+  EXPECT_EQ(agreement("D_SOD-123 · C2828420 · top").first, 0);
 }
 
 }  // namespace

@@ -49,7 +49,6 @@ Cmd updateCheck(Model& m, const term::KeyMsg& key) {
 Cmd mouseCheck(Model&, const mouseEvent&) { return {}; }
 Cmd updateExportDone(Model&, const exportDoneMsg&) { return {}; }
 
-
 Cmd updateAutoAssigned(Model&, const autoAssignedMsg&) { return {}; }
 Cmd updateRefreshDone(Model&, const refreshDoneMsg&) { return {}; }
 Cmd updateDetailDone(Model&, const detailDoneMsg&) { return {}; }
@@ -60,7 +59,5 @@ Cmd openSearch(Model&, int) { return {}; }
 Cmd startAutoAssign(Model&) { return {}; }
 Cmd refreshCmd(Model&) { return {}; }
 Cmd prefillCmd(Model&) { return {}; }
-
-fitCounts fitTally(const Model&) { return {}; }
 
 }  // namespace tui

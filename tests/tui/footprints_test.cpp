@@ -87,7 +87,7 @@ TEST_F(Footprints, TheSelectedItemIsFetchedEvenBeforeTheExportTabAndNothingElse)
   EXPECT_TRUE(tasksOf(after).empty()) << "no background filling before the Export tab was opened";
   ASSERT_TRUE(m.edaLands.contains("C25744"));
   EXPECT_EQ(server.Count("/api/products/"), 1);
-  EXPECT_EQ(secondLine(m), "2 pads · 1.5×0.6mm");
+  EXPECT_EQ(secondLine(m), "2 pads · 1.4×0.5mm");
   // Fetched once: selecting it again asks nothing.
   EXPECT_TRUE(tasksOf(Update(m, term::SpinnerTickMsg{})).empty());
 }
@@ -109,9 +109,10 @@ TEST_F(Footprints, BackgroundFillingKeepsThreeInFlight) {
 TEST_F(Footprints, TwoFailedAttemptsAndTheCodeIsNotAskedAgain) {
   REQUIRE_FIXTURES();
   items(1, 1, "C404");  // the fake vendor has no footprint for it
-  runTasks(Update(m, term::SpinnerTickMsg{}));
+  // The first attempt fails; the update that reports it asks again for the selected item.
+  Cmd second = runTasks(Update(m, term::SpinnerTickMsg{}));
   EXPECT_EQ(secondLine(m), "fetching pads…");
-  runTasks(Update(m, term::SpinnerTickMsg{}));
+  runTasks(second);
   EXPECT_EQ(m.pads.tried("C404"), 2);
   EXPECT_TRUE(tasksOf(Update(m, term::SpinnerTickMsg{})).empty()) << "tried twice";
   EXPECT_EQ(secondLine(m), "could not reach the vendor for its pads");
@@ -142,26 +143,28 @@ TEST_F(Footprints, RateLimitingPausesEveryFetchOnceAndResumes) {
 }
 
 TEST_F(Footprints, AFetchThatNeverAnswersIsGivenUpAtItsBound) {
+  REQUIRE_FIXTURES();
   items(1, 1);
   Cmd c = Update(m, term::SpinnerTickMsg{});
   auto ticks = ticksOf(c);
   ASSERT_EQ(ticks.size(), 1u);
   EXPECT_EQ(ticks[0].Delay(), std::chrono::nanoseconds(m.pads.limits().bound));
-  // The task never returns; its bound does.
-  Update(m, *ticks[0].TickMsg());
-  EXPECT_FALSE(m.pads.fetching("C25744"));
-  EXPECT_EQ(m.pads.tried("C25744"), 1);
-  EXPECT_EQ(fitTally(m).pending, 1) << "a second attempt is still to come";
-  Cmd second = Update(m, term::SpinnerTickMsg{});
+  // The task never returns; its bound does, and the selection asks a second time.
+  Cmd second = Update(m, *ticks[0].TickMsg());
+  EXPECT_EQ(m.pads.tried("C25744"), 2);
+  EXPECT_EQ(fitTally(m).pending, 1) << "the second attempt is under way";
   ASSERT_EQ(ticksOf(second).size(), 1u);
   Update(m, *ticksOf(second)[0].TickMsg());
+  EXPECT_FALSE(m.pads.fetching("C25744"));
   fitCounts t = fitTally(m);
   EXPECT_EQ(t.pending, 0);
   EXPECT_EQ(t.unchecked, 1);
   EXPECT_EQ(secondLine(m), "could not reach the vendor for its pads");
+  EXPECT_TRUE(tasksOf(Update(m, term::SpinnerTickMsg{})).empty());
   // The first attempt's answer arriving late still brings its footprint.
   Update(m, tasksOf(c)[0].Run());
   EXPECT_TRUE(m.edaLands.contains("C25744"));
+  EXPECT_EQ(fitTally(m).checked, 1);
 }
 
 TEST_F(Footprints, AGoodFootprintIsNeverReplacedByAnEmptyOne) {

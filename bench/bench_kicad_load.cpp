@@ -4,14 +4,19 @@
 //   build/bench/boardgen 50 > /tmp/big.kicad_pcb && build/bench/bench_kicad_load /tmp/big.kicad_pcb
 // "Cold" is the first load in this fresh process (as the user meets it: every page of the tree and
 // the model is touched for the first time); "warm" repeats the load with the process warmed up.
+// BM_LoadGenerated loads the same generated 50 MB board written as KiCad 8 and as KiCad 6 write
+// it (the older form keeps designators in text entries), so the two forms can be compared.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
+#include "boardgen.hpp"
 #include "kicad/pcb.hpp"
 
 namespace {
@@ -44,6 +49,47 @@ void BM_LoadWarm(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * boardBytes));
 }
 BENCHMARK(BM_LoadWarm)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A generated board of 50 MB in the given form, written once to the temporary folder and removed
+// at exit.
+const std::string& generatedBoard(boardgen::Form form) {
+  struct Files {
+    std::map<boardgen::Form, std::string> paths;
+    ~Files() {
+      for (const auto& [form, path] : paths) std::filesystem::remove(path);
+    }
+  };
+  static Files files;
+  auto [it, added] = files.paths.try_emplace(form);
+  if (added) {
+    it->second = (std::filesystem::temp_directory_path() /
+                  ("taldrun-bench-kicad" + std::to_string(static_cast<int>(form)) + ".kicad_pcb"))
+                     .string();
+    std::string text = boardgen::Generate(50'000'000, form);
+    std::ofstream(it->second, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  return it->second;
+}
+
+void BM_LoadGenerated(benchmark::State& state) {
+  auto form = static_cast<boardgen::Form>(state.range(0));
+  const std::string& path = generatedBoard(form);
+  size_t components = 0;
+  for (auto _ : state) {
+    auto p = kicad::LoadProject(path);
+    if (!p) {
+      state.SkipWithError(p.error().Message().c_str());
+      break;
+    }
+    components = p->Components.size();
+    benchmark::DoNotOptimize(p);
+  }
+  std::error_code ec;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(path, ec)));
+  state.counters["components"] = static_cast<double>(components);
+  state.SetLabel(form == boardgen::Form::KiCad6 ? "KiCad 6 form" : "KiCad 8 form");
+}
+BENCHMARK(BM_LoadGenerated)->Arg(8)->Arg(6)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -53,7 +53,9 @@ base::Result<part::Part> Client::detail(const std::string& code, bool refresh) c
     if (auto p = decodeCached(cached.Bytes)) return p;
   auto m = lookup(code);
   if (!m) {
-    if (cached.OK && !refresh)
+    // An old record stands in only while the assembler cannot be asked; when it answers that it
+    // has dropped the part, that answer stands.
+    if (cached.OK && !refresh && !base::IsNotFound(m.error()))
       if (auto p = decodeCached(cached.Bytes)) return p;
     return base::Fail(m.error());
   }

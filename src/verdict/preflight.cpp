@@ -28,6 +28,10 @@ std::vector<checkLine> asmCheck(const asmTally& t) {
   if (!t.provider) return {};
   if (t.bad >= 1) return {failed(parts(t.bad) + " the assembler cannot place")};
   if (t.pending > 0) return {note(base::Sprintf("· checking %d parts against the assembly library…", t.pending))};
+  // A library that could not be reached has said nothing about these parts: neither "all in the
+  // library" nor "cannot place".
+  if (t.unreached > 0)
+    return {note("· " + parts(t.unreached) + " unchecked — the assembly library could not be reached")};
   if (t.ok >= 1) return {passed(base::Sprintf("all %d parts are in the assembly library", t.ok))};
   return {};
 }

@@ -26,6 +26,7 @@ struct asmTally {
   int ok = 0;             // codes it has
   int bad = 0;            // codes it does not have
   int pending = 0;        // codes not answered yet, with an attempt left
+  int unreached = 0;      // codes whose attempts all ended without an answer: unchecked, not refused
 };
 // The assembly-library line; none without a provider or any answer to give.
 std::vector<checkLine> asmCheck(const asmTally& t);

@@ -16,6 +16,8 @@
 namespace webjson {
 
 inline constexpr int kMaxConcurrent = 6;
+// Slots kept for requests the user is waiting on (see Interactive), beside the shared six.
+inline constexpr int kInteractiveSlots = 2;
 inline constexpr std::chrono::seconds kDefaultTimeout{15};
 inline constexpr std::chrono::hours kDefaultTTL{24};
 
@@ -50,6 +52,7 @@ class Client {
 
  private:
   std::counting_semaphore<kMaxConcurrent> sem_{kMaxConcurrent};
+  std::counting_semaphore<kMaxConcurrent> userSem_{kInteractiveSlots};
   std::string cacheDir_;
   std::string referer_;
   std::chrono::seconds ttl_ = kDefaultTTL;
@@ -58,12 +61,28 @@ class Client {
 
 std::shared_ptr<Client> New(std::string source, std::string referer);
 
+// While one lives, the requests its thread makes are ones the user waits on (a search): they take
+// the slots kept for them instead of queueing behind background look-ups that fill the shared six.
+class Interactive {
+ public:
+  Interactive();
+  ~Interactive();
+  Interactive(const Interactive&) = delete;
+  Interactive& operator=(const Interactive&) = delete;
+  static bool Active();
+
+ private:
+  bool outer_;
+};
+
 // The file name a cache key is stored under: every character other than an ASCII letter, digit,
 // "-" or "_" becomes "_", so no key can name a path outside the cache folder.
 std::string CacheFileName(std::string_view key);
 
 // An error for a reply that was not JSON, carrying its status and body length.
 base::Error HTTPError(int status, long long bytes);
+// A refusal with status 403 or 429, whatever its body.
+base::Error RateLimitError(int status, long long bytes);
 // True when `err`, or any error it wraps, is a non-JSON reply with status 403 or 429.
 bool RateLimited(const base::Error& err);
 

@@ -80,11 +80,56 @@ base::Status checkURL(const std::string& url) {
 
 bool validJSON(const std::string& text) { return nlohmann::json::accept(text); }
 
+thread_local bool interactive = false;
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when the byte there starts none.
+size_t utf8Length(const std::string& s, size_t i) {
+  auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = at(i);
+  if (c < 0x80) return 1;
+  size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((at(i + k) & 0xC0) != 0x80) return 0;
+  unsigned char c1 = at(i + 1);
+  if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
+    return 0;  // overlong, surrogate or beyond U+10FFFF
+  return n;
+}
+
+// A stray byte that is not UTF-8 in one product's text must not cost the whole page: each such
+// byte becomes U+FFFD, and everything else stays as sent.
+void repairUTF8(std::string& s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t n = utf8Length(s, i);
+    if (n == 0) break;
+    i += n;
+  }
+  if (i == s.size()) return;
+  std::string out = s.substr(0, i);
+  while (i < s.size()) {
+    size_t n = utf8Length(s, i);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(s, i, n);
+      i += n;
+    }
+  }
+  s = std::move(out);
+}
+
 }  // namespace
+
+Interactive::Interactive() : outer_(interactive) { interactive = true; }
+Interactive::~Interactive() { interactive = outer_; }
+bool Interactive::Active() { return interactive; }
 
 base::Result<std::string> Client::Fetch(std::string_view method, const std::string& url,
                                         const std::optional<nlohmann::ordered_json>& body) {
-  Slot slot(sem_);
+  Slot slot(interactive ? userSem_ : sem_);
 
   std::string encoded;
   if (body) {
@@ -147,7 +192,12 @@ base::Result<std::string> Client::Fetch(std::string_view method, const std::stri
     }
     long status = 0;
     curl_easy_getinfo(h.easy, CURLINFO_RESPONSE_CODE, &status);
-    if (validJSON(sink.body)) return std::move(sink.body);
+    repairUTF8(sink.body);
+    bool json = validJSON(sink.body);
+    // Rate limiting is the status, whatever the body: some refusals come dressed as JSON.
+    if (json && (status == 403 || status == 429))
+      return base::Fail(RateLimitError(static_cast<int>(status), static_cast<long long>(sink.body.size())));
+    if (json) return std::move(sink.body);
     last = HTTPError(static_cast<int>(status), static_cast<long long>(sink.body.size()));
     if (status >= 400 && status <= 499) return base::Fail(last);
   }

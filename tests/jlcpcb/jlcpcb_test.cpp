@@ -97,6 +97,19 @@ TEST_F(JLCPCBTest, StaleCacheStandsInWhenTheServiceFailsButNotForRefresh) {
   EXPECT_TRUE(webjson::RateLimited(r.error()));  // passed on unchanged
 }
 
+// When the assembler answers that it has dropped a part, an old cached record must not answer for it.
+TEST_F(JLCPCBTest, ADroppedPartIsNotAnsweredFromTheOldCache) {
+  REQUIRE_FIXTURES();
+  ASSERT_TRUE(source->Detail("C25744"));
+  fakevendor::Age(cacheFile("jlcpcb", "C25744.json"), 72h);
+  server.AddFault(Fault::Reply(200, R"({"code":200,"data":{"componentPageInfo":{"total":0,"list":null}},"message":null})",
+                               "application/json"));
+  auto gone = source->Detail("C25744");
+  ASSERT_FALSE(gone);
+  EXPECT_TRUE(base::IsNotFound(gone.error()));
+  EXPECT_EQ(gone.error().Message(), "jlcpcb: no part with code C25744");
+}
+
 TEST_F(JLCPCBTest, SearchSendsTheLibraryFilterOnlyWhenAsked) {
   REQUIRE_FIXTURES();
   auto all = source->Search(part::Query{"resistor", 0, 0, false});

@@ -136,6 +136,9 @@ TEST(Preflight, AssemblyAndFitLines) {
   EXPECT_EQ(asmCheck({true, 3, 0, 4}),
             (std::vector<checkLine>{note("· checking 4 parts against the assembly library…")}));
   EXPECT_TRUE(asmCheck({true, 0, 0, 0}).empty());
+  // Codes the library could not be asked about are neither in it nor refused by it.
+  EXPECT_EQ(asmCheck({true, 3, 0, 0, 2}),
+            (std::vector<checkLine>{note("· 2 parts unchecked — the assembly library could not be reached")}));
 
   EXPECT_EQ(fitCheck({2, 5, 1, 1}, false), (std::vector<checkLine>{fail("2 parts have more pads than their land"),
                                                                    note("– 1 unchecked, no vendor geometry")}));

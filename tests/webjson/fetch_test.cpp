@@ -153,3 +153,50 @@ TEST_F(FetchTest, UnreachableServerIsATransportError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A refusal dressed as JSON is still rate limiting: it fails at once and pauses the look-ups.
+TEST_F(FetchTest, JSONBodiedRefusalsAreRateLimiting) {
+  for (int status : {403, 429}) {
+    server.ClearFaults();
+    server.AddFault(Fault::Reply(status, R"({"code":429,"message":"too many requests"})", "application/json"));
+    int before = server.Count();
+    auto r = web->Fetch("GET", url());
+    ASSERT_FALSE(r) << status;
+    EXPECT_EQ(r.error().Message(), base::Sprintf("server replied %d: rate limited", status));
+    EXPECT_TRUE(webjson::RateLimited(r.error()));
+    EXPECT_EQ(server.Count(), before + 1);
+  }
+}
+
+// One stray byte that is not UTF-8 in a product's text must not cost the whole page.
+TEST_F(FetchTest, StrayBytesAreReplacedAndTheReplyKept) {
+  std::string body = std::string(R"({"code":200,"result":{"productModel":"BAD)") + "\xff" + R"(NAME","x":"ok"}})";
+  server.AddFault(Fault::Reply(200, body, "application/json"));
+  auto r = web->Fetch("GET", url());
+  ASSERT_TRUE(r) << r.error().Message();
+  EXPECT_EQ(*r, R"({"code":200,"result":{"productModel":"BAD)" "\xEF\xBF\xBD" R"(NAME","x":"ok"}})");
+}
+
+// With the six shared slots taken by background look-ups, a request the user waits on starts.
+TEST_F(FetchTest, InteractiveRequestsDoNotQueueBehindBackgroundOnes) {
+  server.AddFault(Fault::Held().On("/ftps/wm/product/detail"));
+  std::vector<std::future<bool>> background;
+  for (int i = 0; i < webjson::kMaxConcurrent + 1; ++i)
+    background.push_back(std::async(std::launch::async, [this] { return static_cast<bool>(web->Fetch("GET", url())); }));
+  for (int i = 0; i < 500 && server.InFlight() < webjson::kMaxConcurrent; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(server.InFlight(), webjson::kMaxConcurrent);
+  auto user = std::async(std::launch::async, [this] {
+    webjson::Interactive scope;
+    return static_cast<bool>(web->Fetch("POST", url("/ftps/wm/product/query/list"), nlohmann::ordered_json{{"keyword", "x"}}));
+  });
+  EXPECT_EQ(user.wait_for(10s), std::future_status::ready);
+  server.ClearFaults();
+  server.Release();
+  for (auto& f : background) EXPECT_TRUE(f.get());
+  EXPECT_TRUE(user.get());
+  EXPECT_FALSE(webjson::Interactive::Active());
+}
+
+}  // namespace

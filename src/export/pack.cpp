@@ -1,6 +1,8 @@
 #include "export/pack.hpp"
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -40,6 +42,49 @@ class TempFolder {
 
  private:
   explicit TempFolder(std::string p) : path_(std::move(p)) {}
+  std::string path_;
+};
+
+// A new file beside another, removed when it goes away unless it was moved into that place.
+class TempFile {
+ public:
+  // Fails, with the system's reason, when `path` names a folder or its folder cannot take a file.
+  static base::Result<TempFile> Beside(const std::string& path) {
+    struct stat st;
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return base::Errorf("open %s: %s", path, base::SystemError(EISDIR));
+    std::string pattern = base::JoinPath(base::DirName(path), ".taldrun-order-XXXXXX.tmp");
+    int fd = ::mkstemps(pattern.data(), 4);
+    if (fd < 0) return base::Errorf("open %s: %s", path, base::SystemError(errno));
+    // mkstemps makes the file private; the package keeps the permissions of the file it
+    // replaces, or gets those of any new file.
+    ::fchmod(fd, exists ? st.st_mode & 07777 : 0666 & ~currentUmask());
+    ::close(fd);
+    return TempFile(std::move(pattern));
+  }
+  TempFile(TempFile&& o) noexcept : path_(std::exchange(o.path_, {})) {}
+  TempFile& operator=(TempFile&&) = delete;
+  ~TempFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  const std::string& path() const { return path_; }
+  base::Status moveTo(const std::string& target) {
+    if (::rename(path_.c_str(), target.c_str()) != 0)
+      return base::Errorf("rename %s to %s: %s", path_, target, base::SystemError(errno));
+    path_.clear();
+    return {};
+  }
+
+ private:
+  explicit TempFile(std::string p) : path_(std::move(p)) {}
+  // The process's file-creation mask, read without changing it.
+  static mode_t currentUmask() {
+    if (auto status = base::ReadFile("/proc/self/status")) {
+      if (size_t at = status->find("Umask:"); at != std::string::npos)
+        return static_cast<mode_t>(std::strtoul(status->c_str() + at + 6, nullptr, 8));
+    }
+    return 022;
+  }
   std::string path_;
 };
 
@@ -147,7 +192,11 @@ base::Status WriteOrderZip(const std::string& zipPath, const std::vector<kicad::
                            const std::string& boardPath, const Overrides& overrides) {
   auto path = base::ExpandPath(zipPath);
   if (!path) return path.error();
-  auto zip = ZipWriter::Create(*path);
+  // The package is written beside its place and moved there only when complete, so a failed
+  // export leaves an earlier order at that path as it was and never a zip that looks whole.
+  auto tmp = TempFile::Beside(*path);
+  if (!tmp) return tmp.error();
+  auto zip = ZipWriter::Create(tmp->path());
   if (!zip) return zip.error();
 
   auto fill = [&]() -> base::Status {
@@ -172,7 +221,9 @@ base::Status WriteOrderZip(const std::string& zipPath, const std::vector<kicad::
   };
   base::Status filled = fill();
   base::Status closed = zip->Close();
-  return filled ? closed : filled;
+  if (!filled) return filled;
+  if (!closed) return closed;
+  return tmp->moveTo(*path);
 }
 
 }  // namespace exporter

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "export/pack.hpp"
 #include "term/cmd.hpp"
 #include "tui/focus.hpp"
 
@@ -54,6 +55,7 @@ Cmd route(Model& m, const Msg& msg) {
           // A task that died of an exception ends whatever long work it was part of.
           m.err = v.Message;
           m.loading = false;
+          m.check.exporting = false;
           return {};
         } else if constexpr (std::is_same_v<T, projectLoadedMsg>) {
           return updateProjectLoaded(m, v);
@@ -175,6 +177,8 @@ Cmd gotoTab(Model& m, Mode target) {
   }
   if (target == modeCheck) {
     m.check.setDefault(m.sourcePath());
+    // Looked up here, not on every frame: the tab's checks and manifest name it.
+    m.check.cliFound = !exporter::findKicadCLI().empty();
     m.padFill = true;
     m.mode = target;
     return fitCmds(m);

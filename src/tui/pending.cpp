@@ -37,17 +37,6 @@ text::Block viewCompare(const Model&, int, int) { return {}; }
 Cmd updateCompareKey(Model& m, const term::KeyMsg& key) { return tabKeysOnly(m, key); }
 Cmd mouseCompare(Model&, const mouseEvent&) { return {}; }
 
-text::Block viewCheck(const Model&, int, int) { return {}; }
-text::Block viewConfirm(const Model&, int, int) { return {}; }
-Cmd updateCheck(Model& m, const term::KeyMsg& key) {
-  if (key.Name == "v") {
-    openVerify(m);
-    return {};
-  }
-  return tabKeysOnly(m, key);
-}
-Cmd mouseCheck(Model&, const mouseEvent&) { return {}; }
-Cmd updateExportDone(Model&, const exportDoneMsg&) { return {}; }
 
 Cmd updateAutoAssigned(Model&, const autoAssignedMsg&) { return {}; }
 Cmd updateRefreshDone(Model&, const refreshDoneMsg&) { return {}; }

@@ -117,6 +117,8 @@ struct checkState {
   textfield qty{"boards › ", "how many boards?", 10};
   confirmState confirm;
   checkPane pane = paneIssues;
+  bool exporting = false;  // an export task is running
+  bool cliFound = false;   // kicad-cli was on this machine when the tab was last entered
 
   // Fills the output path once: beside `path`, named after it with "-order.zip".
   void setDefault(const std::string& path);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -206,21 +207,21 @@ TEST_F(FakeTool, PositionsAndFabricationFilesComeFromTheTool) {
   EXPECT_TRUE(listing(tmp.path()).empty());
 }
 
-TEST_F(FakeTool, FailingToolIsReportedWithItsOutput) {
+TEST_F(FakeTool, FailingToolIsReportedWithItsOutputAndLeavesTheEarlierOrder) {
   install(true);
+  std::string earlier = "an earlier order the user may still need";
+  dir.write("order.zip", earlier);
   auto st = WriteOrderZip(zip, items, placements, {}, board, {});
   ASSERT_FALSE(st.has_value());
   const std::string& msg = st.error().Message();
   EXPECT_TRUE(msg.starts_with("kicad-cli pcb export gerbers --output " + tmp.path() + "/taldrun-gbr")) << msg;
   EXPECT_TRUE(msg.ends_with("/ " + board + ": exit status 3 Error: could not load board")) << msg;
 
-  // The failed position export fell back to the design's placements; the package was still finished.
-  auto entries = readZip(zip);
-  EXPECT_EQ(entryNames(entries), (std::vector<std::string>{"bom.csv", "positions.csv"}));
-  EXPECT_EQ(*entryData(entries, "positions.csv"),
-            "Designator,Mid X,Mid Y,Layer,Rotation\n"
-            "X9,0.0000,0.0000,Top,0\n"
-            "U2,0.0000,0.0000,Top,0\n");
+  // No package without its gerbers: the earlier file stays as it was and nothing is left beside it.
+  EXPECT_EQ(base::ReadFile(zip).value_or(""), earlier);
+  std::vector<std::string> files = listing(dir.path());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"b.kicad_pcb", "calls.log", "order.zip"}));
   std::vector<std::string> got = calls();
   ASSERT_EQ(got.size(), 2u);
   EXPECT_TRUE(got[0].starts_with("pcb export pos ")) << got[0];

@@ -1,6 +1,7 @@
 // The order package's files and layout, with no kicad-cli around.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -104,11 +105,26 @@ TEST_F(NoTool, ReplacesAnExistingFileAndKeepsUsualPermissions) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST_F(NoTool, UnwritablePathFailsWithTheSystemMessage) {
-  std::string zip = dir.file("missing/order.zip");
-  auto st = WriteOrderZip(zip, {item({"R1"}, "1k", "R_0603")}, {}, {}, "", {});
-  ASSERT_FALSE(st.has_value());
-  EXPECT_EQ(st.error().Message(), "open " + zip + ": no such file or directory");
+TEST_F(NoTool, BadOutputPathsFailWithTheSystemMessageAndWriteNothing) {
+  std::string locked = dir.path() + "/locked";
+  ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {dir.file("missing/order.zip"), "no such file or directory"},
+      {dir.path(), "is a directory"},
+      {locked + "/order.zip", "permission denied"},
+  };
+  for (const Case& c : cases) {
+    if (::geteuid() == 0 && c.reason == "permission denied") continue;  // root writes anywhere
+    auto st = WriteOrderZip(c.path, {item({"R1"}, "1k", "R_0603")}, {}, {}, "", {});
+    ASSERT_FALSE(st.has_value()) << c.path;
+    EXPECT_EQ(st.error().Message(), "open " + c.path + ": " + c.reason);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(locked));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace

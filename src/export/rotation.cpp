@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "kicad/padalign.hpp"
@@ -36,7 +38,12 @@ const std::vector<PackageRule>& packageRules() {
 // Footprints from the assembler's or its part vendors' libraries are already drawn their way.
 bool vendorLibrary(std::string_view library) {
   static const RE2 pattern("(?i)easyeda|jlc|lcsc");
-  return RE2::PartialMatch(library, pattern);
+  // Every frame of the Export tab asks this for every placement, of a handful of libraries.
+  thread_local std::unordered_map<std::string, bool> known;
+  if (auto at = known.find(std::string(library)); at != known.end()) return at->second;
+  bool vendor = RE2::PartialMatch(library, pattern);
+  if (known.size() < 4096) known.emplace(library, vendor);
+  return vendor;
 }
 
 // The design rotation seen as the assembler sees it, with a family offset applied: a bottom-side
@@ -48,9 +55,17 @@ double withOffset(bool bottom, double rotation, double offset) {
 }  // namespace
 
 std::optional<double> rotationOffset(std::string_view package) {
+  // A design has far fewer package names than placements; each is matched against the table once.
+  thread_local std::unordered_map<std::string, std::optional<double>> known;
+  if (auto at = known.find(std::string(package)); at != known.end()) return at->second;
+  std::optional<double> offset;
   for (const PackageRule& r : packageRules())
-    if (RE2::PartialMatch(package, *r.pattern)) return r.offset;
-  return std::nullopt;
+    if (RE2::PartialMatch(package, *r.pattern)) {
+      offset = r.offset;
+      break;
+    }
+  if (known.size() < 4096) known.emplace(package, offset);
+  return offset;
 }
 
 double normalizeRotation(double degrees) {

@@ -35,8 +35,8 @@ int terminalRows(const Model& m) { return std::max(4, m.h - 4); }
 text::Line focusMark(bool focused) { return focused ? text::Line("▸ ", boldStyle) : text::Line("  "); }
 
 // "12/14 assigned   3 warnings   15 line items".
-text::Line countsLine(const Model& m) {
-  itemCounts c = counts(m);
+text::Line countsLine(const Model& m, const verdict::Lines& ls) {
+  itemCounts c = verdict::counts(ls, boardCount(m));
   text::Line l(base::Sprintf("%d/%d assigned", c.assigned, m.activeCount()), okStyle);
   l.Append("   ");
   l.Append(base::Sprintf("%d warnings", c.warnings), warnStyle);
@@ -212,8 +212,7 @@ verdict::designFacts designFactsOf(const Model& m) {
   return d;
 }
 
-text::Block preflightAndManifest(const Model& m, int width) {
-  verdict::Lines ls = lines(m);
+text::Block preflightAndManifest(const Model& m, const verdict::Lines& ls, int width) {
   text::Block pre{text::Line("Pre-flight", boldStyle)};
   for (const verdict::checkLine& c : verdict::preflightChecks(ls, m.check.target, designFactsOf(m)))
     pre.push_back(formatCheck(c));
@@ -224,8 +223,8 @@ text::Block preflightAndManifest(const Model& m, int width) {
   return pre;
 }
 
-text::Block librarySummary(const Model& m) {
-  verdict::libraryTally t = verdict::libraryOf(lines(m));
+text::Block librarySummary(const verdict::Lines& ls) {
+  verdict::libraryTally t = verdict::libraryOf(ls);
   if (!t.anyKnown()) return {};
   text::Block out{text::Line()};
   out.push_back(text::Line("Assembly library", boldStyle).Append("  extended parts pay a per-part setup fee", faintStyle));
@@ -247,8 +246,8 @@ text::Block librarySummary(const Model& m) {
   return out;
 }
 
-text::Block rotationList(const Model& m, int width) {
-  std::vector<exporter::RotationFix> fixes = verdict::orderRotations(lines(m), m.placements);
+text::Block rotationList(const Model& m, const verdict::Lines& ls, int width) {
+  std::vector<exporter::RotationFix> fixes = verdict::orderRotations(ls, m.placements);
   if (fixes.empty()) return {};
   int manual = static_cast<int>(std::count_if(fixes.begin(), fixes.end(), [](const auto& f) { return f.Manual; }));
   text::Block out{text::Line()};
@@ -290,13 +289,15 @@ text::Block viewCheck(const Model& m, int W, int H) {
   // The board-count field takes a row of its own while it is edited.
   int columnRows = std::max(1, H - 2 - (editingQty ? 1 : 0));
 
-  std::vector<issue> list = issues(m);
-  text::Block left{countsLine(m), text::Line()};
+  // One reading of the line items serves every block of the frame.
+  verdict::Lines ls = lines(m);
+  std::vector<issue> list = verdict::issues(ls, boardCount(m));
+  text::Block left{countsLine(m, ls), text::Line()};
   for (text::Line& l : issueBlock(m, list, L)) left.push_back(std::move(l));
   left.emplace_back();
-  for (text::Line& l : preflightAndManifest(m, L)) left.push_back(std::move(l));
+  for (text::Line& l : preflightAndManifest(m, ls, L)) left.push_back(std::move(l));
   left.emplace_back();
-  for (text::Block part : {pricingBlock(m, L), librarySummary(m), rotationList(m, L)})
+  for (text::Block part : {pricingBlock(m, ls, L), librarySummary(ls), rotationList(m, ls, L)})
     for (text::Line& l : part) left.push_back(std::move(l));
 
   text::Block out = sideBySide(left, boardPane(m, R, columnRows), L, W, columnRows);

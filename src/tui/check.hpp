@@ -31,11 +31,11 @@ text::Line colorIssue(itemState kind, const std::string& label);
 // What the checks know of the model's design beyond its line items.
 verdict::designFacts designFactsOf(const Model& m);
 
-// Blocks of the left column, `width` cells wide.
-text::Block preflightAndManifest(const Model& m, int width);
-text::Block pricingBlock(const Model& m, int width);
-text::Block librarySummary(const Model& m);
-text::Block rotationList(const Model& m, int width);
+// Blocks of the left column, `width` cells wide, from the model's line items `ls`.
+text::Block preflightAndManifest(const Model& m, const verdict::Lines& ls, int width);
+text::Block pricingBlock(const Model& m, const verdict::Lines& ls, int width);
+text::Block librarySummary(const verdict::Lines& ls);
+text::Block rotationList(const Model& m, const verdict::Lines& ls, int width);
 
 // The right column: header, caption and the zoomable board.
 text::Block boardPane(const Model& m, int width, int height);

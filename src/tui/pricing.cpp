@@ -41,8 +41,7 @@ text::Line priceLine(const verdict::priceRow& r, bool target, int whyW) {
 
 }  // namespace
 
-text::Block pricingBlock(const Model& m, int width) {
-  verdict::Lines ls = lines(m);
+text::Block pricingBlock(const Model& m, const verdict::Lines& ls, int width) {
   int target = m.check.target;
   text::Block out;
   text::Line title("Parts cost", boldStyle);

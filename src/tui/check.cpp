@@ -4,7 +4,6 @@
 // module; this file only draws them and routes the tab's keys.
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 
 #include "base/format.hpp"
 #include "base/paths.hpp"
@@ -128,11 +127,6 @@ text::Block rotationRows(const std::vector<exporter::RotationFix>& fixes, int wi
   return out;
 }
 
-// The wait after the footprint vendor refused with rate limiting is still on.
-bool vendorWaiting(const Model& m) {
-  return m.padWait != TimePoint{} && std::chrono::steady_clock::now() < m.padWait;
-}
-
 verdict::asmTally asmTallyOf(const Model& m) {
   verdict::asmTally t;
   t.provider = std::any_of(m.srcs.begin(), m.srcs.end(), [](const auto& p) { return p && p->Caps().Assembly; });
@@ -207,7 +201,7 @@ verdict::designFacts designFactsOf(const Model& m) {
   d.placements = static_cast<int>(m.placements.size());
   d.cplName = base::BaseName(m.cplPath);
   d.fits = fitTally(m);
-  d.vendorWaiting = vendorWaiting(m);
+  d.vendorWaiting = waitingOnVendor(m);
   d.asmLib = asmTallyOf(m);
   return d;
 }

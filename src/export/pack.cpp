@@ -154,7 +154,8 @@ base::Status writeCPL(ZipWriter& zip, const std::vector<kicad::Placement>& place
   std::string out;
   appendCSVRecord(out, {"Designator", "Mid X", "Mid Y", "Layer", "Rotation"});
   for (const kicad::Placement& p : placements) {
-    if (skip.contains(p.Designator)) continue;
+    // KiCad's own position export leaves out what the board excludes from position files.
+    if (p.ExcludePos || skip.contains(p.Designator)) continue;
     bool bottom = p.Layer == "bottom";
     AppliedRotation rot = appliedRot(p.Package, p.PackageLib, bottom, overrides, p.Designator, p.Rotation);
     appendCSVRecord(out, {p.Designator, fixed4(p.X), fixed4(p.Y), bottom ? "Bottom" : "Top", shortestDecimal(rot.Rotation)});
@@ -207,10 +208,14 @@ base::Status WriteOrderZip(const std::string& zipPath, const std::vector<kicad::
       if (auto generated = genPositions(boardPath); generated && !generated->empty()) {
         // Its rows name no footprint library; keep the design's, so footprints from the
         // assembler's own libraries stay exempt from the package table as they are without the tool.
-        std::unordered_map<std::string, std::string> libs;
-        for (const kicad::Placement& p : placements) libs.try_emplace(p.Designator, p.PackageLib);
+        // The design's exclusion from position files holds whatever the tool's version does.
+        std::unordered_map<std::string, const kicad::Placement*> designed;
+        for (const kicad::Placement& p : placements) designed.try_emplace(p.Designator, &p);
         for (kicad::Placement& p : *generated)
-          if (auto lib = libs.find(p.Designator); lib != libs.end()) p.PackageLib = lib->second;
+          if (auto d = designed.find(p.Designator); d != designed.end()) {
+            p.PackageLib = d->second->PackageLib;
+            p.ExcludePos = d->second->ExcludePos;
+          }
         rows = std::move(*generated);
       }
     }

@@ -68,7 +68,7 @@ std::vector<std::string> splitDesignators(std::string_view text) {
   while (i < text.size()) {
     size_t j = text.find_first_of(" \t,;", i);
     if (j == std::string_view::npos) j = text.size();
-    if (auto piece = base::TrimSpace(text.substr(i, j - i)); !piece.empty()) out.emplace_back(piece);
+    if (auto piece = trimCell(text.substr(i, j - i)); !piece.empty()) out.emplace_back(piece);
     i = j + 1;
   }
   return out;
@@ -115,17 +115,41 @@ void sortRefs(std::vector<std::string>& refs) {
 }
 }  // namespace
 
+namespace {
+
+// What parts of one line item share besides their part code: exactly equal text (10k and 10K,
+// or two spellings of a footprint, stay apart), flags, and the designator prefix, so RT1 never
+// joins R1.
+using partKey = std::tuple<std::string_view, std::string_view, bool, bool, bool, std::string_view>;
+
+partKey partKeyOf(const Item& it) {
+  std::string_view prefix = it.Designators.empty() ? std::string_view{} : refPrefix(it.Designators.front());
+  return {it.Value, it.Footprint, it.DNP, it.ExcludeBOM, it.BoardOnly, prefix};
+}
+
+}  // namespace
+
 std::vector<Item> mergeItems(const std::vector<Item>& items) {
+  // Two parts with different codes are different parts whatever else they share; a part without a
+  // code joins the first code its group names.
+  std::map<partKey, std::string_view> firstCode;
+  for (const Item& it : items)
+    if (!it.LCSC.empty()) firstCode.try_emplace(partKeyOf(it), it.LCSC);
+
   std::vector<Item> merged;
-  // Keys are compared exactly: 10k and 10K, or two spellings of a footprint, stay apart.
-  std::map<std::tuple<std::string_view, std::string_view, bool>, size_t> index;
+  std::map<std::pair<partKey, std::string_view>, size_t> index;
   for (const Item& it : items) {
-    auto [pos, isNew] = index.try_emplace({it.Value, it.Footprint, it.DNP}, merged.size());
+    partKey key = partKeyOf(it);
+    std::string_view code = it.LCSC;
+    if (code.empty())
+      if (auto f = firstCode.find(key); f != firstCode.end()) code = f->second;
+    auto [pos, isNew] = index.try_emplace({key, code}, merged.size());
     if (isNew) {
       Item first = it;
       first.Designators.clear();
       first.Bases.clear();
       first.Nets.clear();
+      first.Members.clear();
       first.Quantity = 0;
       merged.push_back(std::move(first));
     }
@@ -133,18 +157,20 @@ std::vector<Item> mergeItems(const std::vector<Item>& items) {
     line.Designators.insert(line.Designators.end(), it.Designators.begin(), it.Designators.end());
     line.Bases.insert(line.Bases.end(), it.Bases.begin(), it.Bases.end());
     line.Nets.insert(line.Nets.end(), it.Nets.begin(), it.Nets.end());
+    line.Members.insert(line.Members.end(), it.Members.begin(), it.Members.end());
     line.Quantity += std::max(it.Quantity, static_cast<int>(it.Designators.size()));
     if (line.LCSC.empty()) line.LCSC = it.LCSC;
     if (!line.HasRotOverride && it.HasRotOverride) {
       line.HasRotOverride = true;
       line.RotOverride = it.RotOverride;
     }
-    // A line item is left off the BOM only when every one of its parts is.
-    if (!isNew) line.ExcludeBOM = line.ExcludeBOM && it.ExcludeBOM;
   }
   for (Item& line : merged) {
     sortRefs(line.Bases);
     sortRefs(line.Designators);
+    std::stable_sort(line.Members.begin(), line.Members.end(), [](const FootprintKey& a, const FootprintKey& b) {
+      return a.Ref != b.Ref ? refLess(a.Ref, b.Ref) : a.Nth < b.Nth;
+    });
     line.Nets = uniqueSorted(std::move(line.Nets));
   }
   sortByID(merged);
@@ -177,9 +203,11 @@ std::vector<Item> Project::BOM() const {
     it.LCSC = c.LCSC;
     it.DNP = c.DNP;
     it.ExcludeBOM = c.ExcludeBOM;
+    it.BoardOnly = c.BoardOnly;
     it.RotOverride = c.RotOverride;
     it.HasRotOverride = c.HasRotOverride;
     it.Nets = c.Nets;
+    it.Members = {c.Key()};
     items.push_back(std::move(it));
   }
   return mergeItems(items);

@@ -28,6 +28,7 @@ Design fromProject(const Project& p) {
         .PackageLib = c.FootprintLib,
         .BodyW = c.BodyW,
         .BodyH = c.BodyH,
+        .ExcludePos = c.ExcludePos,
     });
     if (!c.Footprint.empty() && !c.Lands.empty()) d.Lands.try_emplace(c.Footprint, c.Lands);
   }

@@ -28,9 +28,13 @@ struct Item {
   std::string LCSC;       // assigned part code, empty when none
   bool DNP = false;
   bool ExcludeBOM = false;
+  bool BoardOnly = false;  // footprints without a schematic symbol (attribute "board_only")
   int RotOverride = 0;  // meaningful only with HasRotOverride
   bool HasRotOverride = false;
   std::vector<std::string> Nets;  // each once, byte order (board designs only)
+  // The board's footprints the line item stands for, so a save edits exactly these even where
+  // designators repeat (board designs only).
+  std::vector<FootprintKey> Members;
 
   // The identifier the UI uses for a line item: first base, else first designator, else the value.
   std::string ID() const;
@@ -49,6 +53,7 @@ struct Placement {
   std::string Package;     // footprint name (board) or package column (csv)
   std::string PackageLib;  // footprint library nickname (board designs only)
   double BodyW = 0, BodyH = 0;  // box around the pads (board designs only)
+  bool ExcludePos = false;      // the board leaves it out of position files (board designs only)
 };
 
 struct Design {
@@ -81,7 +86,10 @@ base::Result<Design> loadBOM(const std::string& path, std::string_view cplPath);
 // only sorted; one with a designator per row is merged like a board.
 std::vector<Item> GroupItems(const std::vector<Item>& items);
 
-// Merges items with the same (Value, Footprint, DNP) into line items, sorted by ID().
+// Merges items into line items, sorted by ID(). Items merge when value, footprint, do-not-populate
+// and exclusion flags and designator prefix agree and their part codes do not differ: each
+// distinct code forms its own line item, which items without a code join (the first code of the
+// group in input order).
 std::vector<Item> mergeItems(const std::vector<Item>& items);
 
 // Distinct strings in byte order.

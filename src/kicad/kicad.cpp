@@ -52,6 +52,13 @@ std::string_view trimLeading(std::string_view s) {
   return s;
 }
 
+// Length of the white-space character at the end of `s`, 0 when it ends with none.
+size_t trailingSpaceLen(std::string_view s) {
+  for (size_t k = 1; k <= 3 && k <= s.size(); ++k)
+    if (spaceLen(s.substr(s.size() - k)) == k) return k;
+  return 0;
+}
+
 // The text with every "\r\n" read as "\n" and a carriage return at the very end dropped, so
 // files saved on any system split into the same lines.
 std::string normaliseLineEnds(std::string_view text) {
@@ -181,7 +188,7 @@ int matchCol(const CSVRow& headers, const std::vector<std::string_view>& synonym
 
 namespace {
 bool blankRow(const CSVRow& row) {
-  return std::all_of(row.begin(), row.end(), [](const std::string& c) { return base::TrimSpace(c).empty(); });
+  return std::all_of(row.begin(), row.end(), [](const std::string& c) { return trimCell(c).empty(); });
 }
 }  // namespace
 
@@ -198,13 +205,19 @@ CSVTable splitHeader(std::vector<CSVRow> records) {
   return t;
 }
 
+std::string_view trimCell(std::string_view text) {
+  text = trimLeading(text);
+  while (size_t n = trailingSpaceLen(text)) text.remove_suffix(n);
+  return text;
+}
+
 std::string_view cell(const CSVRow& row, int col) {
   if (col < 0 || static_cast<size_t>(col) >= row.size()) return {};
-  return base::TrimSpace(row[static_cast<size_t>(col)]);
+  return trimCell(row[static_cast<size_t>(col)]);
 }
 
 int atoi(std::string_view text) {
-  text = base::TrimSpace(text);
+  text = trimCell(text);
   long long n = 0;
   for (char c : text) {
     if (c < '0' || c > '9') break;
@@ -221,9 +234,6 @@ int truncInt(double v) {
   return static_cast<int>(v);
 }
 
-double parseFloat(std::string_view text) {
-  double v = num(text);
-  return std::isfinite(v) ? v : 0;
-}
+double parseFloat(std::string_view text) { return num(text); }
 
 }  // namespace kicad

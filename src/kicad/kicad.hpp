@@ -40,6 +40,9 @@ struct CSVTable {
   std::vector<CSVRow> rows;
 };
 CSVTable splitHeader(std::vector<CSVRow> records);
+// The text without white space at either end, Unicode spaces (no-break and the like) included:
+// spreadsheets write them around cells, and "R1" followed by one must still be R1.
+std::string_view trimCell(std::string_view text);
 // The trimmed cell of column `col`; empty when the column is absent (-1) or the row is short.
 std::string_view cell(const CSVRow& row, int col);
 

@@ -63,7 +63,9 @@ double num(std::string_view text) {
   double v = 0;
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || p != text.data() + text.size()) return 0;
-  return v;
+  // "nan" and "inf" parse, but are no length or angle: they would poison every sum and
+  // conversion downstream.
+  return std::isfinite(v) ? v : 0;
 }
 
 namespace {
@@ -96,6 +98,8 @@ std::optional<int> plainInt(std::string_view text) {
   return static_cast<int>(v);
 }
 
+std::string_view refPrefix(std::string_view ref) { return splitRef(ref).first; }
+
 bool refLess(std::string_view a, std::string_view b) {
   auto [pa, na] = splitRef(a);
   auto [pb, nb] = splitRef(b);
@@ -111,15 +115,25 @@ base::Result<std::string> resolvePCB(std::string_view typed) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return base::Fail("stat " + path + ": " + base::SystemError(errno));
   if (S_ISDIR(st.st_mode)) {
-    std::vector<std::string> boards;
+    std::vector<std::string> boards, projects;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(path, ec)) {
       std::string name = e.path().filename().string();
-      if (name.size() > 0 && name.ends_with(".kicad_pcb")) boards.push_back(name);
+      if (name.ends_with(".kicad_pro")) projects.push_back(name.substr(0, name.size() - 3) + "pcb");
+      // KiCad's autosave copy and editor leftovers are never the board the user means, and a
+      // save into one would be lost.
+      if (name.ends_with(".kicad_pcb") && !name.starts_with("_autosave-") && !name.starts_with("~"))
+        boards.push_back(name);
     }
     if (ec) return base::Fail("open " + path + ": " + base::SystemError(ec.value()));
     if (boards.empty()) return base::Errorf("no .kicad_pcb in %s", base::BaseName(path));
-    return base::JoinPath(path, *std::min_element(boards.begin(), boards.end()));
+    std::sort(boards.begin(), boards.end());
+    std::sort(projects.begin(), projects.end());
+    // The board of the folder's project first, then the one named like the folder, else the first.
+    projects.push_back(base::BaseName(path) + ".kicad_pcb");
+    for (const std::string& wanted : projects)
+      if (std::binary_search(boards.begin(), boards.end(), wanted)) return base::JoinPath(path, wanted);
+    return base::JoinPath(path, boards.front());
   }
   std::string ext = base::Extension(path);
   if (ext == ".kicad_pro" || ext == ".kicad_sch") {
@@ -135,6 +149,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 struct Reader {
+  std::string_view source;  // the board's source, to tell a quoted name from a number
   std::unordered_map<long long, std::string> netNames;
   Project p;
 
@@ -155,13 +170,15 @@ struct Reader {
     }
   }
 
+  // An arc whose circle cannot be found is drawn as its two chords.
+  void chords(Point s, Point m, Point e) {
+    p.Outline.push_back({s, m, 0});
+    p.Outline.push_back({m, e, 0});
+  }
+
   void arc(Point s, Point m, Point e) {
     double d = 2 * (s.X * (m.Y - e.Y) + m.X * (e.Y - s.Y) + e.X * (s.Y - m.Y));
-    if (std::abs(d) < 1e-9) {
-      p.Outline.push_back({s, m, 0});
-      p.Outline.push_back({m, e, 0});
-      return;
-    }
+    if (std::abs(d) < 1e-9) return chords(s, m, e);
     double s1 = s.X * s.X + s.Y * s.Y, s2 = m.X * m.X + m.Y * m.Y, s3 = e.X * e.X + e.Y * e.Y;
     double cx = (s1 * (m.Y - e.Y) + s2 * (e.Y - s.Y) + s3 * (s.Y - m.Y)) / d;
     double cy = (s1 * (e.X - m.X) + s2 * (s.X - e.X) + s3 * (m.X - s.X)) / d;
@@ -180,6 +197,8 @@ struct Reader {
       if (a1 >= a0) a1 -= 2 * kPi;
     }
     double sweep = a1 - a0;
+    // Points far beyond any board overflow the centre.
+    if (!std::isfinite(sweep) || !std::isfinite(r)) return chords(s, m, e);
     int n = static_cast<int>(std::floor(std::abs(sweep) / (kPi / 24))) + 2;
     Point prev = s;
     for (int j = 1; j <= n; ++j) {
@@ -235,6 +254,21 @@ struct Reader {
     if (any && prev != first) p.Outline.push_back({prev, first, 0});
   }
 
+  // A pad's net: (net 3 "GND"), or the number alone looked up in the board's net table; KiCad 10
+  // writes the name alone, quoted: (net "GND").
+  std::string padNet(Node net) const {
+    if (std::string_view name = net.Arg(2); !name.empty()) return std::string(name);
+    Node first;  // the element after the head
+    int seen = 0;
+    for (Node k : net.Children())
+      if (seen++ == 1) first = k;
+    if (first && !first.IsList() && first.Start() < source.size() && source[first.Start()] == '"') return std::string(first.Atom());
+    double id = num(net.Arg(1));
+    if (std::abs(id) >= 9e18) return {};
+    auto it = netNames.find(static_cast<long long>(id));
+    return it != netNames.end() ? it->second : std::string();
+  }
+
   Land pad(Node n, Component& comp) {
     Land l;
     l.Name = n.Arg(1);
@@ -257,15 +291,7 @@ struct Reader {
         l.H = num(k.Arg(2));
       } else if (h == "net" && !haveNet) {
         haveNet = true;
-        if (std::string_view name = k.Arg(2); !name.empty()) {
-          l.Net = name;
-        } else {
-          double id = num(k.Arg(1));
-          if (std::isfinite(id) && std::abs(id) < 9e18) {
-            auto it = netNames.find(static_cast<long long>(id));
-            if (it != netNames.end()) l.Net = it->second;
-          }
-        }
+        l.Net = padNet(k);
       }
     }
     double a = std::fmod(std::abs(angle), 180.0);
@@ -278,6 +304,7 @@ struct Reader {
 
   void footprint(Node fp) {
     Component c;
+    bool linked = false;
     std::string_view id = fp.Arg(1);
     if (size_t colon = id.rfind(':'); colon != std::string_view::npos) {
       c.FootprintLib = id.substr(0, colon);
@@ -301,6 +328,8 @@ struct Reader {
           if (w.IsList()) continue;
           if (w.Atom() == "dnp") c.DNP = true;
           else if (w.Atom() == "exclude_from_bom") c.ExcludeBOM = true;
+          else if (w.Atom() == "exclude_from_pos_files") c.ExcludePos = true;
+          else if (w.Atom() == "board_only") c.BoardOnly = true;
         }
       } else if (h == "property") {
         std::string name = base::ToLower(k.Arg(1));
@@ -319,12 +348,16 @@ struct Reader {
         }
       } else if (h == "pad") {
         c.Lands.push_back(pad(k, c));
+      } else if (h == "path") {
+        linked = true;
       }
     }
     TextEntries text = textEntries(fp);
     if (text.Reference) c.Ref = text.Reference.Arg(2);
     if (text.Value) c.Value = text.Value.Arg(2);
     if (c.Ref.empty()) return;
+    // A footprint placed on the board alone (a logo, KiCad's "REF**") has no symbol to link to.
+    if (!linked) c.BoardOnly = true;
     if (!c.Lands.empty()) {
       double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
       for (const Land& l : c.Lands) {
@@ -385,7 +418,7 @@ base::Result<Project> parseProject(std::string_view text, const std::string& pat
   auto tree = parseSexp(text, boardUses);
   if (!tree) return base::Wrapf(tree.error(), "parse pcb: %w");
   Node root = tree->Root();
-  Reader r;
+  Reader r{text};
   for (Node n : root.Children()) {
     if (n.Head() != "net") continue;
     std::string_view name = n.Arg(2);
@@ -410,6 +443,8 @@ base::Result<Project> parseProject(std::string_view text, const std::string& pat
   }
   Project& p = r.p;
   if (p.Components.empty()) return base::Errorf("no components found in %s", base::BaseName(path));
+  std::unordered_map<std::string, int> uses;
+  for (Component& c : p.Components) c.Nth = uses[c.Ref]++;
 
   std::string base = base::BaseName(path);
   constexpr std::string_view ending = ".kicad_pcb";

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.hpp"
@@ -44,8 +45,20 @@ struct Land {
   bool First = false;  // pin 1: named exactly "1" or "A1"
 };
 
+// Which footprint of the board: its designator and, because several footprints may share one
+// (KiCad's "REF**" on mounting holes and logos), its place among those in file order (0 first).
+struct FootprintKey {
+  std::string Ref;
+  int Nth = 0;
+  FootprintKey() = default;
+  FootprintKey(std::string ref, int nth = 0) : Ref(std::move(ref)), Nth(nth) {}
+  FootprintKey(const char* ref) : Ref(ref) {}
+  auto operator<=>(const FootprintKey&) const = default;
+};
+
 struct Component {
   std::string Ref;
+  int Nth = 0;  // place among the footprints sharing Ref, in file order
   std::string Value;
   std::string Footprint;     // identifier after its last colon
   std::string FootprintLib;  // identifier before its last colon
@@ -55,11 +68,16 @@ struct Component {
   std::string LCSC;
   bool DNP = false;
   bool ExcludeBOM = false;
+  bool ExcludePos = false;  // attribute "exclude_from_pos_files": never placed by the assembler
+  // No schematic symbol behind it: attribute "board_only", or no link (path) to a symbol.
+  bool BoardOnly = false;
   int RotOverride = 0;
   bool HasRotOverride = false;
   double BodyW = 0, BodyH = 0;
   std::vector<std::string> Nets;
   std::vector<Land> Lands;
+
+  FootprintKey Key() const { return {Ref, Nth}; }
 };
 
 struct Net {
@@ -121,6 +139,8 @@ TextEntries textEntries(Node footprint);
 double num(std::string_view text);
 // An optional sign and decimal digits, nothing else; absent when the text is not such an int.
 std::optional<int> plainInt(std::string_view text);
+// The letters before a designator's first digit ("RT" of RT1); the whole text without a digit.
+std::string_view refPrefix(std::string_view ref);
 // Natural designator order: R2 < R10, C5 < R1, R1_2 < R1.
 bool refLess(std::string_view a, std::string_view b);
 

@@ -8,6 +8,7 @@
 
 #include "base/format.hpp"
 #include "base/strings.hpp"
+#include "kicad/kicad.hpp"
 #include "kicad/pcb.hpp"
 #include "value/value.hpp"
 
@@ -111,7 +112,9 @@ std::string Row::What() const {
   std::vector<std::string> phrases;
   for (size_t i = 0; i < Kinds.size(); ++i) {
     std::string p = stale.contains(Kinds[i]) ? shortName(Ref) + " " + String(Kinds[i]) + " stale"
-                                             : String(Sides[i]) + " " + String(Kinds[i]);
+                    // Listed on a side but not on the reference, whichever side that is.
+                    : Kinds[i] == DiffKind::NotInSchematic ? String(Sides[i]) + " not in " + String(Ref)
+                                                           : String(Sides[i]) + " " + String(Kinds[i]);
     if (std::find(phrases.begin(), phrases.end(), p) == phrases.end()) phrases.push_back(std::move(p));
   }
   return base::Join(phrases, " + ");
@@ -129,7 +132,7 @@ std::string SchDiff::Summary() const {
 }
 
 std::string upRef(std::string_view designator) {
-  std::string s(base::TrimSpace(designator));
+  std::string s(trimCell(designator));
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
@@ -191,7 +194,8 @@ sideData gather(const std::vector<Item>& items) {
                           .Footprint = it.Footprint,
                           .Code = it.LCSC,
                           .DNP = it.DNP,
-                          .OffBOM = it.ExcludeBOM};
+                          .OffBOM = it.ExcludeBOM,
+                          .BoardOnly = it.BoardOnly};
       ++d.count;
     }
   }
@@ -219,6 +223,9 @@ sideData gatherSchematic(const Schematic& sch, int& bommable) {
   }
   return d;
 }
+
+// Present and meant to be on every side: a BOM part that has a schematic symbol.
+bool expected(const Cell& c) { return c.Present && !c.OffBOM && !c.BoardOnly; }
 
 Cell cellIn(const sideData& d, const std::string& key) {
   auto it = d.byRef.find(key);
@@ -259,6 +266,9 @@ SchDiff Compare(const Schematic& sch, const std::vector<Item>& pcb, const std::v
     row.BOM = cellIn(sides[2], key);
     row.Ref = r.ref;
     const Cell& R = row.cellOf(r.ref);
+    // A designator the reference lacks and no side expects elsewhere (power symbols and flags,
+    // parts kept off the BOM, board-only logos) is no row at all.
+    if (!R.Present && !expected(row.Sch) && !expected(row.PCB) && !expected(row.BOM)) continue;
     auto add = [&](DiffKind k, Side s) {
       row.Kinds.push_back(k);
       row.Sides.push_back(s);
@@ -269,11 +279,14 @@ SchDiff Compare(const Schematic& sch, const std::vector<Item>& pcb, const std::v
       // A symbol kept off the board (a spring contact, a battery) is expected in a BOM only.
       const bool offBoard = row.Sch.OffBoard && (s == Side::PCB || r.ref == Side::PCB);
       if (!R.Present) {
-        if (O.Present && !offBoard) add(DiffKind::NotInSchematic, s);
+        // Power symbols, flags and parts kept off the BOM are expected nowhere else.
+        if (expected(O) && !offBoard) add(DiffKind::NotInSchematic, s);
         continue;
       }
       if (!O.Present) {
-        if (R.OffBOM || offBoard) continue;
+        if (R.OffBOM || R.BoardOnly || offBoard) continue;
+        // What the board keeps off the BOM, a BOM need not list.
+        if (s == Side::BOM && (row.PCB.OffBOM || row.PCB.BoardOnly)) continue;
         if (R.DNP && s == Side::BOM) {
           ++r.SkippedDNP;
           continue;

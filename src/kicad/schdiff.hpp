@@ -40,6 +40,7 @@ struct Cell {
   bool DNP = false;
   bool OffBOM = false;    // not a BOM part on that side
   bool OffBoard = false;  // schematic only: the symbol is not placed on the board
+  bool BoardOnly = false;  // a board footprint without a schematic symbol (logo, fiducial)
 
   // "10k · R_0603_1608Metric · C25804"; "—" when absent.
   std::string Text() const;

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 
 #include "base/format.hpp"
 #include "base/paths.hpp"
@@ -145,6 +146,22 @@ edit removeLine(std::string_view text, Node element) {
 edit replaceValue(Node prop, std::string_view value) {
   Node v = kid(prop, 2);
   return {v.Start(), v.End(), quoteAtom(value)};
+}
+
+// The permission bits deny the user writing (checked on the bits, since the superuser's access()
+// would allow it): the rename would replace a file its owner protected.
+bool readOnly(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (::geteuid() == st.st_uid) return (st.st_mode & S_IWUSR) == 0;
+  bool member = ::getegid() == st.st_gid;
+  if (!member) {
+    int n = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(n > 0 ? static_cast<size_t>(n) : 0);
+    if (n > 0 && ::getgroups(n, groups.data()) == n)
+      member = std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+  }
+  return (st.st_mode & (member ? S_IWGRP : S_IWOTH)) == 0;
 }
 
 }  // namespace
@@ -288,10 +305,12 @@ base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap&
 
   WriteResult res;
   std::vector<edit> edits;
+  std::map<std::string, int> uses;
   for (Node fp : tree->Root().Children()) {
     if (!footprintList(fp.Head())) continue;
-    std::string ref(footprintRef(fp));
-    if (ref.empty()) continue;
+    std::string designator(footprintRef(fp));
+    if (designator.empty()) continue;
+    FootprintKey ref{designator, uses[designator]++};
 
     if (auto c = codes.find(ref); c != codes.end() && !c->second.empty()) {
       const std::string& code = c->second;
@@ -333,6 +352,7 @@ base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap&
     }
   }
   if (edits.empty()) return res;
+  if (readOnly(boardPath)) return base::Fail("board is read-only");
 
   auto edited = applyEdits(*text, std::move(edits), childCount(tree->Root()));
   if (!edited) return edited.error();

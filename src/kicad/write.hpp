@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "kicad/pcb.hpp"
 #include "kicad/sexp.hpp"
 
 namespace kicad {
@@ -27,13 +28,14 @@ struct WriteResult {
   bool operator==(const WriteResult&) const = default;
 };
 
-// Keyed by reference designator. Empty codes are ignored. Exclusions: true excludes, false includes
-// again. Rotations: a value sets the override, no value removes it. Designators absent from a map
-// are left alone.
-using CodeMap = std::map<std::string, std::string>;
-using ExclusionMap = std::map<std::string, bool>;
-using RotationMap = std::map<std::string, std::optional<int>>;
+// Keyed by footprint (designator, and which of the footprints sharing it). Empty codes are
+// ignored. Exclusions: true excludes, false includes again. Rotations: a value sets the override,
+// no value removes it. Footprints absent from a map are left alone.
+using CodeMap = std::map<FootprintKey, std::string>;
+using ExclusionMap = std::map<FootprintKey, bool>;
+using RotationMap = std::map<FootprintKey, std::optional<int>>;
 
+// A board the user may not write is refused ("board is read-only") rather than replaced.
 base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap& codes,
                                     const ExclusionMap& exclusions, const RotationMap& rotations);
 

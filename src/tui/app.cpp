@@ -6,6 +6,7 @@
 #include "export/pack.hpp"
 #include "term/cmd.hpp"
 #include "tui/focus.hpp"
+#include "tui/leave.hpp"
 
 namespace tui {
 
@@ -43,9 +44,13 @@ Cmd route(Model& m, const Msg& msg) {
           clampScroll(m);
           return {};
         } else if constexpr (std::is_same_v<T, term::KeyMsg>) {
-          if (v.Name == "ctrl+c") return term::Quit<Msg>();
+          if (v.Name == "ctrl+c") return mayLeave(m, leaveQuit, "ctrl+c") ? term::Quit<Msg>() : Cmd{};
           m.flash.clear();
-          return routeKey(m, v);
+          leaveStep asked = m.pending;
+          if (asked != leaveNone && v.Name == "y") return confirmLeave(m, asked);
+          Cmd routed = routeKey(m, v);
+          if (m.pending == asked) m.pending = leaveNone;  // any other key lets the question go
+          return routed;
         } else if constexpr (std::is_same_v<T, term::MouseMsg>) {
           return routeMouse(m, toMouseEvent(v));
         } else if constexpr (std::is_same_v<T, term::SpinnerTickMsg>) {

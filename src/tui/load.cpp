@@ -10,6 +10,8 @@
 #include "base/strings.hpp"
 #include "kicad/bom.hpp"
 #include "tui/app.hpp"
+#include "tui/leave.hpp"
+#include "tui/save.hpp"
 #include "tui/logo.hpp"
 #include "tui/styles.hpp"
 #include "tui/table.hpp"
@@ -189,6 +191,9 @@ text::Block viewLoad(const Model& m, int w, int h) {
   form.push_back(text::Line());
   form.push_back(text::Line(pad(hint, 70), faintStyle));
 
+  // The form is one left-aligned block, so the field and the listing's markers line up; only
+  // the block as a whole is centred under the head.
+  form = text::JoinVertical({form}, text::Align::Left);
   text::Block all = text::JoinVertical({head, text::Block{text::Line()}, form}, text::Align::Center);
   return text::Place(all, w, h, text::Align::Center, text::VAlign::Middle);
 }
@@ -270,6 +275,7 @@ Cmd startLoad(Model& m) {
     m.err = "enter a board or BOM path";
     return {};
   }
+  if (!mayLeave(m, leaveLoad, "enter")) return {};
   m.err.clear();
   m.loading = true;
   m.status = kicad::IsBOMFile(path) ? "Reading BOM…" : "Reading KiCad project…";
@@ -316,6 +322,8 @@ Cmd updateProjectLoaded(Model& m, const projectLoadedMsg& msg) {
       ++restored;
     }
   }
+  markSaved(m);
+  m.pending = leaveNone;
 
   m.load.field.Blur();
   m.mode = modeTable;

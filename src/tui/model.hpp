@@ -15,6 +15,7 @@
 #include "part/part.hpp"
 #include "source/source.hpp"
 #include "term/spinner.hpp"
+#include "tui/choice.hpp"
 #include "tui/states.hpp"
 #include "verdict/state.hpp"
 #include "webjson/lookups.hpp"
@@ -37,6 +38,9 @@ enum Mode : int {
 using verdict::itemState;
 using enum verdict::itemState;
 using verdict::itemCounts;
+
+// Steps that drop the table's unsaved choices.
+enum leaveStep : int { leaveNone = 0, leaveQuit = 1, leaveLoad = 2 };
 
 // The table's sort column.
 enum sortKey : int {
@@ -100,6 +104,10 @@ struct Model {
 
   std::vector<std::optional<part::Part>> assigned;  // one per item
   std::vector<bool> excluded;                       // one per item
+  // What the board file holds for each item, as loaded or last saved: a save writes only where
+  // the table differs from it, and leaving asks first while it does.
+  std::vector<itemChoice> onBoard;
+  leaveStep pending = leaveNone;  // a step that would drop unsaved changes, asked and awaiting "y"
   int layers = 0;
   double boardW = 0, boardH = 0;
   std::string cplArg;

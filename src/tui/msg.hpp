@@ -16,6 +16,7 @@
 #include "term/cmd.hpp"
 #include "term/events.hpp"
 #include "term/spinner.hpp"
+#include "tui/choice.hpp"
 #include "tui/states.hpp"
 
 namespace tui {
@@ -90,6 +91,7 @@ struct savedMsg {
   std::string path;
   kicad::WriteResult res;
   Err err;
+  std::vector<itemChoice> saved;  // every item's choices as the save found them
 };
 struct renderDoneMsg {
   std::string side;

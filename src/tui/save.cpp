@@ -40,16 +40,48 @@ void resetRotOverride(Model& m) {
   m.flash = base::Sprintf("%s rotation reset to auto (save with w)", it->ID());
 }
 
+itemChoice choiceOf(const Model& m, int i) {
+  const kicad::Item& it = m.items[i];
+  return {it.LCSC, m.isExcluded(i), it.HasRotOverride ? std::optional<int>(it.RotOverride) : std::nullopt};
+}
+
+itemChoice boardChoice(const Model& m, int i) {
+  return i < static_cast<int>(m.onBoard.size()) ? m.onBoard[i] : itemChoice{};
+}
+
+namespace {
+std::vector<itemChoice> choicesOf(const Model& m) {
+  std::vector<itemChoice> out;
+  for (int i = 0; i < static_cast<int>(m.items.size()); ++i) out.push_back(choiceOf(m, i));
+  return out;
+}
+}  // namespace
+
+void markSaved(Model& m) { m.onBoard = choicesOf(m); }
+
+int unsavedItems(const Model& m) {
+  if (!m.fromBoard()) return 0;
+  int n = 0;
+  for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
+    itemChoice now = choiceOf(m, i), was = boardChoice(m, i);
+    // Do-not-populate items keep the board's exclusion and override whatever the table says.
+    if (m.items[i].DNP) now.excluded = was.excluded, now.rot = was.rot;
+    if (now != was) ++n;
+  }
+  return n;
+}
+
 saveMaps saveMapsOf(const Model& m) {
   saveMaps maps;
   for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
     const kicad::Item& it = m.items[i];
     if (!it.LCSC.empty())
-      for (const std::string& d : it.Designators) maps.codes[d] = it.LCSC;
+      for (const kicad::FootprintKey& f : it.Members) maps.codes[f] = it.LCSC;
     if (it.DNP) continue;
-    for (const std::string& d : it.Designators) {
-      maps.exclusions[d] = m.isExcluded(i);
-      maps.rotations[d] = it.HasRotOverride ? std::optional<int>(it.RotOverride) : std::nullopt;
+    itemChoice now = choiceOf(m, i), was = boardChoice(m, i);
+    for (const kicad::FootprintKey& f : it.Members) {
+      if (now.excluded != was.excluded) maps.exclusions[f] = now.excluded;
+      if (now.rot != was.rot) maps.rotations[f] = now.rot;
     }
   }
   return maps;
@@ -59,10 +91,10 @@ Cmd saveCmd(const Model& m) {
   if (!m.fromBoard()) return {};
   std::string path = m.pcbPath;
   saveMaps maps = saveMapsOf(m);
-  return term::Task<Msg>([path, maps = std::move(maps)]() -> Msg {
+  return term::Task<Msg>([path, maps = std::move(maps), saved = choicesOf(m)]() -> Msg {
     auto res = kicad::WriteBack(path, maps.codes, maps.exclusions, maps.rotations);
-    if (!res) return savedMsg{path, {}, res.error()};
-    return savedMsg{path, *res, std::nullopt};
+    if (!res) return savedMsg{path, {}, res.error(), {}};
+    return savedMsg{path, *res, std::nullopt, saved};
   });
 }
 
@@ -71,6 +103,9 @@ Cmd updateSaved(Model& m, const savedMsg& msg) {
     m.err = "write failed: " + msg.err->Message();
     return {};
   }
+  m.err.clear();
+  // The board now holds what the save found, unless another design was opened meanwhile.
+  if (msg.path == m.pcbPath && msg.saved.size() == m.items.size()) m.onBoard = msg.saved;
   const kicad::WriteResult& r = msg.res;
   std::string file = base::BaseName(msg.path);
   if (r == kicad::WriteResult{}) {

@@ -18,8 +18,18 @@ struct saveMaps {
   kicad::ExclusionMap exclusions;
   kicad::RotationMap rotations;
 };
-// Codes of every coded line item; exclusions and overrides of every line item not marked DNP.
+// Codes of every coded line item; the exclusion and the override of each line item not marked DNP
+// whose choice differs from what the board holds, so nothing the user left alone is rewritten.
 saveMaps saveMapsOf(const Model& m);
+
+// Item i's choices as the table shows them.
+itemChoice choiceOf(const Model& m, int i);
+// Item i's choices as the board file holds them (all unset for an item it does not know).
+itemChoice boardChoice(const Model& m, int i);
+// Takes the table's current choices as what the board holds (after a load).
+void markSaved(Model& m);
+// Line items whose code, exclusion or override the board does not hold yet (board designs only).
+int unsavedItems(const Model& m);
 // The write-back task for a board design; nothing for a csv design.
 Cmd saveCmd(const Model& m);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tui/app.hpp"
+#include "tui/leave.hpp"
 #include "tui/opener.hpp"
 #include "tui/save.hpp"
 #include "tui/table.hpp"
@@ -31,6 +32,14 @@ void openNets(Model& m) {
   m.nets.field.SetValue("");
   m.nets.field.Focus();
   m.mode = modeNets;
+}
+
+// Do-not-populate line items are never written back, so their keys change nothing and say so.
+bool keptAsOnBoard(Model& m) {
+  int i = m.sel();
+  if (i < 0 || !m.items[i].DNP) return false;
+  m.flash = m.items[i].ID() + ": do-not-populate parts are kept as the board has them";
+  return true;
 }
 
 void toggleExclusion(Model& m) {
@@ -81,7 +90,7 @@ Cmd updateTable(Model& m, const term::KeyMsg& key) {
   if (m.filter.open) return updateFilterKey(m, key);
   if (tabKeyResult t = tabSwitchKey(m, key.Name); t.handled) return t.cmd;
   const std::string& k = key.Name;
-  if (k == "q") return term::Quit<Msg>();
+  if (k == "q") return mayLeave(m, leaveQuit, "q") ? term::Quit<Msg>() : Cmd{};
   if (k == "enter") return openSearch(m, m.cursor);
   if (k == "a") return startAutoAssign(m);
   if (k == "r") return refreshCmd(m);
@@ -111,6 +120,7 @@ Cmd updateTable(Model& m, const term::KeyMsg& key) {
     return saveCmd(m);
   }
 
+  if ((k == "x" || k == "o" || k == "O") && keptAsOnBoard(m)) return {};
   int rows = visibleRows(m);
   if (k == "x") {
     toggleExclusion(m);

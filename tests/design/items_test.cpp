@@ -33,27 +33,51 @@ const Item* itemWith(const std::vector<Item>& items, const std::string& ref) {
 
 }  // namespace
 
-TEST(MergeItems, GroupsByValueFootprintAndDNP) {
-  auto items = mergeItems({part("R10", "10k", "R_0603", "C99"), part("R1", "10k", "R_0603"),
-                           part("R2", "10k", "R_0603", "C25804"), part("R3", "10k", "R_0805"),
-                           part("R5", "10K", "R_0603"), part("C1", "1u", "C_0603", "", true),
+TEST(MergeItems, GroupsByValueFootprintFlagsPrefixAndCode) {
+  auto items = mergeItems({part("R1", "10k", "R_0603"), part("R2", "10k", "R_0603", "C25804"),
+                           part("R10", "10k", "R_0603", "C99999"), part("R11", "10k", "R_0603", "C25804"),
+                           part("R3", "10k", "R_0805"), part("R5", "10K", "R_0603"), part("C1", "1u", "C_0603", "", true),
                            part("C2", "1u", "C_0603"), part("D1", "red", "LED", "", false, true),
                            part("D2", "red", "LED", "", false, false), part("C10", "1n", "C_0402", "", false, true),
-                           part("C11", "1n", "C_0402", "", false, true)});
+                           part("C11", "1n", "C_0402", "", false, true), part("RT1", "10k", "R_0603", "C406719"),
+                           part("RT2", "10k", "R_0603")});
   Strings ids;
   for (const Item& it : items) ids.push_back(it.ID());
-  EXPECT_EQ(ids, (Strings{"C1", "C2", "C10", "D1", "R1", "R3", "R5"})) << "natural order of first designators";
+  EXPECT_EQ(ids, (Strings{"C1", "C2", "C10", "D1", "D2", "R1", "R3", "R5", "R10", "RT1"}))
+      << "natural order of first designators";
 
   const Item* r = itemWith(items, "R1");
-  EXPECT_EQ(r->Designators, (Strings{"R1", "R2", "R10"}));
+  EXPECT_EQ(r->Designators, (Strings{"R1", "R2", "R11"})) << "a part without a code joins the group's first code";
   EXPECT_EQ(r->Quantity, 3);
-  EXPECT_EQ(r->LCSC, "C99") << "first non-empty code in input order";
+  EXPECT_EQ(r->LCSC, "C25804");
+  EXPECT_EQ(itemWith(items, "R10")->Designators, (Strings{"R10"})) << "another code is another part";
+  EXPECT_EQ(itemWith(items, "R10")->LCSC, "C99999");
+  EXPECT_EQ(itemWith(items, "RT1")->Designators, (Strings{"RT1", "RT2"})) << "thermistors never join resistors";
+  EXPECT_EQ(itemWith(items, "RT1")->LCSC, "C406719");
   EXPECT_NE(itemWith(items, "R3"), r) << "another footprint is another line item";
   EXPECT_NE(itemWith(items, "R5"), r) << "10K is not 10k";
   EXPECT_NE(itemWith(items, "C1"), itemWith(items, "C2")) << "dnp splits a group";
   EXPECT_TRUE(itemWith(items, "C1")->DNP);
-  EXPECT_FALSE(itemWith(items, "D1")->ExcludeBOM) << "excluded only when every member is";
+  EXPECT_NE(itemWith(items, "D1"), itemWith(items, "D2")) << "parts off the BOM stay apart from ordered ones";
+  EXPECT_TRUE(itemWith(items, "D1")->ExcludeBOM);
+  EXPECT_FALSE(itemWith(items, "D2")->ExcludeBOM);
+  EXPECT_EQ(itemWith(items, "C10")->Designators, (Strings{"C10", "C11"}));
   EXPECT_TRUE(itemWith(items, "C10")->ExcludeBOM);
+}
+
+TEST(MergeItems, BoardLineItemsNameTheirFootprintsEvenWhereDesignatorsRepeat) {
+  Item hole = part("REF**", "MountingHole", "MountingHole_3.2mm", "", false, true);
+  Item logo = part("REF**", "LOGO", "Logo_10mm", "", false, true);
+  std::vector<Item> in = {hole, logo, hole, part("R1", "1k", "R_0603")};
+  for (int i = 0; i < 3; ++i) in[i].Members = {FootprintKey("REF**", i)};
+  in[3].Members = {FootprintKey("R1")};
+  auto items = mergeItems(in);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].Members, (std::vector<FootprintKey>{{"R1", 0}}));
+  const Item* holes = items[1].Value == "MountingHole" ? &items[1] : &items[2];
+  const Item* logos = holes == &items[1] ? &items[2] : &items[1];
+  EXPECT_EQ(holes->Members, (std::vector<FootprintKey>{{"REF**", 0}, {"REF**", 2}}));
+  EXPECT_EQ(logos->Members, (std::vector<FootprintKey>{{"REF**", 1}}));
 }
 
 TEST(MergeItems, RotationOverrideAndNets) {
@@ -84,6 +108,14 @@ TEST(GroupItems, KeepsGroupedBOMsAndMergesFlatOnes) {
   auto merged = GroupItems({part("C2", "1u", "0603"), part("C1", "1u", "0603")});
   ASSERT_EQ(merged.size(), 1u);
   EXPECT_EQ(merged[0].Quantity, 2);
+
+  // Two designators on a row are enough to call a BOM grouped: its rows and their codes stay apart.
+  Item pair = part("R1", "10k", "0603", "C25804");
+  pair.Designators = pair.Bases = {"R1", "R2"};
+  auto pairs = GroupItems({pair, part("R3", "10k", "0603", "C99999")});
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(pairs[0].Designators, (Strings{"R1", "R2"}));
+  EXPECT_EQ(pairs[1].LCSC, "C99999");
 
   Item noRefs;
   noRefs.Value = "glue";

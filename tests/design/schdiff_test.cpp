@@ -240,6 +240,58 @@ TEST(SchDiff, KiCad6And7ProjectsShowOnlyRealDifferences) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want) << d.Summary();
     EXPECT_EQ(d.PCBCount, static_cast<int>(design->Placements.size()));
+TEST(SchDiff, EachSideIsExpectedToHoldOnlyWhatBelongsOnIt) {
+  Symbol dnp = sym("R5", "1k"), power = sym("#PWR1", "GND", ""), offBOM = sym("R6", "1k");
+  dnp.DNP = true;
+  power.LibID = "power:GND";
+  offBOM.InBOM = false;
+  Schematic sch = schOf({sym("R1", "10k"), dnp, power, offBOM});
+  Item hole = item({"H1"}, "MountingHole", "MountingHole_3.2mm_M3"), logo = item({"LOGO1"}, "LOGO", "Logo");
+  hole.ExcludeBOM = true;
+  logo.BoardOnly = true;
+  std::vector<Item> pcb = {item({"R1"}, "10k"), hole, logo, item({"R9"}, "1k")};
+  std::vector<Item> bom = {item({"R1"}, "10k"), item({"R7"}, "1k")};
+
+  struct Want {
+    const char* ref;
+    const char* what;  // "" for no row
+  };
+  struct Case {
+    Side ref;
+    std::vector<Want> wants;
+  } cases[] = {
+      {Side::Sch,
+       {{"R1", "agrees"},
+        {"R5", "pcb missing"},  // a do-not-populate part still has its footprint on the board
+        {"#PWR1", "off the bom"},
+        {"R6", "off the bom"},
+        {"H1", ""},
+        {"LOGO1", ""},
+        {"R9", "pcb not in schematic"},
+        {"R7", "bom not in schematic"}}},
+      {Side::PCB,
+       {{"R1", "agrees"},
+        {"R5", "schematic not in pcb"},
+        {"#PWR1", ""},
+        {"R6", ""},
+        {"H1", "off the bom"},
+        {"LOGO1", "agrees"},
+        {"R9", "schematic missing + bom missing"},
+        {"R7", "bom not in pcb"}}},
+  };
+  for (const Case& c : cases) {
+    SchDiff d = Compare(sch, pcb, bom, c.ref);
+    for (const Want& w : c.wants) {
+      SCOPED_TRACE(String(c.ref) + " as reference, " + w.ref);
+      auto row = std::find_if(d.Rows.begin(), d.Rows.end(), [&](const Row& r) { return r.Designator == w.ref; });
+      if (*w.what == '\0') {
+        EXPECT_EQ(row, d.Rows.end());
+      } else {
+        ASSERT_NE(row, d.Rows.end());
+        EXPECT_EQ(row->What(), w.what);
+      }
+    }
+    EXPECT_EQ(d.SkippedDNP, c.ref == Side::Sch ? 1 : 0);
   }
 }
 
@@ -295,25 +347,44 @@ TEST(SchDiff, GatherCountsEveryDesignator) {
   EXPECT_TRUE(d.hasCodes);
 }
 
+// Every fixture project compared with either side as reference shows no difference a designer
+// would call false; those that remain are listed with the reason they are real.
 TEST(SchDiff, FixtureProjects) {
   REQUIRE_FIXTURES();
   struct Want {
     const char* project;
     const char* bom;  // production BOM compared as the third side, or ""
+    Side ref;
     const char* summary;
+    std::vector<std::string> findings;  // "designator kind side"
   } wants[] = {
-      {"m17-hmi", "", "122 designators agree"},
-      // The BOM's plain 1008 is not a chip size it knows, so the inductor's footprint differs.
-      {"m17-hmi", "production/bom.csv", "121 of 122 agree · 1 in the bom"},
-      {"m17-mainboard", "production/bom-digipot.csv",
-       "367 of 375 agree · 8 in the pcb · 7 in the bom · 4 dnp not expected in the bom"},
-      {"glasgow-revc3", "", "470 of 479 agree · 9 in the pcb"},
-      {"tt-demoboard", "", "280 of 323 agree · 43 in the pcb"},
-      {"kaseta", "", "163 of 164 agree · 1 in the pcb"},
-      {"thunderscope-back-endcap", "", "14 of 15 agree · 1 in the pcb"},
+      {"m17-hmi", "", Side::Sch, "122 designators agree", {}},
+      {"m17-hmi", "", Side::PCB, "59 designators agree", {}},
+      // Real: the BOM's plain 1008 is not a chip size it knows, so the inductor's footprint differs.
+      {"m17-hmi", "production/bom.csv", Side::Sch, "121 of 122 agree · 1 in the bom", {"L1 footprint bom"}},
+      // Real: the schematic still names C83916 for the switches; board and BOM agree on C221869.
+      {"m17-mainboard", "production/bom-digipot.csv", Side::Sch,
+       "367 of 374 agree · 7 in the pcb · 7 in the bom · 4 dnp not expected in the bom",
+       {"SW201 part code pcb", "SW201 part code bom", "SW203 part code pcb", "SW203 part code bom",
+        "SW204 part code pcb", "SW204 part code bom", "SW205 part code pcb", "SW205 part code bom",
+        "SW206 part code pcb", "SW206 part code bom", "SW207 part code pcb", "SW207 part code bom",
+        "SW208 part code pcb", "SW208 part code bom"}},
+      {"m17-mainboard", "production/bom-digipot.csv", Side::PCB,
+       "201 of 208 agree · 7 in the sch · 4 dnp not expected in the bom",
+       {"SW201 part code schematic", "SW203 part code schematic", "SW204 part code schematic",
+        "SW205 part code schematic", "SW206 part code schematic", "SW207 part code schematic",
+        "SW208 part code schematic"}},
+      {"glasgow-revc3", "", Side::Sch, "470 designators agree", {}},
+      {"glasgow-revc3", "", Side::PCB, "266 designators agree", {}},
+      {"tt-demoboard", "", Side::Sch, "280 designators agree", {}},
+      {"tt-demoboard", "", Side::PCB, "195 designators agree", {}},
+      {"kaseta", "", Side::Sch, "163 designators agree", {}},
+      {"kaseta", "", Side::PCB, "71 designators agree", {}},
+      {"thunderscope-back-endcap", "", Side::Sch, "14 designators agree", {}},
+      {"thunderscope-back-endcap", "", Side::PCB, "9 designators agree", {}},
   };
   for (const auto& w : wants) {
-    SCOPED_TRACE(std::string(w.project) + " " + w.bom);
+    SCOPED_TRACE(std::string(w.project) + " " + w.bom + " by " + String(w.ref));
     std::string dir = testsupport::FixturesDir() + "/kicad/" + w.project;
     auto design = Load(dir);
     ASSERT_TRUE(design) << design.error().Message();
@@ -325,8 +396,11 @@ TEST(SchDiff, FixtureProjects) {
       ASSERT_TRUE(rows) << rows.error().Message();
       bom = GroupItems(*rows);
     }
-    SchDiff d = Compare(*sch, design->Items, bom, Side::Sch);
+    SchDiff d = Compare(*sch, design->Items, bom, w.ref);
     EXPECT_EQ(d.Summary(), w.summary);
+    std::vector<std::string> findings;
+    for (const Finding& f : d.Findings) findings.push_back(f.Ref + " " + String(f.Kind) + " " + String(f.Side));
+    EXPECT_EQ(findings, w.findings);
     EXPECT_EQ(d.PCBCount, static_cast<int>(design->Placements.size()));
     EXPECT_TRUE(d.unread.empty());
   }
@@ -347,6 +421,4 @@ TEST(SchDiff, MainboardStalePartCodes) {
   EXPECT_EQ(sw.field(DiffKind::PartCode, Side::BOM), "C221869");
   // The board's code " C506573" carries a leading space and still names the BOM's part.
   EXPECT_TRUE(rowOf(d, "L201").Agrees());
-  EXPECT_EQ(d.Rows.front().Designator, "REF**");
-  EXPECT_EQ(d.Rows.front().Kinds, Kinds{DiffKind::NotInSchematic});
 }

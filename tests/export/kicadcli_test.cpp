@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -30,6 +31,27 @@ std::vector<std::string> listing(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   return names;
+}
+
+// The assembler's published zero-angle differences of package families, written out here so the
+// expectation does not come from the code under test.
+double publishedOffset(const kicad::Placement& p) {
+  static const std::pair<const char*, double> families[] = {
+      {"sot-223", 180}, {"sot-23", 180}, {"sot-89", 180}, {"sot-143", 180}, {"sot-353", 180}, {"sot-363", 180},
+      {"d_sod-123", 180}, {"d_sod-323", 180}, {"d_sod-523", 180}, {"soic-", 270}, {"ssop-", 270}, {"tssop-", 270},
+      {"htssop-", 270}, {"msop-", 270}, {"vssop-", 270}, {"tsop-", 270}};
+  std::string lib = base::ToLower(p.PackageLib), pkg = base::ToLower(p.Package);
+  for (const char* vendor : {"easyeda", "jlc", "lcsc"})
+    if (lib.find(vendor) != std::string::npos) return 0;
+  for (const auto& [prefix, offset] : families)
+    if (pkg.starts_with(prefix)) return offset;
+  return 0;
+}
+
+// Degrees in [0, 360).
+double turn(double deg) {
+  double r = std::fmod(std::fmod(deg, 360) + 360, 360);
+  return r >= 360 ? 0 : r;
 }
 
 class FixtureOrders : public ::testing::TestWithParam<std::string> {};
@@ -83,7 +105,7 @@ TEST_P(FixtureOrders, BOMAndPositionsFromTheDesign) {
   EXPECT_EQ(rows[0], (kicad::CSVRow{"Designator", "Mid X", "Mid Y", "Layer", "Rotation"}));
   size_t r = 1;
   for (const kicad::Placement& p : design->Placements) {
-    if (skip.contains(p.Designator)) continue;
+    if (skip.contains(p.Designator) || p.ExcludePos) continue;
     ASSERT_LT(r, rows.size());
     const kicad::CSVRow& row = rows[r++];
     ASSERT_EQ(row.size(), 5u);
@@ -96,22 +118,16 @@ TEST_P(FixtureOrders, BOMAndPositionsFromTheDesign) {
     ASSERT_TRUE(ec == std::errc() && end == row[4].data() + row[4].size()) << row[4];
     EXPECT_GE(rot, 0);
     EXPECT_LT(rot, 360);
-    EXPECT_EQ(rot, appliedRot(p.Package, p.PackageLib, p.Layer == "bottom", overrides, p.Designator, p.Rotation).Rotation)
-        << p.Designator;
-    if (overrides.contains(p.Designator)) {
-      EXPECT_EQ(rot, normalizeRotation(p.Rotation + 90));
-    }
+    double want = overrides.contains(p.Designator) ? p.Rotation + 90
+                  : p.Layer == "bottom"                 ? 180 - p.Rotation - publishedOffset(p)
+                                                        : p.Rotation + publishedOffset(p);
+    EXPECT_NEAR(rot, turn(want), 1e-9) << p.Designator << " " << p.Package << " " << p.Layer;
   }
   EXPECT_EQ(r, rows.size());
   EXPECT_TRUE(listing(tmp.path()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Real, FixtureOrders, ::testing::ValuesIn(testsupport::KicadProjects()), [](const auto& info) {
-  std::string name = base::BaseName(info.param);
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Real, FixtureOrders, ::testing::ValuesIn(testsupport::KicadProjects()), [](const auto& info) { return testsupport::CaseName(info.param); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FixtureOrders);
 
 // A stand-in for kicad-cli: records each call's arguments, writes a position file in KiCad's

@@ -83,7 +83,9 @@ TEST_F(NoTool, PositionsWithCorrectionsOverridesAndSkips) {
       placement("U1", 0, 0, 30, "bottom", "SOIC-8"),
       placement("U2", 3, 4, 0, "top", "SOIC-8"),
       placement("R2", -0.00001, 7.5, 45.5, "top", "R_0603"),
+      placement("TP1", 5, 5, 0, "top", "TestPoint_Pad_1.0x1.0mm"),
   };
+  ps.back().ExcludePos = true;  // the board leaves it out of position files
   ASSERT_TRUE(WriteOrderZip(zip, {item({"R1"}, "1k", "R_0603")}, ps, {"U2"}, "", {{"U1", 90}}).has_value());
   auto entries = readZip(zip);
   EXPECT_EQ(entryNames(entries), (std::vector<std::string>{"bom.csv", "positions.csv"}));

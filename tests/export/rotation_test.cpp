@@ -78,6 +78,8 @@ TEST(Rotation, AutomaticCorrection) {
       {"SOIC", "SOIC-8_3.9x4.9mm_P1.27mm", "Package_SO", false, 0, 270},
       {"TSSOP", "TSSOP-20_4.4x6.5mm_P0.65mm", "Package_SO", false, 90, 0},
       {"bottom SOT-23", "SOT-23", "", true, 0, 0},
+      {"bottom SOIC", "SOIC-8_3.9x4.9mm_P1.27mm", "Package_SO", true, 0, 270},
+      {"bottom TSSOP at 90", "TSSOP-20_4.4x6.5mm_P0.65mm", "Package_SO", true, 90, 180},
       {"bottom resistor at 90", "R_0603_1608Metric", "Resistor_SMD", true, 90, 90},
       {"bottom resistor at 0", "R_0603_1608Metric", "Resistor_SMD", true, 0, 180},
       {"negative design rotation", "R_0603_1608Metric", "", false, -90, 270},

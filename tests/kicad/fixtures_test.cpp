@@ -26,7 +26,12 @@ struct Scanned {
 // in KiCad 6 and 7 (whose files may also end their lines with CR LF). KiCad 6 and 7 write the layer
 // on the footprint's first line and the designator and value as text entries; a property called
 // "Value" there is the designer's own field.
-std::vector<Scanned> scanFootprints(const std::string& text) {
+struct Scan {
+  std::vector<Scanned> footprints;
+  std::set<std::string> nets;  // every named net a footprint's pad is on
+};
+
+Scan scanBoard(const std::string& text) {
   const bool tabs = text.find("\n\t(") != std::string::npos;
   const std::string step = tabs ? "\t" : "  ";
   const std::string child = "^" + step + step + R"(\()";
@@ -34,14 +39,16 @@ std::vector<Scanned> scanFootprints(const std::string& text) {
   const std::regex fpText(child + R"re(fp_text (reference|value) "((?:[^"\\]|\\.)*)")re");
   const std::regex layer(R"re(\(layer "([^"]*)"\))re");
   const std::regex attr(child + R"re(attr ([^)]*)\))re");
-  std::vector<Scanned> out;
+  // Pad nets as KiCad writes them: (net 3 "GND") or, since KiCad 10, (net "GND").
+  const std::regex net(R"re(\(net (?:\d+ )?"((?:[^"\\]|\\.)+)"\))re");
+  Scan out;
   Scanned cur;
   std::string textRef, textValue;
   bool in = false, hasTextRef = false, hasTextValue = false;
   auto flush = [&] {
     if (hasTextRef) cur.ref = textRef;
     if (hasTextValue) cur.value = textValue;
-    if (in && !cur.ref.empty()) out.push_back(cur);
+    if (in && !cur.ref.empty()) out.footprints.push_back(cur);
     in = false;
   };
   for (std::string line : base::Split(text, '\n')) {
@@ -56,6 +63,7 @@ std::vector<Scanned> scanFootprints(const std::string& text) {
       continue;
     }
     if (!in) continue;
+    if (std::smatch n; std::regex_search(line, n, net)) out.nets.insert(n[1]);
     if (std::regex_search(line, m, prop)) {
       std::string name = base::ToLower(m[1].str());
       if (name == "reference") cur.ref = m[2];
@@ -88,26 +96,39 @@ kicad::Component byRef(const kicad::Project& p, const std::string& ref) {
 
 }  // namespace
 
-TEST(RealBoards, EveryFootprintAgreesWithATextScan) {
+// One case per board, so every board's disagreements are reported.
+class EveryBoard : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryBoard, FootprintsAndNetsAgreeWithATextScan) {
   REQUIRE_FIXTURES();
-  auto projects = testsupport::KicadProjects();
-  ASSERT_GE(projects.size(), 10u);
-  for (const auto& dir : projects) {
-    std::string path = testsupport::BoardOf(dir);
-    auto p = kicad::LoadProject(path);
-    ASSERT_TRUE(p) << path << ": " << p.error().Message();
-    auto scanned = scanFootprints(*base::ReadFile(path));
-    std::vector<Scanned> read;
-    for (const auto& c : p->Components) read.push_back({c.Ref, c.Value, c.Layer, c.LCSC, c.DNP, c.ExcludeBOM});
-    // Designators may repeat (panel copies), so compare as sorted lists.
-    std::sort(read.begin(), read.end());
-    std::sort(scanned.begin(), scanned.end());
-    ASSERT_EQ(read.size(), scanned.size()) << path;
-    for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], scanned[i]) << path << " " << scanned[i].ref;
-    for (size_t i = 1; i < p->Components.size(); ++i)
-      EXPECT_FALSE(kicad::refLess(p->Components[i].Ref, p->Components[i - 1].Ref)) << path;
-    EXPECT_GE(p->Layers, 2) << path;
-  }
+  std::string path = testsupport::BoardOf(GetParam());
+  auto p = kicad::LoadProject(path);
+  ASSERT_TRUE(p) << path << ": " << p.error().Message();
+  Scan scan = scanBoard(*base::ReadFile(path));
+  std::vector<Scanned> read;
+  for (const auto& c : p->Components) read.push_back({c.Ref, c.Value, c.Layer, c.LCSC, c.DNP, c.ExcludeBOM});
+  // Designators may repeat (panel copies), so compare as sorted lists.
+  std::sort(read.begin(), read.end());
+  std::sort(scan.footprints.begin(), scan.footprints.end());
+  ASSERT_EQ(read.size(), scan.footprints.size());
+  for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], scan.footprints[i]) << scan.footprints[i].ref;
+  for (size_t i = 1; i < p->Components.size(); ++i)
+    EXPECT_FALSE(kicad::refLess(p->Components[i].Ref, p->Components[i - 1].Ref));
+  EXPECT_GE(p->Layers, 2);
+
+  std::set<std::string> nets;
+  for (const kicad::Net& n : p->Nets()) nets.insert(n.Name);
+  EXPECT_FALSE(scan.nets.empty());
+  EXPECT_EQ(nets, scan.nets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, EveryBoard, ::testing::ValuesIn(testsupport::KicadProjects()),
+                         [](const auto& info) { return testsupport::CaseName(info.param); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EveryBoard);
+
+TEST(RealBoards, AllFixtureBoardsAreThere) {
+  REQUIRE_FIXTURES();
+  EXPECT_GE(testsupport::KicadProjects().size(), 10u);
 }
 
 TEST(RealBoards, FactsReadByHand) {
@@ -137,6 +158,14 @@ TEST(RealBoards, FactsReadByHand) {
 
   auto hmi = *kicad::LoadProject(kicad + "m17-hmi");
   EXPECT_EQ(hmi.Name, "Module17-HMI");
+  // KiCad 10 writes pad nets by name alone.
+  auto kaseta = *kicad::LoadProject(kicad + "kaseta");
+  EXPECT_EQ(kaseta.Nets().size(), 82u);
+  size_t pads = 0, onNets = 0;
+  for (const auto& c : kaseta.Components)
+    for (const auto& l : c.Lands) ++pads, onNets += !l.Net.empty();
+  EXPECT_EQ(pads, 301u);
+  EXPECT_EQ(onNets, 262u);
   auto tt = *kicad::LoadProject(kicad + "tt-demoboard/tinytapeout-demo.kicad_pcb");
   EXPECT_TRUE(byRef(tt, "R53").DNP);
   EXPECT_TRUE(byRef(tt, "TTLOGO1").DNP);

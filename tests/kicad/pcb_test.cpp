@@ -158,7 +158,27 @@ TEST(Board, Numbers) {
   EXPECT_DOUBLE_EQ(kicad::num(" 12.5 "), 12.5);
   EXPECT_DOUBLE_EQ(kicad::num("-3e2"), -300);
   EXPECT_DOUBLE_EQ(kicad::num("+4"), 4);
-  for (const char* bad : {"", "abc", "1.5mm", "--1", "+-1", "1,5"}) EXPECT_EQ(kicad::num(bad), 0) << bad;
+  for (const char* bad : {"", "abc", "1.5mm", "--1", "+-1", "1,5", "nan", "-nan", "inf", "-infinity", "1e999"})
+    EXPECT_EQ(kicad::num(bad), 0) << bad;
+  // Nothing that is not a number reaches the outline, extent or pad arithmetic.
+  Project p = board(R"((gr_arc (start nan 0) (mid inf 1) (end 2 -inf) (layer "Edge.Cuts"))
+                       (gr_arc (start 1e300 0) (mid 0 1e300) (end -1e300 0) (layer "Edge.Cuts")))",
+                    R"((footprint "R" (at nan inf) (property "Reference" "R1") (pad "1" smd rect (at inf 0) (size nan 1))))");
+  for (const auto& seg : p.Outline)
+    EXPECT_TRUE(std::isfinite(seg.A.X + seg.A.Y + seg.B.X + seg.B.Y));
+  EXPECT_EQ(only(p).X, 0);
+  EXPECT_EQ(only(p).Y, 0);
+  EXPECT_TRUE(std::isfinite(only(p).BodyW + only(p).BodyH));
+  EXPECT_TRUE(std::isfinite(p.Min.X + p.Max.Y + p.BoardW));
+}
+
+TEST(Board, PadNetsInEveryFormKiCadWrites) {
+  Project p = board(R"((net 0 "") (net 3 "VCC"))", R"(
+    (footprint "A" (property "Reference" "R1") (pad "1" smd rect (net 3 "GND")) (pad "2" smd rect (net 3))
+                   (pad "3" smd rect (net "SDA")) (pad "4" smd rect (net "3")) (pad "5" smd rect (net 7)) (pad "6" smd rect)))");
+  std::vector<std::string> nets;
+  for (const auto& l : only(p).Lands) nets.push_back(l.Net);
+  EXPECT_EQ(nets, (std::vector<std::string>{"GND", "VCC", "SDA", "3", "", ""}));
 }
 
 TEST(Board, OutlineShapes) {
@@ -278,6 +298,30 @@ TEST(Board, ResolvingWhatTheUserTyped) {
   EXPECT_EQ(loaded->Name, "a");
   EXPECT_EQ(loaded->PCBPath, dir.file("a.kicad_pcb"));
   EXPECT_EQ(kicad::LoadProject(dir.file("x.KICAD_PRO")).error().Message(), "parse pcb: expected '('");
+
+  // KiCad's autosave copy is never the board; the project's own board comes first, then the one
+  // named like the folder.
+  struct Case {
+    std::vector<std::string> files;
+    std::string want;
+  };
+  const Case cases[] = {
+      {{"_autosave-board.kicad_pcb", "board.kicad_pcb"}, "board.kicad_pcb"},
+      {{"_autosave-a.kicad_pcb", "a.kicad_pcb", "main.kicad_pcb", "main.kicad_pro"}, "main.kicad_pcb"},
+      {{"a.kicad_pcb", "proj.kicad_pcb"}, "proj.kicad_pcb"},
+      {{"~b.kicad_pcb", "b.kicad_pcb", "c.kicad_pcb"}, "b.kicad_pcb"},
+      {{"_autosave-board.kicad_pcb"}, ""},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string folder = "case" + std::to_string(i) + "/proj/";
+    for (const std::string& f : cases[i].files) dir.write(folder + f, f.ends_with(".kicad_pro") ? "{}" : body);
+    auto got = kicad::resolvePCB(dir.file(folder));
+    if (cases[i].want.empty()) {
+      EXPECT_EQ(got.error().Message(), "no .kicad_pcb in proj");
+    } else {
+      EXPECT_EQ(got.value_or("?"), dir.file(folder + cases[i].want)) << i;
+    }
+  }
 }
 
 TEST(Board, MalformedInputFailsCleanly) {
@@ -301,13 +345,8 @@ TEST(Board, NumbersReadExactlyAsTheGeneralParser) {
   // The fast path for plain decimals must give the very same double as a full decimal parse.
   const char* texts[] = {"0", "-0", "0.1", "-12.7", "100.000001", "123456789012345", "0.000000000000000000001",
                          "1234567890.12345", "3.14159265358979", "00012.500", "-0.0001", "7.", ".5",
-                         "1234567890123456", "0.1234567890123456789", "1e3", "-2.5E-2", "inf", "nan"};
-  for (const char* t : texts) {
-    double want = std::strtod(t, nullptr);
-    double got = kicad::num(t);
-    if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << t;
-    else EXPECT_EQ(got, want) << t;
-  }
+                         "1234567890123456", "0.1234567890123456789", "1e3", "-2.5E-2"};
+  for (const char* t : texts) EXPECT_EQ(kicad::num(t), std::strtod(t, nullptr)) << t;
   EXPECT_EQ(kicad::num("."), 0);
   EXPECT_EQ(kicad::num("-"), 0);
   EXPECT_EQ(kicad::num("1.2.3"), 0);

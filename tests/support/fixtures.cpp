@@ -1,6 +1,7 @@
 #include "support/fixtures.hpp"
 
 #include <filesystem>
+#include <cctype>
 #include <fstream>
 #include <random>
 
@@ -28,6 +29,13 @@ std::vector<std::string> KicadProjects() {
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+std::string CaseName(const std::string& projectDir) {
+  std::string name = fs::path(projectDir).filename().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
 }
 
 std::string BoardOf(const std::string& projectDir) {

@@ -23,6 +23,8 @@ std::string SourceDir();
 // The real KiCad projects: the folders under fixtures/kicad (KiCad 8 and later) and under
 // fixtures/kicad-6-7, in name order.
 std::vector<std::string> KicadProjects();
+// A fixture project folder's name as a test case name (letters, digits and underscores).
+std::string CaseName(const std::string& projectDir);
 // The one .kicad_pcb file in a fixture project folder.
 std::string BoardOf(const std::string& projectDir);
 

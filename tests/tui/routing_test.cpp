@@ -43,6 +43,42 @@ TEST(Routing, CtrlCQuitsFromEveryViewAndState) {
   }
 }
 
+TEST(Routing, UnsavedChangesAreNotThrownAwayWithoutAWord) {
+  auto changed = [] {
+    Model m = fresh();
+    tuitest::loadItems(m, 3, 1);
+    m.mode = modeTable;
+    EXPECT_TRUE(Update(m, typed("q")).Quits()) << "nothing unsaved: q quits at once";
+    Update(m, typed("x"));
+    m.err = "write failed: disk full";  // an older failure must not hide the question
+    return m;
+  };
+  struct Case {
+    std::string first, second;
+    bool quits;
+  };
+  for (const Case& c : std::vector<Case>{{"q", "q", true}, {"q", "y", true}, {"ctrl+c", "ctrl+c", true},
+                                         {"ctrl+c", "y", true}, {"q", "down", false}}) {
+    Model m = changed();
+    auto press = [&](const std::string& k) { return Update(m, k.size() == 1 ? typed(k) : key(k)); };
+    EXPECT_FALSE(press(c.first).Quits()) << c.first;
+    EXPECT_EQ(m.err, "");
+    EXPECT_EQ(m.flash, "1 line item unsaved — w saves them · " + c.first + " again or y quits without saving");
+    EXPECT_EQ(press(c.second).Quits(), c.quits) << c.first << " then " << c.second;
+    if (!c.quits) EXPECT_FALSE(press(c.first).Quits()) << "another key lets the question go: asked again";
+  }
+
+  Model m = changed();
+  m.mode = modeLoad;
+  m.load.field.SetValue("/nowhere/board.kicad_pcb");
+  m.load.focusPath();
+  Update(m, key("enter"));
+  EXPECT_FALSE(m.loading);
+  EXPECT_EQ(m.flash, "1 line item unsaved — w saves them · enter again or y loads without saving");
+  Update(m, key("enter"));
+  EXPECT_TRUE(m.loading) << "the second enter loads";
+}
+
 TEST(Routing, AnyOtherKeyClearsTheFlashFirst) {
   for (const char* k : {"x", "f12", "5", "esc", "2"}) {
     Model m = fresh();

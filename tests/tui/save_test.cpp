@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "base/paths.hpp"
 #include "design_support.hpp"
 #include "kicad/pcb.hpp"
 #include "tui/save.hpp"
@@ -53,19 +58,53 @@ TEST(RotOverride, OCyclesQuarterTurnsAndBigOResets) {
   EXPECT_EQ(m.flash, "");
 }
 
-TEST(SaveMaps, EveryDesignatorOfAnItemAndDnpItemsKeepTheirAttributes) {
+TEST(SaveMaps, CodesOfEveryFootprintButOnlyTheExclusionsAndOverridesTheUserChanged) {
   Model m = threeItems();
   m.items[0].Designators = {"R1", "R7"};
+  m.items[0].Members = {{"R1"}, {"R7"}};
+  m.items[2].HasRotOverride = true;  // as the board holds it
+  m.items[2].RotOverride = 45;
+  m.excluded[2] = true;
+  markSaved(m);
+  EXPECT_EQ(saveMapsOf(m).exclusions, kicad::ExclusionMap{}) << "an untouched table rewrites nothing";
+  EXPECT_EQ(saveMapsOf(m).rotations, kicad::RotationMap{});
+
   m.items[0].HasRotOverride = true;
   m.items[0].RotOverride = 90;
   m.excluded[0] = true;
   m.items[1].DNP = true;  // its code is written, its exclusion and override are not touched
   m.items[1].HasRotOverride = true;
-  m.excluded.resize(2);  // an item without an entry counts as included
+  m.excluded[1] = true;
+  m.items[2].HasRotOverride = false;  // back to automatic rotation
+  m.excluded.resize(2);               // an item without an entry counts as included
   saveMaps maps = saveMapsOf(m);
   EXPECT_EQ(maps.codes, (kicad::CodeMap{{"R1", "C25744"}, {"R7", "C25744"}, {"R2", "C25745"}}));
   EXPECT_EQ(maps.exclusions, (kicad::ExclusionMap{{"R1", true}, {"R7", true}, {"R3", false}}));
   EXPECT_EQ(maps.rotations, (kicad::RotationMap{{"R1", 90}, {"R7", 90}, {"R3", std::nullopt}}));
+  EXPECT_EQ(unsavedItems(m), 2);
+
+  m.excluded = {false, true, true};  // the user's toggles undone: the board already says so
+  m.items[0].HasRotOverride = false;
+  m.items[2].HasRotOverride = true;
+  EXPECT_EQ(saveMapsOf(m).exclusions, kicad::ExclusionMap{});
+  EXPECT_EQ(saveMapsOf(m).rotations, kicad::RotationMap{});
+  EXPECT_EQ(unsavedItems(m), 0);
+  m.items[1].LCSC = "C1";  // a new code is unsaved, do-not-populate or not
+  EXPECT_EQ(unsavedItems(m), 1);
+}
+
+TEST(SaveKeys, DoNotPopulateItemsAreKeptAsTheBoardHasThem) {
+  Model m = threeItems();
+  m.items[0].DNP = true;
+  m.excluded[0] = true;
+  markSaved(m);
+  for (const char* k : {"x", "o", "O"}) {
+    press(m, k);
+    EXPECT_EQ(m.flash, "R1: do-not-populate parts are kept as the board has them") << k;
+  }
+  EXPECT_TRUE(m.isExcluded(0));
+  EXPECT_FALSE(m.items[0].HasRotOverride);
+  EXPECT_EQ(unsavedItems(m), 0);
 }
 
 TEST(SaveDone, MessagesForChangesNoChangesAndFailures) {
@@ -78,6 +117,8 @@ TEST(SaveDone, MessagesForChangesNoChangesAndFailures) {
   Update(m, savedMsg{"/b/demo.kicad_pcb", {}, base::Error("open /b/demo.kicad_pcb: no such file or directory")});
   EXPECT_EQ(m.err, "write failed: open /b/demo.kicad_pcb: no such file or directory");
   EXPECT_FALSE(m.loading);
+  Update(m, savedMsg{"/b/demo.kicad_pcb", {}, std::nullopt});
+  EXPECT_EQ(m.err, "") << "a save that worked takes the old failure off the bar";
 }
 
 TEST(SaveBoard, TheBoardHoldsExactlyTheChangesAndASecondSaveIsUpToDate) {
@@ -126,6 +167,98 @@ TEST(SaveBoard, TheBoardHoldsExactlyTheChangesAndASecondSaveIsUpToDate) {
   EXPECT_TRUE(m.isExcluded(0));
   EXPECT_TRUE(m.items[1].HasRotOverride);
   EXPECT_EQ(rotCell(m, 1).Plain(), "90°");
+}
+
+// An untouched "w" on a real board changes nothing the designer chose: the only edits it may make
+// fill empty part-code slots with the code of their line item.
+class UntouchedSave : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(UntouchedSave, LeavesTheBoardAsItWasApartFromEmptyCodeSlots) {
+  REQUIRE_FIXTURES();
+  testsupport::TempDir dir;
+  std::string board = tuitest::copyProject(dir, base::BaseName(GetParam()));
+  std::string original = base::ReadFile(board).value();
+  auto before = kicad::LoadProject(board);
+  ASSERT_TRUE(before) << before.error().Message();
+
+  Model m = tuitest::opened(board);
+  ASSERT_EQ(m.err, "");
+  EXPECT_EQ(unsavedItems(m), 0);
+  press(m, "w");
+  EXPECT_EQ(m.err, "");
+  auto after = kicad::LoadProject(board);
+  ASSERT_TRUE(after) << after.error().Message();
+  ASSERT_EQ(after->Components.size(), before->Components.size());
+  bool emptySlots = false;
+  for (size_t i = 0; i < after->Components.size(); ++i) {
+    const kicad::Component &was = before->Components[i], &now = after->Components[i];
+    ASSERT_EQ(now.Key(), was.Key());
+    EXPECT_EQ(now.ExcludeBOM, was.ExcludeBOM) << now.Ref;
+    EXPECT_EQ(now.ExcludePos, was.ExcludePos) << now.Ref;
+    EXPECT_EQ(now.DNP, was.DNP) << now.Ref;
+    EXPECT_EQ(now.HasRotOverride, was.HasRotOverride) << now.Ref;
+    EXPECT_EQ(now.RotOverride, was.RotOverride) << now.Ref;
+    if (was.LCSC.empty()) {
+      emptySlots = emptySlots || !now.LCSC.empty();
+    } else {
+      EXPECT_EQ(now.LCSC, was.LCSC) << now.Ref << ": a code on the board is never replaced";
+    }
+  }
+  if (emptySlots) {
+    EXPECT_TRUE(m.flash.ends_with(" code, 0 exclude, 0 rotation changes")) << m.flash;
+  } else {
+    EXPECT_EQ(m.flash, "✓ " + base::BaseName(board) + " already up to date");
+    EXPECT_EQ(base::ReadFile(board).value(), original);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, UntouchedSave, ::testing::ValuesIn(testsupport::KicadProjects()),
+                         [](const auto& info) { return testsupport::CaseName(info.param); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(UntouchedSave);
+
+// KiCad gives mounting holes and logos the designator "REF**": three footprints, two line items.
+std::string repeatedDesignators() {
+  auto fp = [](const std::string& id, const std::string& value, double x) {
+    return "\t(footprint \"" + id + "\" (layer \"F.Cu\")\n\t\t(at " + std::to_string(x) +
+           " 10)\n\t\t(property \"Reference\" \"REF**\")\n\t\t(property \"Value\" \"" + value +
+           "\")\n\t\t(attr exclude_from_pos_files exclude_from_bom)\n\t)\n";
+  };
+  return "(kicad_pcb (version 20240108) (generator \"pcbnew\")\n" + fp("MountingHole:MountingHole_3.2mm_M3", "MountingHole", 1) +
+         fp("Symbol:OSHW-Logo_5.7x6mm", "LOGO", 2) + fp("MountingHole:MountingHole_3.2mm_M3", "MountingHole", 3) + ")\n";
+}
+
+TEST(SaveBoard, RepeatedDesignatorsAreEditedOnlyAsTheirOwnLineItemSays) {
+  testsupport::TempDir dir;
+  std::string board = dir.write("holes.kicad_pcb", repeatedDesignators());
+  Model m = tuitest::opened(board);
+  ASSERT_EQ(m.err, "");
+  ASSERT_EQ(m.items.size(), 2u);
+  int logo = m.items[0].Value == "LOGO" ? 0 : 1;
+  m.cursor = logo;
+  press(m, "x");  // the logo goes on the order
+  press(m, "w");
+  EXPECT_EQ(m.flash, "✓ saved holes.kicad_pcb — 0 code, 1 exclude, 0 rotation changes");
+  auto after = kicad::LoadProject(board);
+  ASSERT_TRUE(after) << after.error().Message();
+  for (const kicad::Component& c : after->Components)
+    EXPECT_EQ(c.ExcludeBOM, c.Value != "LOGO") << c.Value << " " << c.Nth;
+
+  m.cursor = 1 - logo;
+  press(m, "x");  // now the holes too: not lost as "already up to date"
+  press(m, "w");
+  EXPECT_EQ(m.flash, "✓ saved holes.kicad_pcb — 0 code, 2 exclude, 0 rotation changes");
+}
+
+TEST(SaveBoard, AReadOnlyBoardIsRefusedAndLeftAsItWas) {
+  testsupport::TempDir dir;
+  std::string board = dir.write("holes.kicad_pcb", repeatedDesignators());
+  ASSERT_EQ(::chmod(board.c_str(), 0444), 0);
+  Model m = tuitest::opened(board);
+  press(m, "x");
+  press(m, "w");
+  EXPECT_EQ(m.err, "write failed: board is read-only");
+  EXPECT_EQ(base::ReadFile(board).value(), repeatedDesignators());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(SaveBoard, AFailedWriteIsReportedAndStartsNothingElse) {

@@ -8,6 +8,7 @@
 #include "source/source.hpp"
 #include "text/text.hpp"
 #include "tui/app.hpp"
+#include "tui/save.hpp"
 
 namespace tuitest {
 
@@ -39,6 +40,7 @@ inline void loadItems(tui::Model& m, int n, int coded) {
     kicad::Item it;
     it.Designators = {"R" + std::to_string(i + 1)};
     it.Bases = it.Designators;
+    it.Members = {kicad::FootprintKey(it.Designators[0])};
     it.Value = "10k";
     it.Footprint = "R_0402";
     it.Quantity = 1;
@@ -47,6 +49,7 @@ inline void loadItems(tui::Model& m, int n, int coded) {
   }
   m.assigned.assign(n, std::nullopt);
   m.excluded.assign(n, false);
+  tui::markSaved(m);  // as the board holds them
   m.name = "demo";
   m.pcbPath = "/boards/demo.kicad_pcb";
   m.view.clear();

@@ -58,6 +58,8 @@ TEST_F(CacheTest, PutThenGetReturnsTheExactBytesFresh) {
 
 TEST_F(CacheTest, EntryOlderThanTheWindowIsStaleButStillThere) {
   web->CachePut("C1", "{}");
+  fakevendor::Age(dir + "/C1.json", 23h);
+  EXPECT_TRUE(web->CacheGet("C1").Fresh) << "younger than the day's window";
   fakevendor::Age(dir + "/C1.json", 25h);
   auto e = web->CacheGet("C1");
   EXPECT_TRUE(e.OK);

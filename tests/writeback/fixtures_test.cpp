@@ -133,9 +133,9 @@ TEST_P(FixtureBoards, RandomWriteBacksReadBackExactly) {
     std::string after = base::ReadFile(board).value();
     auto reread = parseProject(after, board);
     ASSERT_TRUE(reread.has_value()) << reread.error().Message();
-    for (const auto& [ref, code] : req.codes) state[ref].code = code;
-    for (const auto& [ref, excluded] : req.exclusions) state[ref].excluded = excluded;
-    for (const auto& [ref, rot] : req.rotations) state[ref].rot = rot;
+    for (const auto& [key, code] : req.codes) state[key.Ref].code = code;
+    for (const auto& [key, excluded] : req.exclusions) state[key.Ref].excluded = excluded;
+    for (const auto& [key, rot] : req.rotations) state[key.Ref].rot = rot;
     std::map<std::string, State> got = statesOf(*reread);
     for (const std::string& ref : refs) {
       EXPECT_EQ(got[ref].code, state[ref].code) << ref;
@@ -168,12 +168,7 @@ TEST_P(FixtureBoards, RandomWriteBacksReadBackExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, FixtureBoards, ::testing::ValuesIn(testsupport::KicadProjects()),
-                         [](const auto& info) {
-                           std::string name = base::BaseName(info.param);
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+                         [](const auto& info) { return testsupport::CaseName(info.param); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FixtureBoards);
 
 }  // namespace

@@ -122,6 +122,8 @@ TEST(WriteBack, ExclusionAttributes) {
       {"exclude keeps other words", "(attr smd dnp)", true, "(attr smd dnp exclude_from_bom exclude_from_pos_files)"},
       {"exclude adds only what is missing", "(attr smd exclude_from_pos_files)", true,
        "(attr smd exclude_from_pos_files exclude_from_bom)"},
+      {"exclude completes a part only off the BOM", "(attr smd exclude_from_bom)", true,
+       "(attr smd exclude_from_bom exclude_from_pos_files)"},
       {"include removes both", "(attr smd dnp exclude_from_bom exclude_from_pos_files)", false, "(attr smd dnp)"},
       {"include down to an empty list", "(attr exclude_from_bom)", false, "(attr)"},
       {"include without the words", "(attr smd)", false, ""},
@@ -209,6 +211,29 @@ TEST(WriteBack, FootprintsWithoutReferenceOrAnchorAreSkipped) {
   ASSERT_TRUE(res.has_value());
   EXPECT_EQ(*res, WriteResult{});
   EXPECT_EQ(readBack(path), original);
+}
+
+TEST(WriteBack, RepeatedDesignatorsAreToldApartByTheirPlaceInTheFile) {
+  testsupport::TempDir dir;
+  std::string original = boardText(footprint("REF**") + footprint("REF**") + footprint("REF**"));
+  std::string path = dir.write("b.kicad_pcb", original);
+  auto res = WriteBack(path, {{FootprintKey("REF**", 1), "C1"}}, {{FootprintKey("REF**", 2), true}}, {});
+  ASSERT_TRUE(res.has_value()) << res.error().Message();
+  EXPECT_EQ(*res, (WriteResult{.CodesInserted = 1, .Excluded = 1}));
+  EXPECT_EQ(readBack(path), boardText(footprint("REF**") + footprint("REF**", "\n\t\t(property \"LCSC\" \"C1\")") +
+                                      footprint("REF**", "", "(attr smd exclude_from_bom exclude_from_pos_files)")));
+}
+
+TEST(WriteBack, AReadOnlyBoardIsRefused) {
+  testsupport::TempDir dir;
+  std::string original = boardText(footprint("R1"));
+  std::string path = dir.write("b.kicad_pcb", original);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  auto res = WriteBack(path, {{"R1", "C1"}}, {}, {});
+  ASSERT_FALSE(res.has_value());
+  EXPECT_EQ(res.error().Message(), "board is read-only");
+  EXPECT_EQ(readBack(path), original);
+  EXPECT_TRUE(WriteBack(path, {}, {}, {}).has_value()) << "nothing to write is no failure";
 }
 
 TEST(WriteBack, KeepsPermissionBits) {

@@ -1,0 +1,15 @@
+#pragma once
+// What a save writes for one line item: the user's choices as the table shows them.
+#include <optional>
+#include <string>
+
+namespace tui {
+
+struct itemChoice {
+  std::string code;
+  bool excluded = false;
+  std::optional<int> rot;  // rotation override, none for the automatic rotation
+  bool operator==(const itemChoice&) const = default;
+};
+
+}  // namespace tui

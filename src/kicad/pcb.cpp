@@ -418,7 +418,8 @@ base::Result<Project> parseProject(std::string_view text, const std::string& pat
   auto tree = parseSexp(text, boardUses);
   if (!tree) return base::Wrapf(tree.error(), "parse pcb: %w");
   Node root = tree->Root();
-  Reader r{text};
+  Reader r;
+  r.source = text;
   for (Node n : root.Children()) {
     if (n.Head() != "net") continue;
     std::string_view name = n.Arg(2);

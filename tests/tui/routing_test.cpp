@@ -65,7 +65,9 @@ TEST(Routing, UnsavedChangesAreNotThrownAwayWithoutAWord) {
     EXPECT_EQ(m.err, "");
     EXPECT_EQ(m.flash, "1 line item unsaved — w saves them · " + c.first + " again or y quits without saving");
     EXPECT_EQ(press(c.second).Quits(), c.quits) << c.first << " then " << c.second;
-    if (!c.quits) EXPECT_FALSE(press(c.first).Quits()) << "another key lets the question go: asked again";
+    if (!c.quits) {
+      EXPECT_FALSE(press(c.first).Quits()) << "another key lets the question go: asked again";
+    }
   }
 
   Model m = changed();

@@ -109,15 +109,15 @@ TEST(SaveKeys, DoNotPopulateItemsAreKeptAsTheBoardHasThem) {
 
 TEST(SaveDone, MessagesForChangesNoChangesAndFailures) {
   Model m = threeItems();
-  Update(m, savedMsg{"/b/demo.kicad_pcb", kicad::WriteResult{1, 2, 3, 0, 1, 1}, std::nullopt});
+  Update(m, savedMsg{"/b/demo.kicad_pcb", kicad::WriteResult{1, 2, 3, 0, 1, 1}, std::nullopt, {}});
   EXPECT_EQ(m.flash, "✓ saved demo.kicad_pcb — 3 code, 3 exclude, 2 rotation changes");
-  Update(m, savedMsg{"/b/demo.kicad_pcb", {}, std::nullopt});
+  Update(m, savedMsg{"/b/demo.kicad_pcb", {}, std::nullopt, {}});
   EXPECT_EQ(m.flash, "✓ demo.kicad_pcb already up to date");
   EXPECT_EQ(m.err, "");
-  Update(m, savedMsg{"/b/demo.kicad_pcb", {}, base::Error("open /b/demo.kicad_pcb: no such file or directory")});
+  Update(m, savedMsg{"/b/demo.kicad_pcb", {}, base::Error("open /b/demo.kicad_pcb: no such file or directory"), {}});
   EXPECT_EQ(m.err, "write failed: open /b/demo.kicad_pcb: no such file or directory");
   EXPECT_FALSE(m.loading);
-  Update(m, savedMsg{"/b/demo.kicad_pcb", {}, std::nullopt});
+  Update(m, savedMsg{"/b/demo.kicad_pcb", {}, std::nullopt, {}});
   EXPECT_EQ(m.err, "") << "a save that worked takes the old failure off the bar";
 }
 
@@ -176,7 +176,8 @@ class UntouchedSave : public ::testing::TestWithParam<std::string> {};
 TEST_P(UntouchedSave, LeavesTheBoardAsItWasApartFromEmptyCodeSlots) {
   REQUIRE_FIXTURES();
   testsupport::TempDir dir;
-  std::string board = tuitest::copyProject(dir, base::BaseName(GetParam()));
+  std::filesystem::copy(GetParam(), dir.path(), std::filesystem::copy_options::recursive);
+  std::string board = testsupport::BoardOf(dir.path());
   std::string original = base::ReadFile(board).value();
   auto before = kicad::LoadProject(board);
   ASSERT_TRUE(before) << before.error().Message();

@@ -26,6 +26,7 @@ TEST(StateOf, FirstRuleThatAppliesWins) {
   const part::Part ok = partWith({{1, 0.01}}, 0, 500, "RES 10kΩ ±1% 0402");
   const part::Part wrongValue = partWith({{1, 0.01}}, 0, 500, "RES 1kΩ ±1% 0402");
   const part::Part none = partWith({{1, 0.01}}, 0, 0, "RES 10kΩ ±1% 0402");
+  const part::Part noneWrongValue = partWith({{1, 0.01}}, 0, 0, "RES 1kΩ ±1% 0402");
   const Case cases[] = {
       {"excluded beats everything", true, false, false, unlisted(), none, 1, stateExcluded},
       {"no code", false, false, true, std::nullopt, std::nullopt, 1, stateUnassigned},
@@ -38,6 +39,7 @@ TEST(StateOf, FirstRuleThatAppliesWins) {
       {"too little for the run", false, true, true, std::nullopt, ok, 501, stateShort},
       {"exactly enough", false, true, true, std::nullopt, ok, 500, stateOK},
       {"value mismatch", false, true, true, std::nullopt, wrongValue, 1, stateMismatch},
+      {"out of stock and mismatched: the worse", false, true, true, std::nullopt, noneWrongValue, 1, stateOutOfStock},
   };
   for (const Case& c : cases) {
     Order o;

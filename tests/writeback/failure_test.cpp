@@ -77,7 +77,7 @@ void expectUntouched(const std::string& dir, const std::string& board) {
 }
 
 TEST(WriteBackFailure, UnwritableFolder) {
-  OpenFolder f(0555);
+  OpenFolder f(0555, 0666);  // the board itself may be written; its folder may not
   base::Result<WriteResult> res;
   {
     AsUnprivileged user;

@@ -240,6 +240,9 @@ TEST(SchDiff, KiCad6And7ProjectsShowOnlyRealDifferences) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want) << d.Summary();
     EXPECT_EQ(d.PCBCount, static_cast<int>(design->Placements.size()));
+  }
+}
+
 TEST(SchDiff, EachSideIsExpectedToHoldOnlyWhatBelongsOnIt) {
   Symbol dnp = sym("R5", "1k"), power = sym("#PWR1", "GND", ""), offBOM = sym("R6", "1k");
   dnp.DNP = true;

@@ -8,6 +8,7 @@
 
 #include "base/flags.hpp"
 #include "base/strings.hpp"
+#include "headless/headless.hpp"
 #include "source/source.hpp"
 #include "term/program.hpp"
 #include "tui/app.hpp"
@@ -22,6 +23,11 @@ int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
 
   std::vector<std::string> args(argv + 1, argv + argc);
+  // "taldrun check …" and "taldrun export …" run without a terminal; every other command line
+  // opens the interactive program as it always has.
+  if (!args.empty() && headless::IsCommand(args[0]))
+    return headless::Main(args[0], std::vector<std::string>(args.begin() + 1, args.end()));
+
   std::vector<std::string> ids;
   for (const auto& p : source::New()) ids.push_back(p->ID());
   std::vector<base::Flag> flags{
@@ -30,7 +36,11 @@ int main(int argc, char** argv) {
       {"source", false, "parts source to open with: " + base::Join(ids, ", "), ""},
       {"version", true, "print version and exit", "false"},
   };
-  const std::vector<std::string> synopsis{"taldrun [flags] [board | project folder | bom.csv [placement.csv]]"};
+  const std::vector<std::string> synopsis{
+      "taldrun [flags] [board | project folder | bom.csv [placement.csv]]",
+      "taldrun check [flags] DESIGN",
+      "taldrun export [flags] DESIGN -o ORDER.zip",
+  };
   base::FlagParse parsed = base::ParseFlags(flags, args, false);
   switch (parsed.outcome) {
     case base::FlagOutcome::Help:

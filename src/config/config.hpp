@@ -14,6 +14,9 @@ struct Config {
   std::string LCSCURL;
   std::string JLCPCBURL;
   std::string EasyEDAURL;
+  // Answer from the disk cache only and never reach a vendor. Asked for on the command line
+  // (the check command's -offline), never read from the file.
+  bool Offline = false;
 };
 
 // The settings folder, or "" when the system names no configuration folder.

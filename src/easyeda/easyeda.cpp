@@ -111,14 +111,25 @@ base::Result<Footprint> parse(std::string_view code, std::string_view payload) {
 Client::Client(std::shared_ptr<webjson::Client> web, std::string baseURL)
     : web_(std::move(web)), base_(std::move(baseURL)) {}
 
-std::shared_ptr<Client> New(std::string baseURL, std::string referer) {
+namespace {
+
+// Footprints rarely change, so their cache stays fresh for a month.
+std::shared_ptr<webjson::Client> newWeb(std::string referer, bool offline) {
   auto web = webjson::New("easyeda", std::move(referer));
   web->SetCacheTTL(kCacheTTL);
-  return std::make_shared<Client>(std::move(web), std::move(baseURL));
+  web->SetOffline(offline);
+  return web;
+}
+
+}  // namespace
+
+std::shared_ptr<Client> New(std::string baseURL, std::string referer) {
+  return std::make_shared<Client>(newWeb(std::move(referer), false), std::move(baseURL));
 }
 
 std::shared_ptr<Client> New(const config::Config& cfg) {
-  return New(cfg.EasyEDAURL.empty() ? DefaultBaseURL : cfg.EasyEDAURL, DefaultReferer);
+  return std::make_shared<Client>(newWeb(DefaultReferer, cfg.Offline),
+                                  cfg.EasyEDAURL.empty() ? DefaultBaseURL : cfg.EasyEDAURL);
 }
 
 base::Result<Footprint> Client::Fetch(const std::string& rawCode) const {

@@ -10,8 +10,10 @@ namespace source {
 Registry New(const config::Config& cfg) {
   Registry reg;
   auto lcscWeb = webjson::New("lcsc", lcsc::DefaultReferer);
+  lcscWeb->SetOffline(cfg.Offline);
   reg.push_back(lcsc::NewProvider(lcsc::Client(lcscWeb, cfg.LCSCURL.empty() ? lcsc::DefaultBaseURL : cfg.LCSCURL)));
   auto jlcWeb = webjson::New("jlcpcb", jlcpcb::DefaultReferer);
+  jlcWeb->SetOffline(cfg.Offline);
   reg.push_back(jlcpcb::New(jlcWeb, cfg.JLCPCBURL.empty() ? jlcpcb::DefaultBaseURL : cfg.JLCPCBURL));
   return reg;
 }
@@ -24,6 +26,12 @@ int Index(const Registry& reg, std::string_view name) {
   for (size_t i = 0; i < reg.size(); ++i)
     if (reg[i]->ID() == want) return static_cast<int>(i);
   return -1;
+}
+
+std::shared_ptr<part::Provider> Assembly(const Registry& reg) {
+  for (const auto& p : reg)
+    if (p->Caps().Assembly) return p;
+  return nullptr;
 }
 
 Choice Start(const Registry& reg, const config::Config& cfg, std::string_view name) {

@@ -21,6 +21,9 @@ Registry New();
 // Position of the source whose ID is `name` (case and surrounding blanks ignored), or -1.
 int Index(const Registry& reg, std::string_view name);
 
+// The first source that knows the assembler's own parts library, or null when none does.
+std::shared_ptr<part::Provider> Assembly(const Registry& reg);
+
 struct Choice {
   int Index = 0;
   std::string Unknown;  // the name given when it named no source; "" otherwise

@@ -1,6 +1,7 @@
 #include "verdict/preflight.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include "base/format.hpp"
 #include "verdict/order.hpp"
@@ -22,6 +23,17 @@ std::string parts(int n) { return countOf(n, "part", "parts"); }
 std::string countOf(int n, const std::string& singular, const std::string& plural) {
   if (n == 1) return "1 " + singular;
   return base::Sprintf("%d %s", n, plural);
+}
+
+asmTally asmAnswers(const Lines& lines, bool provider) {
+  asmTally t;
+  t.provider = provider;
+  std::set<std::string> seen;
+  for (const Line& l : lines) {
+    if (l.excluded || l.item->LCSC.empty() || l.asmRec == nullptr || !seen.insert(l.item->LCSC).second) continue;
+    ++(l.asmRec->Found ? t.ok : t.bad);
+  }
+  return t;
 }
 
 std::vector<checkLine> asmCheck(const asmTally& t) {
@@ -53,7 +65,7 @@ std::vector<checkLine> fitCheck(const fitCounts& f, bool vendorWaiting) {
   return out;
 }
 
-std::vector<checkLine> stockCheck(const Lines& lines, int target) {
+std::vector<checkLine> stockCheck(const Lines& lines, int target, const std::string& hint) {
   int boards = boardsInForce(target);
   std::vector<checkLine> out;
   if (int n = shortCount(lines, boards); n > 0) {
@@ -62,7 +74,7 @@ std::vector<checkLine> stockCheck(const Lines& lines, int target) {
                return !l.excluded && l.assigned != nullptr && !l.assigned->Prices.empty();
              })) {
     out.push_back(passed("stock covers " + (target > 1 ? base::Sprintf("%d boards", target)
-                                                        : std::string("one board — press q to check a real run"))));
+                                                        : "one board — " + hint)));
   }
   if (thinness t = thinStock(lines, boards); t.count > 0)
     out.push_back(note(base::Sprintf("– %s only just covers it, %s", parts(t.count), t.text)));
@@ -88,7 +100,7 @@ std::vector<checkLine> preflightChecks(const Lines& lines, int target, const des
     out.push_back(failed(countOf(unassigned, "line item", "line items") + " need an LCSC part"));
   out.push_back(outOfStock == 0 ? passed("all assigned parts in stock") : failed(parts(outOfStock) + " out of stock"));
   append(asmCheck(d.asmLib));
-  append(stockCheck(lines, target));
+  append(stockCheck(lines, target, d.boardCountHint));
   out.push_back(mismatches == 0 ? passed("values match the schematic")
                                 : failed(countOf(mismatches, "value mismatch", "value mismatches")));
   if (d.fromBoard) {

@@ -28,14 +28,22 @@ struct asmTally {
   int pending = 0;        // codes not answered yet, with an attempt left
   int unreached = 0;      // codes whose attempts all ended without an answer: unchecked, not refused
 };
+// The assembler's answers over the active items' codes, each code once: found or not. Codes not
+// answered are left to the caller, who knows whether an answer is still to come (`pending`).
+asmTally asmAnswers(const Lines& lines, bool provider);
+
 // The assembly-library line; none without a provider or any answer to give.
 std::vector<checkLine> asmCheck(const asmTally& t);
 
 // The fit lines from the vendor-footprint tallies; `vendorWaiting` while the vendor is waited out.
 std::vector<checkLine> fitCheck(const fitCounts& f, bool vendorWaiting);
 
-// The stock lines for the board count asked for (`target`, 0 while unset).
-std::vector<checkLine> stockCheck(const Lines& lines, int target);
+// How the user asks for a real run, on the screen; a command line says it its own way.
+inline constexpr const char* screenBoardCountHint = "press q to check a real run";
+
+// The stock lines for the board count asked for (`target`, 0 while unset); `hint` follows "one
+// board — " while no real run was asked for.
+std::vector<checkLine> stockCheck(const Lines& lines, int target, const std::string& hint = screenBoardCountHint);
 
 // What the checks know of the design beyond its line items.
 struct designFacts {
@@ -48,6 +56,7 @@ struct designFacts {
   fitCounts fits;
   bool vendorWaiting = false;
   asmTally asmLib;
+  std::string boardCountHint = screenBoardCountHint;
 };
 
 // Every pre-flight check, in order.

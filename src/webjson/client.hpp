@@ -39,6 +39,8 @@ class Client {
   // Set up before the client is shared.
   void SetCacheTTL(std::chrono::seconds ttl) { ttl_ = ttl; }
   void SetTimeout(std::chrono::milliseconds limit) { timeout_ = limit; }
+  // Every Fetch fails at once, so callers answer from the cache or not at all.
+  void SetOffline(bool offline) { offline_ = offline; }
 
   // The reply body, which is always syntactically valid JSON, whatever the HTTP status was.
   base::Result<std::string> Fetch(std::string_view method, const std::string& url,
@@ -57,6 +59,7 @@ class Client {
   std::string referer_;
   std::chrono::seconds ttl_ = kDefaultTTL;
   std::chrono::milliseconds timeout_ = kDefaultTimeout;
+  bool offline_ = false;
 };
 
 std::shared_ptr<Client> New(std::string source, std::string referer);

@@ -129,6 +129,7 @@ bool Interactive::Active() { return interactive; }
 
 base::Result<std::string> Client::Fetch(std::string_view method, const std::string& url,
                                         const std::optional<nlohmann::ordered_json>& body) {
+  if (offline_) return base::Fail("offline: only cached replies are used");
   Slot slot(interactive ? userSem_ : sem_);
 
   std::string encoded;

@@ -18,11 +18,13 @@ namespace e2e {
 
 class AppTest : public ::testing::Test {
  protected:
-  // Starts the fake vendor with the recorded samples and the generated catalog, each reply
-  // `latency` late; programs started afterwards talk to it.
-  fakevendor::Server& serveCatalog(std::chrono::milliseconds latency = std::chrono::milliseconds(0)) {
+  // Starts the fake vendor with the recorded samples and (unless `generated` is false, for tests
+  // that serve their own records) the generated catalog, each reply `latency` late; programs
+  // started afterwards talk to it.
+  fakevendor::Server& serveCatalog(std::chrono::milliseconds latency = std::chrono::milliseconds(0),
+                                   bool generated = true) {
     vendor_ = std::make_unique<fakevendor::Server>();
-    vendor_->AddCatalog();
+    if (generated) vendor_->AddCatalog();
     vendor_->SetLatency(latency);
     auto ok = vendor_->Start();
     EXPECT_TRUE(ok) << ok.error().Message();
@@ -33,7 +35,8 @@ class AppTest : public ::testing::Test {
     if (vendor_) vendor_->Stop();
   }
 
-  std::unique_ptr<Program> startApp(const std::vector<std::string>& args, int cols, int rows, const std::string& dir) {
+  // The program with these arguments in `dir`, with its own settings (written now) and cache.
+  Options appOptions(const std::vector<std::string>& args, const std::string& dir) {
     std::filesystem::create_directories(config_.path() + "/taldrun");
     std::string url = vendor_ ? vendor_->URL() : "http://127.0.0.1:9";
     config_.write("taldrun/config.json", R"({"lcsc_url": ")" + url + R"(", "jlcpcb_url": ")" + url +
@@ -41,11 +44,16 @@ class AppTest : public ::testing::Test {
     Options opts;
     opts.Argv = {TALDRUN_BINARY};
     opts.Argv.insert(opts.Argv.end(), args.begin(), args.end());
-    opts.Cols = cols;
-    opts.Rows = rows;
     opts.Dir = dir;
     opts.Env = {{"XDG_CONFIG_HOME", config_.path()}, {"XDG_CACHE_HOME", cache_.path()}, {"LC_ALL", "C.UTF-8"}};
     opts.Env.insert(opts.Env.end(), env_.begin(), env_.end());
+    return opts;
+  }
+
+  std::unique_ptr<Program> startApp(const std::vector<std::string>& args, int cols, int rows, const std::string& dir) {
+    Options opts = appOptions(args, dir);
+    opts.Cols = cols;
+    opts.Rows = rows;
     auto p = Program::Start(opts);
     EXPECT_TRUE(p) << p.error().Message();
     return p ? std::move(*p) : nullptr;

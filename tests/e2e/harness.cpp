@@ -1,4 +1,5 @@
 #include "e2e/harness.hpp"
+#include "e2e/launch.hpp"
 #include "support/vtermcells.hpp"
 
 #include <fcntl.h>
@@ -12,8 +13,6 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
-
-extern char** environ;
 
 namespace e2e {
 namespace {
@@ -57,38 +56,14 @@ base::Result<std::unique_ptr<Program>> Program::Start(const Options& opts) {
   vterm_screen_enable_altscreen(p->screen_, 1);
   vterm_screen_reset(p->screen_, 1);
 
-  // Everything the child needs is made before fork: after it only async-signal-safe calls.
-  std::map<std::string, std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string kv = *e;
-    size_t eq = kv.find('=');
-    if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
-  }
-  env["TERM"] = "xterm-256color";
-  for (const auto& [k, v] : opts.Env) env[k] = v;
-  std::vector<std::string> envStrings;
-  for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& s : envStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> args = opts.Argv;
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::string dir = opts.Dir;
+  Launch launch(opts, true);
 
   winsize ws{};
   ws.ws_col = static_cast<unsigned short>(opts.Cols);
   ws.ws_row = static_cast<unsigned short>(opts.Rows);
   pid_t pid = forkpty(&p->master_, nullptr, nullptr, &ws);
   if (pid < 0) return base::Fail(std::string("forkpty: ") + std::strerror(errno));
-  if (pid == 0) {
-    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-    execvpe(argv[0], argv.data(), envp.data());
-    const char msg[] = "exec failed\n";
-    [[maybe_unused]] ssize_t n = write(2, msg, sizeof msg - 1);
-    _exit(127);
-  }
+  if (pid == 0) launch.Exec();
   p->pid_ = pid;
   fcntl(p->master_, F_SETFL, fcntl(p->master_, F_GETFL) | O_NONBLOCK);
   return p;

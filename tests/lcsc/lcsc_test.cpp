@@ -86,6 +86,22 @@ TEST_F(LCSCTest, StaleCacheStandsInWhenTheShopIsDownButNotForRefresh) {
   ASSERT_FALSE(r);
 }
 
+TEST_F(LCSCTest, OfflineAnswersFromAnyCachedReplyAndNeverAsks) {
+  REQUIRE_FIXTURES();
+  ASSERT_TRUE(source->Detail("C2040"));
+  fakevendor::Age(cacheFile("lcsc", "C2040.json"), 48h);
+  int asked = server.Count();
+  web->SetOffline(true);
+  auto cached = source->Detail("C2040");
+  ASSERT_TRUE(cached) << cached.error().Message();
+  EXPECT_EQ(cached->MPN, "RP2040");
+  auto uncached = source->Detail("C1525");
+  ASSERT_FALSE(uncached);
+  EXPECT_THAT(uncached.error().Message(), testing::HasSubstr("offline"));
+  EXPECT_FALSE(base::IsNotFound(uncached.error())) << "not asked is not the same as not found";
+  EXPECT_EQ(server.Count(), asked);
+}
+
 TEST_F(LCSCTest, SearchMapsTheRecordedProduct) {
   REQUIRE_FIXTURES();
   auto r = source->Search(part::Query{"RP2040", 0, 0, false});

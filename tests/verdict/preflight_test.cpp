@@ -90,6 +90,9 @@ TEST(Preflight, BoardDesignReadyToOrder) {
   want[3] = pass("stock covers one board — press q to check a real run");
   want.erase(want.begin() + 4);
   EXPECT_EQ(preflightChecks(o.lines, 1, d), want);
+  d.boardCountHint = "pass -boards N to check a real run";
+  want[3] = pass("stock covers one board — pass -boards N to check a real run");
+  EXPECT_EQ(preflightChecks(o.lines, 1, d), want) << "a command line names its own way to ask for a run";
 }
 
 TEST(Preflight, FailuresAndTheCsvDesign) {
@@ -127,6 +130,27 @@ TEST(Preflight, BoardLinesWithoutOutlineOrTool) {
   std::vector<checkLine> tail(got.end() - 3, got.end());
   EXPECT_EQ(tail, (std::vector<checkLine>{note("– no land geometry to check parts against"), fail("no board outline"),
                                           fail("kicad-cli not found — gerbers skipped")}));
+}
+
+TEST(Preflight, AssemblerAnswersCountEachCodeOnceOverTheOrder) {
+  Order o;
+  o.answer(o.add("R1", 1, partWith({{1, 0.1}})), listed(100));
+  o.answer(o.add("R2", 1, partWith({{1, 0.1}})), listed(100));  // the same code as R1
+  Line& other = o.add("U1", 1, partWith({{1, 0.1}}));
+  o.item(2).LCSC = "C2";
+  o.answer(other, unlisted());
+  Line& gone = o.add("U2", 1, partWith({{1, 0.1}}), true);
+  o.item(3).LCSC = "C3";
+  o.answer(gone, unlisted());
+  o.add("U3", 1, partWith({{1, 0.1}}));  // not answered
+  o.item(4).LCSC = "C4";
+  asmTally t = asmAnswers(o.lines, true);
+  EXPECT_TRUE(t.provider);
+  EXPECT_EQ(t.ok, 1);
+  EXPECT_EQ(t.bad, 1);
+  EXPECT_EQ(t.pending, 0);
+  EXPECT_EQ(asmCheck(t), (std::vector<checkLine>{fail("1 part the assembler cannot place")}));
+  EXPECT_FALSE(asmAnswers(o.lines, false).provider);
 }
 
 TEST(Preflight, AssemblyAndFitLines) {

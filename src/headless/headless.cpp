@@ -1,0 +1,149 @@
+#include "headless/headless.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/format.hpp"
+#include "base/strings.hpp"
+#include "config/config.hpp"
+#include "easyeda/easyeda.hpp"
+#include "export/pack.hpp"
+#include "headless/document.hpp"
+#include "headless/options.hpp"
+#include "headless/progress.hpp"
+#include "headless/report.hpp"
+#include "headless/review.hpp"
+#include "source/source.hpp"
+#include "verdict/order.hpp"
+
+namespace headless {
+
+namespace {
+
+int usageError(std::string_view command, const std::string& problem) {
+  std::fprintf(stderr, "taldrun %.*s: %s\n", static_cast<int>(command.size()), command.data(), problem.c_str());
+  printUsage(stderr, command);
+  return exitUsage;
+}
+
+void printJSON(const nlohmann::ordered_json& doc) {
+  std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::fprintf(stdout, "%s\n", text.c_str());
+}
+
+// The first few identifiers, "and N more" after them.
+std::string names(const std::vector<std::string>& ids) {
+  constexpr size_t shown = 8;
+  std::vector<std::string> first(ids.begin(), ids.begin() + static_cast<long>(std::min(shown, ids.size())));
+  std::string text = base::Join(first, ", ");
+  if (ids.size() > shown) text += base::Sprintf(" and %d more", static_cast<int>(ids.size() - shown));
+  return text;
+}
+
+// Why an export may not go ahead, or "" when it may.
+std::string refusal(const Review& r, int status) {
+  if (status == exitIssues && r.issues.empty()) return "export refused: nothing to order";
+  if (status == exitIssues) {
+    std::vector<std::string> ids;
+    for (const verdict::issue& is : r.issues) ids.push_back(is.ref);
+    return base::Sprintf("export refused: %d open %s — %s (pass -force to export anyway)",
+                         static_cast<int>(ids.size()), ids.size() == 1 ? "issue" : "issues",
+                         names(ids));
+  }
+  if (status == exitUnchecked) {
+    std::vector<std::string> ids;
+    for (const unverified& u : r.unchecked)
+      if (u.blocking) ids.push_back(r.design.Items[u.idx].ID());
+    return base::Sprintf("export refused: %d line %s could not be verified — %s (pass -force to export anyway)",
+                         static_cast<int>(ids.size()), ids.size() == 1 ? "item" : "items",
+                         names(ids));
+  }
+  return "";
+}
+
+base::Status writeOrder(const Review& r, const std::string& path) {
+  return exporter::WriteOrderZip(path, verdict::orderItems(r.lines), r.design.Placements,
+                                 verdict::excludedDesignators(r.lines), r.design.PCBPath,
+                                 verdict::rotationOverrides(r.lines));
+}
+
+// The catalog named on the command line must exist; without a name the settings choose.
+int run(std::string_view command, const Options& o) {
+  config::Config cfg = config::Load();
+  cfg.Offline = o.offline;
+  source::Registry reg = source::New(cfg);
+  if (!o.source.empty() && source::Index(reg, o.source) < 0) {
+    std::vector<std::string> ids;
+    for (const auto& p : reg) ids.push_back(p->ID());
+    return usageError(command, base::Sprintf("unknown source %q (have: %s)", o.source, base::Join(ids, ", ")));
+  }
+  source::Choice choice = source::Start(reg, cfg, o.source);
+  ReportContext ctx{reg[choice.Index]->ID(), o.offline, !o.json && isatty(fileno(stdout)) != 0};
+
+  auto design = kicad::Load(o.design, o.cpl);
+  if (!design) {
+    if (o.json) printJSON({{"status", statusName(exitUnchecked)}, {"exit", exitUnchecked}, {"error", design.error().Message()}});
+    std::fprintf(stderr, "error: %s\n", design.error().Message().c_str());
+    return exitUnchecked;
+  }
+
+  Services svc{reg[choice.Index], source::Assembly(reg), easyeda::New(cfg)};
+  Wanted want = wanted(*design);
+  Findings found;
+  {
+    ProgressLine progress(stderr);
+    found = lookUp(svc, want, LookupSettings{}, [&progress](int done, int total) { progress.Update(done, total); });
+  }
+  Review r;
+  review(r, std::move(*design), std::move(found), o.boards, svc.assembly != nullptr);
+  int status = statusOf(r);
+  nlohmann::ordered_json doc = o.json ? document(r, ctx, status) : nlohmann::ordered_json();
+  if (!o.json) printReport(stdout, r, ctx);
+  if (!o.exporting) {
+    if (o.json) printJSON(doc);
+    else std::fprintf(stdout, "\n%s\n", summaryLine(r, status).c_str());
+    return status;
+  }
+
+  std::string refused = o.force ? "" : refusal(r, status);
+  std::string failure;
+  if (refused.empty())
+    if (base::Status st = writeOrder(r, o.out); !st) failure = "export failed: " + st.error().Message();
+  int result = !refused.empty() ? status : !failure.empty() ? exitIssues : exitReady;
+  if (o.json) {
+    doc["exit"] = result;
+    doc["export"] = {{"path", o.out},
+                     {"written", refused.empty() && failure.empty()},
+                     {"refused", refused.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(refused)},
+                     {"error", failure.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(failure)}};
+    printJSON(doc);
+  } else {
+    std::fprintf(stdout, "\n%s\n", summaryLine(r, status).c_str());
+    if (refused.empty() && failure.empty()) std::fprintf(stdout, "wrote %s\n", o.out.c_str());
+  }
+  if (!refused.empty()) std::fprintf(stderr, "%s\n", refused.c_str());
+  if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+  return result;
+}
+
+}  // namespace
+
+bool IsCommand(std::string_view word) { return word == "check" || word == "export"; }
+
+int Main(std::string_view command, const std::vector<std::string>& args) {
+  ParsedOptions p = parseOptions(command, args);
+  switch (p.outcome) {
+    case Parsed::Help:
+      printUsage(stderr, command);
+      return exitReady;
+    case Parsed::Usage:
+      return usageError(command, p.problem);
+    case Parsed::Run:
+      break;
+  }
+  return run(command, p.opts);
+}
+
+}  // namespace headless

@@ -1,0 +1,161 @@
+#include "headless/report.hpp"
+
+#include <cmath>
+
+#include "base/format.hpp"
+#include "base/strings.hpp"
+#include "headless/headless.hpp"
+
+namespace headless {
+
+namespace {
+
+enum class tone { plain, good, bad, warn, faint };
+
+std::string paint(const ReportContext& ctx, tone t, const std::string& text) {
+  if (!ctx.colour || t == tone::plain) return text;
+  const char* sgr = t == tone::good ? "32" : t == tone::bad ? "31" : t == tone::warn ? "33" : "2";
+  return std::string("\033[") + sgr + "m" + text + "\033[0m";
+}
+
+std::string plural(int n, const char* one, const char* many) {
+  return n == 1 ? std::string("1 ") + one : base::Sprintf("%d %s", n, many);
+}
+
+double upright(double deg) {
+  double r = std::fmod(deg, 360.0);
+  return r < 0 ? r + 360.0 : r;
+}
+
+void heading(std::FILE* out, const ReportContext& ctx, const std::string& text) {
+  std::fprintf(out, "\n%s\n", paint(ctx, tone::plain, text).c_str());
+}
+
+void printIssues(std::FILE* out, const Review& r, const ReportContext& ctx) {
+  if (r.issues.empty()) return;
+  heading(out, ctx, base::Sprintf("Issues (%d)", static_cast<int>(r.issues.size())));
+  for (const verdict::issue& is : r.issues) {
+    tone t = is.kind == verdict::stateUnassigned ? tone::faint : is.kind == verdict::stateMismatch ? tone::warn : tone::bad;
+    std::fprintf(out, "  %-10s  %-24s  %s\n", is.ref.c_str(), stateName(is.kind), paint(ctx, t, is.label).c_str());
+  }
+}
+
+void printPreflight(std::FILE* out, const Review& r, const ReportContext& ctx) {
+  heading(out, ctx, "Pre-flight");
+  for (const verdict::checkLine& c : r.preflight) {
+    switch (c.kind) {
+      case verdict::checkKind::passed:
+        std::fprintf(out, "  %s %s\n", paint(ctx, tone::good, "✓").c_str(), c.text.c_str());
+        break;
+      case verdict::checkKind::failed:
+        std::fprintf(out, "  %s %s\n", paint(ctx, tone::bad, "✗").c_str(), paint(ctx, tone::warn, c.text).c_str());
+        break;
+      case verdict::checkKind::note:
+        std::fprintf(out, "  %s\n", paint(ctx, tone::faint, c.text).c_str());
+        break;
+    }
+  }
+}
+
+void printManifest(std::FILE* out, const Review& r, const ReportContext& ctx) {
+  const verdict::manifest& m = r.manifest;
+  heading(out, ctx, "Order package");
+  std::string gerbers = m.gerbers == verdict::gerberSource::noBoard     ? "n/a — no board"
+                        : m.gerbers == verdict::gerberSource::kicadCLI ? "top · bottom · drill"
+                                                                        : paint(ctx, tone::bad, "needs kicad-cli");
+  std::fprintf(out, "  %-14s %d line items\n", "bom.csv", m.bomLines);
+  std::fprintf(out, "  %-14s %d placed · %d excluded\n", "positions.csv", m.placed, m.leftOut);
+  std::fprintf(out, "  %-14s %s\n", "gerbers", gerbers.c_str());
+  std::fprintf(out, "  %-14s %d total\n", "components", m.components);
+}
+
+void printCost(std::FILE* out, const Review& r, const ReportContext& ctx) {
+  heading(out, ctx, "Parts cost");
+  std::string run = plural(r.boards, "board", "boards");
+  std::fprintf(out, "  %s: $%.2f%s ($%.4f per board)\n", run.c_str(), r.cost.total, r.cost.complete ? "" : "*",
+               r.cost.total / r.boards);
+  if (!r.cost.complete) std::fprintf(out, "%s\n", paint(ctx, tone::faint, "  * some line items have no price yet").c_str());
+  if (r.over.count > 0)
+    std::fprintf(out, "%s\n",
+                 paint(ctx, tone::faint, base::Sprintf("  %d parts over-bought to reach a supplier minimum — +$%.2f",
+                                                       r.over.count, r.over.extra))
+                     .c_str());
+}
+
+void printRotations(std::FILE* out, const Review& r, const ReportContext& ctx) {
+  if (r.rotations.empty()) return;
+  heading(out, ctx, base::Sprintf("Rotation corrections (%d)", static_cast<int>(r.rotations.size())));
+  for (const exporter::RotationFix& f : r.rotations) {
+    std::string why = f.Manual ? paint(ctx, tone::warn, "your override") : paint(ctx, tone::faint, "library rule");
+    std::fprintf(out, "  %-9s %-22s %7s → %-7s %s\n", f.Designator.c_str(), f.Footprint.c_str(),
+                 base::Sprintf("%g°", upright(f.From)).c_str(), base::Sprintf("%g°", f.To).c_str(), why.c_str());
+  }
+}
+
+void printUnchecked(std::FILE* out, const Review& r, const ReportContext& ctx) {
+  if (r.unchecked.empty()) return;
+  heading(out, ctx, base::Sprintf("Not checked (%d)%s", static_cast<int>(r.unchecked.size()),
+                                  ctx.offline ? " — offline, only cached replies were used" : ""));
+  for (const unverified& u : r.unchecked) {
+    const kicad::Item& it = r.design.Items[u.idx];
+    std::fprintf(out, "  %-10s  %-10s  %s: %s\n", it.ID().c_str(), u.code.c_str(), base::Join(u.what, ", ").c_str(),
+                 paint(ctx, tone::faint, u.reason).c_str());
+  }
+}
+
+}  // namespace
+
+const char* stateName(verdict::itemState s) {
+  switch (s) {
+    case verdict::stateUnassigned:
+      return "unassigned";
+    case verdict::stateNoAsm:
+      return "not_in_assembly_library";
+    case verdict::stateOutOfStock:
+      return "out_of_stock";
+    case verdict::stateShort:
+      return "short";
+    case verdict::stateWrongFootprint:
+      return "wrong_footprint";
+    case verdict::stateMismatch:
+      return "value_mismatch";
+    case verdict::stateOK:
+      return "ok";
+    case verdict::stateExcluded:
+      return "excluded";
+  }
+  return "";
+}
+
+std::string summaryLine(const Review& r, int status) {
+  switch (status) {
+    case exitReady: {
+      std::string line = base::Sprintf("ready: %s, $%.2f of parts for %s", plural(activeCount(r), "line item", "line items"),
+                                       r.cost.total, plural(r.boards, "board", "boards"));
+      if (!r.unchecked.empty())
+        line += base::Sprintf(" (land fit not checked for %s)",
+                              plural(static_cast<int>(r.unchecked.size()), "line item", "line items"));
+      return line;
+    }
+    case exitIssues:
+      if (r.issues.empty()) return "not ready: nothing to order";
+      return "not ready: " + plural(static_cast<int>(r.issues.size()), "issue", "issues");
+    default:
+      return "not checked: " + plural(blockingCount(r), "line item", "line items") + " could not be verified";
+  }
+}
+
+void printReport(std::FILE* out, const Review& r, const ReportContext& ctx) {
+  const kicad::Design& d = r.design;
+  std::fprintf(out, "%s · %s · %d components in %d line items · %s · %s catalog\n", d.Name.c_str(),
+               d.PCBPath.empty() ? "bom csv" : "board", static_cast<int>(d.Placements.size()),
+               static_cast<int>(d.Items.size()), plural(r.boards, "board", "boards").c_str(), ctx.source.c_str());
+  printIssues(out, r, ctx);
+  printPreflight(out, r, ctx);
+  printManifest(out, r, ctx);
+  printCost(out, r, ctx);
+  printRotations(out, r, ctx);
+  printUnchecked(out, r, ctx);
+}
+
+}  // namespace headless

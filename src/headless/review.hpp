@@ -1,0 +1,71 @@
+#pragma once
+// The order's verdicts on one design, worked out from what the vendors said about its codes by the
+// same core functions the Export tab draws. Text and JSON output both read this one record.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "export/rotation.hpp"
+#include "headless/lookup.hpp"
+#include "kicad/design.hpp"
+#include "verdict/issues.hpp"
+#include "verdict/preflight.hpp"
+#include "verdict/pricing.hpp"
+#include "verdict/state.hpp"
+
+namespace headless {
+
+// A line item in the order whose verdict rests on a look-up that got no answer.
+struct unverified {
+  int idx = 0;  // line item
+  std::string code;
+  std::vector<std::string> what;  // "catalog", "assembly library", "footprint"
+  std::string reason;             // the first failure's message
+  // Its state is unknown (no record, or no word from the assembler's library). A footprint alone
+  // only leaves the land fit unchecked, which the Export tab too counts as a note, not a failure.
+  bool blocking = false;
+};
+
+// The lines point into this record, so it stays where it was made.
+struct Review {
+  Review() = default;
+  Review(const Review&) = delete;
+  Review& operator=(const Review&) = delete;
+
+  kicad::Design design;
+  int boards = 1;
+  Findings found;
+  std::map<std::string, verdict::asmRecord> asmRecs;
+  verdict::Lines lines;
+  std::vector<verdict::itemState> states;  // one per line item
+  std::vector<verdict::issue> issues;
+  std::vector<unverified> unchecked;       // issues aside: what could not be verified
+  std::vector<exporter::RotationFix> rotations;
+  verdict::runCost cost;
+  verdict::overbuy over;
+  std::vector<verdict::priceRow> pricing;  // every board count where the price per board changes
+  verdict::designFacts facts;
+  std::vector<verdict::checkLine> preflight;
+  verdict::manifest manifest;
+  verdict::libraryTally library;
+};
+
+// What to ask the vendors: the code of every line item in the order, once each, and the codes
+// whose footprint has lands on the board to compare the vendor's pads with.
+Wanted wanted(const kicad::Design& design);
+
+// Fills `r` from the design and the vendors' answers for a run of `boards` boards; `assembly`
+// tells whether any catalog source could ask the assembler's library.
+void review(Review& r, kicad::Design design, Findings found, int boards, bool assembly);
+
+// Line items in the order (not excluded).
+int activeCount(const Review& r);
+// Line items whose state could not be verified.
+int blockingCount(const Review& r);
+
+// The exit status the verdicts call for: issues (an empty order among them) first, then line
+// items whose state could not be verified; ready only when every line item in the order was
+// checked and passed.
+int statusOf(const Review& r);
+
+}  // namespace headless

@@ -1,0 +1,393 @@
+// The check and export commands run as a CI job runs them: the real binary, no terminal, output
+// on pipes, the vendors played by the fake vendor serving records for copies of real boards.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "e2e/app_fixture.hpp"
+#include "e2e/piped.hpp"
+#include "e2e/ready_parts.hpp"
+#include "easyeda/easyeda.hpp"
+#include "export/ziptest.hpp"
+#include "fakevendor/harness.hpp"
+#include "jlcpcb/client.hpp"
+#include "kicad/landfit.hpp"
+#include "kicad/write.hpp"
+#include "lcsc/provider.hpp"
+#include "support/fixtures.hpp"
+#include "value/value.hpp"
+#include "verdict/issues.hpp"
+#include "verdict/order.hpp"
+#include "verdict/pricing.hpp"
+#include "verdict/stock.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using testing::HasSubstr;
+
+// The states as the commands name them.
+const char* stateName(verdict::itemState s) {
+  static const char* names[] = {"unassigned",     "not_in_assembly_library", "out_of_stock", "short",
+                                "wrong_footprint", "value_mismatch",          "ok",           "excluded"};
+  return names[s];
+}
+
+class Headless : public e2e::AppTest {
+ protected:
+  void SetUp() override {
+    fakevendor::InitCurlOnce();
+    serveCatalog(std::chrono::milliseconds(0), false);
+  }
+  fakevendor::Server& vendor() { return *vendor_; }
+
+  e2e::Options program(const std::vector<std::string>& args) { return appOptions(args, work_.path()); }
+  e2e::Piped run(const std::vector<std::string>& args) { return e2e::RunPiped(program(args)); }
+
+  // The fixture board copied into the work folder; its path.
+  std::string copyBoard(const std::string& project) {
+    fs::copy(testsupport::FixturesDir() + "/kicad/" + project, work_.path(), fs::copy_options::recursive);
+    return testsupport::BoardOf(work_.path());
+  }
+
+  // Gives line items in the order the codes of `codes` (by index) through the board writer, and
+  // reads the board again.
+  kicad::Design assign(const std::string& board, const std::map<int, std::string>& codes) {
+    auto d = kicad::Load(board);
+    EXPECT_TRUE(d) << d.error().Message();
+    kicad::CodeMap map;
+    for (const auto& [i, code] : codes)
+      for (const std::string& ref : d->Items[i].Designators) map[ref] = code;
+    auto w = kicad::WriteBack(board, map, {}, {});
+    EXPECT_TRUE(w) << w.error().Message();
+    auto again = kicad::Load(board);
+    EXPECT_TRUE(again) << again.error().Message();
+    return *again;
+  }
+
+  // Every line item in the order that has no code gets a fresh one.
+  kicad::Design readyBoard(const std::string& project) {
+    std::string board = copyBoard(project);
+    auto d = kicad::Load(board);
+    std::map<int, std::string> codes;
+    for (size_t i = 0; i < d->Items.size(); ++i)
+      if (d->Items[i].LCSC.empty() && !d->Items[i].ExcludedByDesign()) codes[static_cast<int>(i)] = "C8" + std::to_string(10000 + i);
+    kicad::Design ready = assign(board, codes);
+    e2e::serveReady(vendor(), ready);
+    return ready;
+  }
+
+  testsupport::TempDir work_;
+};
+
+TEST_F(Headless, ReadyBoardChecksCleanAndExportsItsOrder) {
+  REQUIRE_FIXTURES();
+  kicad::Design d = readyBoard("kaseta");
+
+  auto check = run({"check", "-boards", "10", d.PCBPath});
+  ASSERT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_TRUE(check.err.empty()) << "no progress when standard error is not a terminal: " << check.err;
+  EXPECT_EQ(check.out.find("\033["), std::string::npos) << "no colour into a pipe";
+  EXPECT_THAT(check.out, HasSubstr("\nready: "));
+  EXPECT_THAT(check.out, HasSubstr(" for 10 boards\n"));
+  EXPECT_THAT(check.out, testing::Not(HasSubstr("Issues")));
+
+  auto exp = run({"export", d.PCBPath, "-o", "order.zip", "-boards", "10"});
+  ASSERT_EQ(exp.status, 0) << exp.out << exp.err;
+  EXPECT_THAT(exp.out, HasSubstr("wrote order.zip"));
+  auto entries = exporter::testing::readZip(work_.file("order.zip"));
+  auto bom = exporter::testing::entryData(entries, "bom.csv");
+  ASSERT_TRUE(bom);
+  auto positions = exporter::testing::entryData(entries, "positions.csv");
+  ASSERT_TRUE(positions);
+  int inOrder = 0;
+  for (const kicad::Item& it : d.Items) {
+    if (it.ExcludedByDesign()) {
+      EXPECT_THAT(*bom, testing::Not(HasSubstr("," + it.LCSC + "\n"))) << it.ID();
+      continue;
+    }
+    ++inOrder;
+    EXPECT_THAT(*bom, HasSubstr("," + std::to_string(it.Quantity) + "," + it.LCSC + "\n")) << it.ID();
+    EXPECT_THAT(*positions, HasSubstr("\n" + it.Designators.front() + ",")) << it.ID();
+  }
+  EXPECT_EQ(std::count(bom->begin(), bom->end(), '\n'), inOrder + 1);
+  for (const auto& e : fs::directory_iterator(work_.path()))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".")) << "no temporary left: " << e.path();
+}
+
+TEST_F(Headless, OnATerminalProgressShowsOnStandardErrorThenGoesAndTheTextHasColour) {
+  REQUIRE_FIXTURES();
+  kicad::Design d = readyBoard("kaseta");
+  e2e::Options o = program({"check", d.PCBPath});
+  o.Cols = 120;
+  o.Rows = 80;
+  auto p = e2e::Program::Start(o);
+  ASSERT_TRUE(p) << p.error().Message();
+  ASSERT_EQ((*p)->WaitExit(std::chrono::seconds(60)), 0) << (*p)->ScreenText();
+  EXPECT_THAT((*p)->Output(), HasSubstr("asking the vendors about the parts… "));
+  EXPECT_FALSE((*p)->Contains("asking the vendors")) << "the progress line is wiped before the report";
+  EXPECT_TRUE((*p)->Contains("ready: ")) << (*p)->ScreenText();
+  EXPECT_THAT((*p)->Output(), HasSubstr("\033[32m✓\033[0m"));
+}
+
+class HeadlessIssues : public Headless {
+ protected:
+  // A copy of a real board where each kind of issue strikes one line item for a run of 100 boards.
+  void SetUp() override {
+    Headless::SetUp();
+    if (testsupport::FixturesDir().empty()) return;
+    std::string board = copyBoard("kaseta");
+    auto d = kicad::Load(board);
+    ASSERT_TRUE(d);
+    std::vector<int> active, withLands;
+    for (size_t i = 0; i < d->Items.size(); ++i) {
+      if (d->Items[i].ExcludedByDesign()) continue;
+      active.push_back(static_cast<int>(i));
+      if (d->Lands.contains(d->Items[i].Footprint) && d->Items[i].Quantity == 1) withLands.push_back(static_cast<int>(i));
+    }
+    ASSERT_GE(withLands.size(), 5u);
+    unassigned = withLands[0];
+    noAsm = withLands[1];
+    outOfStock = withLands[2];
+    shortOne = withLands[3];
+    wrongFootprint = withLands[4];
+    // A value the value reader understands, so a part of another value is a mismatch.
+    mismatch = -1;
+    for (int i : active)
+      if (mismatch < 0 && i != unassigned && !value::Check(d->Items[i].Value, "4.7uF").OK) mismatch = i;
+    ASSERT_GE(mismatch, 0);
+    ASSERT_EQ(std::count(withLands.begin(), withLands.begin() + 5, mismatch), 0);
+    std::map<int, std::string> codes;
+    for (int i : active)
+      if (i != unassigned) codes[i] = "C7" + std::to_string(10000 + i);
+    // A line item that had a code keeps it on the board unless given another; this one must have none.
+    if (!d->Items[unassigned].LCSC.empty()) GTEST_SKIP() << "the fixture's chosen line item already has a code";
+    design = assign(board, codes);
+
+    for (int i : active) {
+      const kicad::Item& it = design.Items[i];
+      if (i == unassigned) continue;
+      fakevendor::CatalogPart p = e2e::readyPart(it, it.LCSC);
+      if (i == outOfStock) p.Stock = 0;
+      if (i == shortOne) p.Stock = 50;
+      if (i == mismatch) p.Desc = "4.7uF";
+      e2e::serve(vendor(), p, i != noAsm);
+    }
+    int boardPads = static_cast<int>(design.Lands.at(design.Items[wrongFootprint].Footprint).size());
+    vendor().AddEasyEDA(design.Items[wrongFootprint].LCSC, e2e::padRowResult(boardPads + 3));
+  }
+
+  kicad::Design design;
+  int unassigned = 0, noAsm = 0, outOfStock = 0, shortOne = 0, mismatch = 0, wrongFootprint = 0;
+};
+
+TEST_F(HeadlessIssues, EachIssueIsNamedAndTheExportRefusedUnlessForced) {
+  REQUIRE_FIXTURES();
+  auto check = run({"check", "-boards", "100", design.PCBPath});
+  ASSERT_EQ(check.status, 1) << check.out << check.err;
+  std::vector<std::pair<int, verdict::itemState>> want = {
+      {unassigned, verdict::stateUnassigned}, {noAsm, verdict::stateNoAsm},
+      {outOfStock, verdict::stateOutOfStock}, {shortOne, verdict::stateShort},
+      {mismatch, verdict::stateMismatch},     {wrongFootprint, verdict::stateWrongFootprint}};
+  for (const auto& [i, state] : want) {
+    std::string id = design.Items[i].ID();
+    bool named = false;
+    std::istringstream lines(check.out);
+    for (std::string line; std::getline(lines, line);)
+      named |= line.starts_with("  " + id + " ") && line.find(stateName(state)) != std::string::npos;
+    EXPECT_TRUE(named) << id << " as " << stateName(state) << " in:\n" << check.out;
+  }
+  EXPECT_THAT(check.out, HasSubstr("assembly stock 50, the order needs 100"));
+  EXPECT_THAT(check.out, HasSubstr("\nnot ready: 6 issues\n"));
+
+  auto refused = run({"export", "-boards", "100", design.PCBPath, "-o", "order.zip"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.err, HasSubstr("export refused: 6 open issues — "));
+  for (const auto& [i, state] : want) EXPECT_THAT(refused.err, HasSubstr(design.Items[i].ID())) << stateName(state);
+  EXPECT_FALSE(fs::exists(work_.file("order.zip")));
+
+  auto forced = run({"export", "-boards", "100", "-force", design.PCBPath, "-o", "order.zip"});
+  EXPECT_EQ(forced.status, 0) << forced.out << forced.err;
+  auto bom = exporter::testing::entryData(exporter::testing::readZip(work_.file("order.zip")), "bom.csv");
+  ASSERT_TRUE(bom);
+  EXPECT_THAT(*bom, HasSubstr(design.Items[noAsm].LCSC)) << "the order holds what the user chose, issues and all";
+}
+
+// The document against the verdict functions themselves, fed the same vendor answers through the
+// same clients.
+TEST_F(HeadlessIssues, JSONAgreesFieldByFieldWithTheVerdicts) {
+  REQUIRE_FIXTURES();
+  auto r = run({"check", "-json", "-boards", "100", design.PCBPath});
+  ASSERT_EQ(r.status, 1) << r.err;
+  json doc = json::parse(r.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << r.out;
+
+  fakevendor::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache_.path());
+  auto catalog = lcsc::NewProvider(lcsc::Client(webjson::New("lcsc", ""), vendor().URL()));
+  auto library = jlcpcb::New(webjson::New("jlcpcb", ""), vendor().URL());
+  auto eda = easyeda::New(vendor().URL(), "");
+  std::deque<part::Part> parts;
+  std::deque<verdict::asmRecord> recs;
+  verdict::Lines lines;
+  for (const kicad::Item& it : design.Items) {
+    verdict::Line l;
+    l.item = &it;
+    l.excluded = it.ExcludedByDesign();
+    if (!l.excluded && !it.LCSC.empty()) {
+      if (auto p = catalog->Detail(it.LCSC)) l.assigned = &parts.emplace_back(*p);
+      auto a = library->Detail(it.LCSC);
+      l.asmRec = &recs.emplace_back(a ? verdict::asmRecord{true, a->Stock, a->Lib, a->MPN} : verdict::asmRecord{});
+      if (auto fp = eda->Fetch(it.LCSC)) {
+        kicad::Fit fit = kicad::LandFit(design.Lands.at(it.Footprint), fp->Lands);
+        l.fit = {fit.Fits, fit.Reason};
+      }
+    }
+    lines.push_back(l);
+  }
+
+  EXPECT_EQ(doc["status"], "issues");
+  EXPECT_EQ(doc["exit"], 1);
+  EXPECT_EQ(doc["boards"], 100);
+  EXPECT_EQ(doc["source"], "lcsc");
+  EXPECT_EQ(doc["design"]["kind"], "board");
+  EXPECT_EQ(doc["design"]["line_items"], design.Items.size());
+  ASSERT_EQ(doc["items"].size(), lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const json& item = doc["items"][i];
+    const verdict::Line& l = lines[i];
+    std::string at = l.item->ID();
+    EXPECT_EQ(item["id"], at);
+    EXPECT_EQ(item["state"], stateName(verdict::stateOf(l, 100))) << at;
+    EXPECT_EQ(item["quantity"], l.item->Quantity) << at;
+    EXPECT_EQ(item["excluded"], l.excluded) << at;
+    if (l.assigned) {
+      EXPECT_EQ(item["part"]["code"], l.assigned->Code) << at;
+      EXPECT_EQ(item["part"]["stock"], l.assigned->Stock) << at;
+      EXPECT_EQ(item["part"]["prices"].size(), l.assigned->Prices.size()) << at;
+    } else {
+      EXPECT_TRUE(item["part"].is_null()) << at;
+    }
+    if (auto s = verdict::stockFor(l, 100)) {
+      EXPECT_EQ(item["stock"]["available"], s->stock) << at;
+      EXPECT_EQ(item["stock"]["needed"], s->need) << at;
+      EXPECT_EQ(item["stock"]["from"], s->assembly ? "assembly" : "shop") << at;
+    } else {
+      EXPECT_TRUE(item["stock"].is_null()) << at;
+    }
+    if (l.asmRec) {
+      EXPECT_EQ(item["assembly"]["found"], l.asmRec->Found) << at;
+    }
+    EXPECT_EQ(item["fit"]["status"] == "does_not_fit", !l.fit.fits) << at;
+  }
+  std::vector<verdict::issue> issues = verdict::issues(lines, 100);
+  ASSERT_EQ(doc["issues"].size(), issues.size());
+  for (size_t k = 0; k < issues.size(); ++k) {
+    EXPECT_EQ(doc["issues"][k]["id"], issues[k].ref);
+    EXPECT_EQ(doc["issues"][k]["state"], stateName(issues[k].kind));
+    EXPECT_EQ(doc["issues"][k]["issue"], issues[k].label);
+    EXPECT_EQ(doc["items"][issues[k].idx]["issue"], issues[k].label);
+  }
+  verdict::runCost cost = verdict::costAt(lines, 100);
+  EXPECT_DOUBLE_EQ(doc["totals"]["parts_usd"].get<double>(), cost.total);
+  EXPECT_EQ(doc["totals"]["complete"], cost.complete);
+  std::vector<exporter::RotationFix> fixes = verdict::orderRotations(lines, design.Placements);
+  ASSERT_EQ(doc["rotations"].size(), fixes.size());
+  for (size_t k = 0; k < fixes.size(); ++k) {
+    EXPECT_EQ(doc["rotations"][k]["designator"], fixes[k].Designator);
+    EXPECT_DOUBLE_EQ(doc["rotations"][k]["cpl_deg"].get<double>(), fixes[k].To);
+  }
+  std::vector<verdict::priceRow> rows = verdict::pricingRows(lines, 100, 0);
+  ASSERT_EQ(doc["pricing"].size(), rows.size());
+  for (size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(doc["pricing"][k]["boards"], rows[k].Boards);
+}
+
+TEST_F(Headless, OfflineUsesOnlyTheCacheAndNamesWhatItCouldNotCheck) {
+  REQUIRE_FIXTURES();
+  kicad::Design d = readyBoard("kaseta");
+
+  auto cold = run({"check", "-offline", d.PCBPath});
+  EXPECT_EQ(cold.status, 3) << cold.out << cold.err;
+  EXPECT_EQ(vendor().Count(), 0) << "offline asks no vendor";
+  EXPECT_THAT(cold.out, HasSubstr("offline, only cached replies were used"));
+  std::set<std::string> codes;
+  for (const kicad::Item& it : d.Items)
+    if (!it.ExcludedByDesign()) codes.insert(it.LCSC);
+  for (const std::string& code : codes) EXPECT_THAT(cold.out, HasSubstr(" " + code + " ")) << code;
+  EXPECT_THAT(cold.out, HasSubstr("\nnot checked: "));
+
+  auto refused = run({"export", "-offline", d.PCBPath, "-o", "order.zip"});
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_THAT(refused.err, HasSubstr("could not be verified"));
+  EXPECT_FALSE(fs::exists(work_.file("order.zip")));
+
+  auto online = run({"check", d.PCBPath});
+  ASSERT_EQ(online.status, 0) << online.out;
+  int asked = vendor().Count();
+  auto warm = run({"check", "-offline", d.PCBPath});
+  EXPECT_EQ(warm.status, 0) << warm.out;
+  EXPECT_EQ(vendor().Count(), asked);
+}
+
+TEST_F(Headless, UnreachableVendorsCannotCheckButANewDesignStillLoads) {
+  REQUIRE_FIXTURES();
+  kicad::Design d = readyBoard("kaseta");
+  vendor().Stop();
+  auto r = run({"check", "-json", d.PCBPath});
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  json doc = json::parse(r.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << r.out;
+  EXPECT_EQ(doc["status"], "unchecked");
+  EXPECT_FALSE(doc["unchecked"].empty());
+  for (const json& item : doc["items"])
+    if (!item["excluded"].get<bool>()) {
+      EXPECT_EQ(item["state"], "ok") << "an unanswered look-up is no verdict";
+    }
+}
+
+TEST_F(Headless, UsageMistakesAndUnreadableDesigns) {
+  REQUIRE_FIXTURES();
+  std::string board = copyBoard("kaseta");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"check"}, 2, "taldrun check: no design given"},
+      {{"check", "-boards", "none", board}, 2, "invalid value \"none\" for -boards"},
+      {{"check", "-source", "digikey", board}, 2, "unknown source \"digikey\" (have: lcsc, jlcpcb)"},
+      {{"export", board}, 2, "no order file given: -o ORDER.zip"},
+      {{"check", "-nope", board}, 2, "flag provided but not defined: -nope"},
+      {{"check", work_.file("missing.kicad_pcb")}, 3, "error: "},
+      {{"export", work_.file("missing.kicad_pcb"), "-o", "x.zip"}, 3, "error: "},
+  };
+  for (const Case& c : cases) {
+    auto r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << testing::PrintToString(c.args) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.err)) << testing::PrintToString(c.args);
+    EXPECT_TRUE(r.out.empty()) << testing::PrintToString(c.args) << r.out;
+  }
+  EXPECT_FALSE(fs::exists(work_.file("x.zip")));
+  EXPECT_EQ(vendor().Count(), 0);
+}
+
+TEST_F(Headless, TheInteractiveProgramsCommandLineIsUnchanged) {
+  auto version = run({"-version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "taldrun 0.3.1\n");
+  auto help = run({"-h"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.err, HasSubstr("Usage: taldrun [flags] [board | project folder | bom.csv [placement.csv]]"));
+  EXPECT_THAT(help.err, HasSubstr("taldrun check [flags] DESIGN"));
+  auto wrong = run({"-nope"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_THAT(wrong.err, HasSubstr("flag provided but not defined: -nope"));
+}
+
+}  // namespace

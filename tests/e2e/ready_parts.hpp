@@ -1,0 +1,75 @@
+#pragma once
+// Vendor records for a design's part codes, served by the fake vendor: by default every code is a
+// Basic part in both catalogs, plentiful, cheap, described by its line item's value, with the
+// board's own pads as its vendor footprint, so the line item is ready. Tests change single records
+// to make the issues they want.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "fakevendor/catalog.hpp"
+#include "fakevendor/fakevendor.hpp"
+#include "kicad/design.hpp"
+
+namespace e2e {
+
+inline fakevendor::CatalogPart readyPart(const kicad::Item& it, const std::string& code) {
+  fakevendor::CatalogPart p;
+  p.Code = code;
+  p.MPN = "MPN-" + code;
+  p.Brand = "Fakebrand";
+  p.Package = it.Footprint;
+  p.Desc = it.Value;
+  p.Category = "Test parts";
+  p.ParentCat = "Test";
+  p.Stock = 1'000'000;
+  p.MinBuy = 1;
+  p.Prices = {{1, 0.0125}, {100, 0.008}, {1000, 0.005}};
+  p.LibType = "base";
+  return p;
+}
+
+// Serves `p` in the shop's catalog and, when `inLibrary`, in the assembler's library.
+inline void serve(fakevendor::Server& server, const fakevendor::CatalogPart& p, bool inLibrary = true) {
+  server.AddLCSC(fakevendor::LCSCProduct(p));
+  if (inLibrary) server.AddJLCPCB(fakevendor::JLCPCBComponent(p));
+}
+
+// A vendor footprint ("result" of the component service) with these pads; the service counts in
+// units of 10 mil around an origin of its own.
+inline std::string footprintResult(const std::vector<kicad::Land>& lands) {
+  constexpr double unit = 0.254, ox = 4000, oy = 3000;
+  nlohmann::json shapes = nlohmann::json::array();
+  for (const kicad::Land& l : lands)
+    shapes.push_back("PAD~" + std::string(l.Round ? "ELLIPSE" : "RECT") + "~" + std::to_string(ox + l.X / unit) + "~" +
+                     std::to_string(oy + l.Y / unit) + "~" + std::to_string(l.W / unit) + "~" +
+                     std::to_string(l.H / unit) + "~1~~" + l.Name + "~" + (l.Hole ? "1" : "0") + "~~0");
+  nlohmann::json head = {{"x", ox}, {"y", oy}};
+  return nlohmann::json{{"packageDetail", {{"dataStr", {{"head", head}, {"shape", shapes}}}}}}.dump();
+}
+
+// `count` small pads in a row.
+inline std::string padRowResult(int count) {
+  std::vector<kicad::Land> lands;
+  for (int i = 0; i < count; ++i) {
+    kicad::Land& l = lands.emplace_back();
+    l.Name = std::to_string(i + 1);
+    l.X = 1.27 * i;
+    l.W = 0.8;
+    l.H = 1.0;
+  }
+  return footprintResult(lands);
+}
+
+// Serves a ready record for the code of every line item in the order, and the board's own pads
+// as the vendor footprint of those that sit on lands.
+inline void serveReady(fakevendor::Server& server, const kicad::Design& d) {
+  for (const kicad::Item& it : d.Items) {
+    if (it.LCSC.empty() || it.ExcludedByDesign()) continue;
+    serve(server, readyPart(it, it.LCSC));
+    if (auto lands = d.Lands.find(it.Footprint); lands != d.Lands.end() && !lands->second.empty())
+      server.AddEasyEDA(it.LCSC, footprintResult(lands->second));
+  }
+}
+
+}  // namespace e2e

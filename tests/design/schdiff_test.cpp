@@ -203,19 +203,16 @@ TEST(SchDiff, KiCad6And7ProjectsShowOnlyRealDifferences) {
       {"smartknob-view-base", "",
        {{"C9", "pcb part code"}, {"C10", "pcb part code"}, {"C16", "pcb part code"}, {"C18", "pcb part code"},
         {"C24", "pcb part code"}, {"C26", "pcb part code"}}},
-      // Four silkscreen labels live only on the board; four resistor values were changed in the
-      // schematic and not carried over to the board (3.32k vs 10k, 49.9k vs 5.62k, 80k and DNP vs R).
-      {"bitaxe-max-v2", "",
-       {{"KIBUZZARD-6387EEBE", "pcb not in schematic"}, {"KIBUZZARD-6387EECB", "pcb not in schematic"},
-        {"KIBUZZARD-6392B1E5", "pcb not in schematic"}, {"KIBUZZARD-6392B20F", "pcb not in schematic"},
-        {"R14", "pcb value"}, {"R15", "pcb value"}, {"R16", "pcb value"}, {"R17", "pcb value"}}},
-      // The open-hardware logo lives only on the board.
-      {"tkey-tk1", "", {{"REF**", "pcb not in schematic"}}},
-      // A label lives only on the board; J1's footprint was swapped on the board alone.
-      {"ctf2023-badge", "", {{"KIBUZZARD-637CA201", "pcb not in schematic"}, {"J1", "pcb footprint"}}},
+      // Four resistor values were changed in the schematic and not carried over to the board
+      // (3.32k vs 10k, 49.9k vs 5.62k, 80k and DNP vs R). Its silkscreen labels live only on the
+      // board and are no difference.
+      {"bitaxe-max-v2", "", {{"R14", "pcb value"}, {"R15", "pcb value"}, {"R16", "pcb value"}, {"R17", "pcb value"}}},
+      // The open-hardware logo lives only on the board: no difference.
+      {"tkey-tk1", "", {}},
+      // J1's footprint was swapped on the board alone.
+      {"ctf2023-badge", "", {{"J1", "pcb footprint"}}},
       // The shipped BOM lists both switches as BOOT, while SW2 is RESET in schematic and board.
-      {"ctf2023-badge", "production/BOM-rp-micro.csv",
-       {{"KIBUZZARD-637CA201", "pcb not in schematic"}, {"SW2", "bom value"}, {"J1", "sch footprint stale"}}},
+      {"ctf2023-badge", "production/BOM-rp-micro.csv", {{"SW2", "bom value"}, {"J1", "sch footprint stale"}}},
   };
   for (const auto& w : wants) {
     SCOPED_TRACE(std::string(w.project) + " " + w.bom);

@@ -50,9 +50,7 @@ class Export : public e2e::AppTest {
   }
 
   std::string copyProject(const std::string& project) {
-    std::filesystem::copy(testsupport::FixturesDir() + "/kicad/" + project, work_.path(),
-                          std::filesystem::copy_options::recursive);
-    return testsupport::BoardOf(work_.path());
+    return testsupport::CopyProject(testsupport::FixturesDir() + "/kicad/" + project, work_.path());
   }
 
   testsupport::TempDir work_, bin_;

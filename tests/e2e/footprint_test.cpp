@@ -32,8 +32,7 @@ class Footprints : public e2e::AppTest {
   // tt-demoboard copied, with the 1k resistors on the recorded 0402 resistor's code (it fits)
   // and the 1M resistors on the recorded SOT-223 regulator's code (4 pads on a 2-pad land).
   std::string copyBoard() {
-    fs::copy(testsupport::FixturesDir() + "/kicad/tt-demoboard", work_.path(), fs::copy_options::recursive);
-    std::string board = testsupport::BoardOf(work_.path());
+    std::string board = testsupport::CopyProject(testsupport::FixturesDir() + "/kicad/tt-demoboard", work_.path());
     std::string text = base::ReadFile(board).value_or("");
     text = replaceAll(text, "\"C202394\"", "\"C25744\"");
     text = replaceAll(text, "\"C138033\"", "\"C6186\"");

@@ -52,11 +52,7 @@ class Headless : public e2e::AppTest {
 
   // The fixture board copied into the work folder; its path.
   std::string copyBoard(const std::string& project) {
-    fs::copy(testsupport::FixturesDir() + "/kicad/" + project, work_.path(), fs::copy_options::recursive);
-    // The shared fixtures are read-only and a copy keeps that; the copy is the user's own board.
-    for (const auto& e : fs::recursive_directory_iterator(work_.path()))
-      fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
-    return testsupport::BoardOf(work_.path());
+    return testsupport::CopyProject(testsupport::FixturesDir() + "/kicad/" + project, work_.path());
   }
 
   // Gives line items in the order the codes of `codes` (by index) through the board writer, and

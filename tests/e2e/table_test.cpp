@@ -31,9 +31,7 @@ class Table : public e2e::AppTest {
 
   // The fixture project's files copied into the work folder; the copied board's path.
   std::string copyProject(const std::string& project) {
-    std::filesystem::copy(testsupport::FixturesDir() + "/kicad/" + project, work_.path(),
-                          std::filesystem::copy_options::recursive);
-    return testsupport::BoardOf(work_.path());
+    return testsupport::CopyProject(testsupport::FixturesDir() + "/kicad/" + project, work_.path());
   }
 
   static bool titleIs(const e2e::Program& p, const std::string& title) {

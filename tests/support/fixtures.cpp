@@ -16,6 +16,13 @@ std::string FixturesDir() {
   return "";
 }
 
+std::string CopyProject(const std::string& projectDir, const std::string& dir) {
+  fs::copy(projectDir, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+  return BoardOf(dir);
+}
+
 std::string SourceDir() { return TALDRUN_SOURCE_DIR; }
 
 std::vector<std::string> KicadProjects() {

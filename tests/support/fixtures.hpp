@@ -27,6 +27,9 @@ std::vector<std::string> KicadProjects();
 std::string CaseName(const std::string& projectDir);
 // The one .kicad_pcb file in a fixture project folder.
 std::string BoardOf(const std::string& projectDir);
+// A fixture project's files copied into `dir`, writable as a user's own board is (the shared
+// fixtures are read-only and a plain copy keeps that); returns the copied board's path.
+std::string CopyProject(const std::string& projectDir, const std::string& dir);
 
 // A fresh temporary folder removed when the object goes away.
 class TempDir {

@@ -43,9 +43,7 @@ inline std::string fixture(const std::string& relative) {
 
 // The files of a fixture project copied into `dir`; returns the copied board's path.
 inline std::string copyProject(const testsupport::TempDir& dir, const std::string& project) {
-  namespace fs = std::filesystem;
-  fs::copy(fixture(project), dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  return testsupport::BoardOf(dir.path());
+  return testsupport::CopyProject(fixture(project), dir.path());
 }
 
 }  // namespace tuitest

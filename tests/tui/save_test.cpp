@@ -176,8 +176,7 @@ class UntouchedSave : public ::testing::TestWithParam<std::string> {};
 TEST_P(UntouchedSave, LeavesTheBoardAsItWasApartFromEmptyCodeSlots) {
   REQUIRE_FIXTURES();
   testsupport::TempDir dir;
-  std::filesystem::copy(GetParam(), dir.path(), std::filesystem::copy_options::recursive);
-  std::string board = testsupport::BoardOf(dir.path());
+  std::string board = testsupport::CopyProject(GetParam(), dir.path());
   std::string original = base::ReadFile(board).value();
   auto before = kicad::LoadProject(board);
   ASSERT_TRUE(before) << before.error().Message();

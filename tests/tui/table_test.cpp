@@ -203,16 +203,15 @@ TEST(TableState, StatesFollowCodesRecordsLookUpsAndExclusion) {
   EXPECT_EQ(stateOf(m, 4), stateExcluded);
   EXPECT_EQ(stateOf(m, 99), stateUnassigned);
 
-  // "x" on a do-not-populate item brings it back; its note still says so.
+  // "x" on a do-not-populate item changes nothing: the board's choice stands, and it says so.
   m.items[4].DNP = true;
   m.items[4].LCSC.clear();
   m.cursor = 4;
   press(m, "x");
-  EXPECT_FALSE(m.isExcluded(4));
-  EXPECT_EQ(stateOf(m, 4), stateUnassigned);
-  EXPECT_NE(rowView(m, 4, text::Line(" │ ")).Plain().find("do not populate"), std::string::npos);
-  press(m, "x");
+  EXPECT_TRUE(m.isExcluded(4));
   EXPECT_EQ(stateOf(m, 4), stateExcluded);
+  EXPECT_NE(m.flash.find("do-not-populate parts are kept as the board has them"), std::string::npos);
+  EXPECT_NE(rowView(m, 4, text::Line(" │ ")).Plain().find("do not populate"), std::string::npos);
 }
 
 TEST(TableRows, MarkersNotesAndCellStyles) {

@@ -328,7 +328,8 @@ Cmd updateQty(Model& m, const term::KeyMsg& key) {
     f.Blur();
   } else if (k == "tab" || k == "enter") {
     f.Blur();
-    std::string_view t = base::TrimSpace(f.Value());
+    // Kept as a string: Value() hands back a temporary, and a view of it would dangle.
+    std::string t(base::TrimSpace(f.Value()));
     int n = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
     if (t.empty()) {

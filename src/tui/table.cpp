@@ -75,10 +75,8 @@ int offsetOf(const Model& m) { return std::clamp(m.hoff, 0, maxHoff(m)); }
 }  // namespace
 
 part::LibKind libOf(const Model& m, int i) {
-  const part::Part* p = assignedPart(m, i);
-  if (p && part::Known(p->Lib)) return p->Lib;
-  if (auto rec = m.asm_.find(m.items[i].LCSC); rec != m.asm_.end()) return rec->second.Lib;
-  return part::Unknown;
+  auto rec = m.asm_.find(m.items[i].LCSC);
+  return verdict::libraryClass(assignedPart(m, i), rec != m.asm_.end() ? &rec->second : nullptr);
 }
 
 stateLook stateDecor(itemState s) {

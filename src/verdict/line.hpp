@@ -17,6 +17,14 @@ struct asmRecord {
   std::string MPN;
 };
 
+// A part's library class: the catalog record's when it knows one, else the assembler's own
+// answer (a shop record may not know the class); Unknown when neither tells.
+inline part::LibKind libraryClass(const part::Part* assigned, const asmRecord* asmRec) {
+  if (assigned != nullptr && part::Known(assigned->Lib)) return assigned->Lib;
+  if (asmRec != nullptr && asmRec->Found) return asmRec->Lib;
+  return part::Unknown;
+}
+
 // Whether the vendor's pad layout fits the land the part sits on; fits until proven otherwise.
 struct fitVerdict {
   bool fits = true;

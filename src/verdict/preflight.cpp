@@ -137,11 +137,7 @@ libraryTally libraryOf(const Lines& lines) {
   libraryTally t;
   for (const Line& l : lines) {
     if (l.excluded) continue;
-    part::LibKind lib = part::Unknown;
-    if (l.assigned != nullptr) lib = l.assigned->Lib;
-    // A shop record may not know the class; the assembler's own answer does.
-    if (!part::Known(lib) && l.asmRec != nullptr && l.asmRec->Found) lib = l.asmRec->Lib;
-    switch (lib) {
+    switch (libraryClass(l.assigned, l.asmRec)) {
       case part::Basic:
         ++t.basic;
         break;

@@ -2,6 +2,7 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -23,10 +24,22 @@ struct PackageRule {
 const std::vector<PackageRule>& packageRules() {
   static const std::vector<PackageRule> rules = [] {
     const std::pair<const char*, double> table[] = {
-        {"(?i)^SOT-223", 180}, {"(?i)^SOT-23", 180},  {"(?i)^SOT-89", 180},   {"(?i)^SOT-143", 180},
-        {"(?i)^SOT-3[56]3", 180}, {"(?i)^D_SOD-(123|323|523)", 180}, {"(?i)^SOIC-", 270},
-        {"(?i)^SSOP-", 270},   {"(?i)^TSSOP-", 270}, {"(?i)^HTSSOP-", 270}, {"(?i)^MSOP-", 270},
-        {"(?i)^VSSOP-", 270},  {"(?i)^TSOP-", 270},
+        {"(?i)^SOT-223", 180},  // C6186's pads agree
+        {"(?i)^SOT-23", 180},   // C8545 and C9972 (top and bottom), C82173 (SOT-23-6) agree
+        {"(?i)^SOT-89", 180},
+        {"(?i)^SOT-143", 180},
+        {"(?i)^SOT-3[56]3", 180},
+        // No turn: pin 1, the cathode, sits on the same side in the board's footprints and the
+        // vendor's. The pads of C2828420 and C8598 (SOD-123) and of C57759 (SOD-323, top and
+        // bottom) all say so, none the half turn this row once gave, which reversed the diodes.
+        {"(?i)^D_SOD-(123|323|523)", 0},
+        {"(?i)^SOIC-", 270},
+        {"(?i)^SSOP-", 270},
+        {"(?i)^TSSOP-", 270},
+        {"(?i)^HTSSOP-", 270},
+        {"(?i)^MSOP-", 270},  // C113367's pads agree
+        {"(?i)^VSSOP-", 270},
+        {"(?i)^TSOP-", 270},
     };
     std::vector<PackageRule> out;
     for (const auto& [pattern, offset] : table) out.push_back({std::make_unique<RE2>(pattern), offset});
@@ -35,15 +48,41 @@ const std::vector<PackageRule>& packageRules() {
   return rules;
 }
 
+// Families whose parts the vendor draws with pin 1 in different places.
+const std::vector<std::unique_ptr<RE2>>& varyingFamilies() {
+  static const std::vector<std::unique_ptr<RE2>> families = [] {
+    const char* patterns[] = {
+        // C82173 has pins 1-3 up the right side, C42422128 along the bottom: a quarter turn apart.
+        "(?i)^SOT-23-6",
+        // C12084 has pins 1-4 along the bottom, C163255 down the left side.
+        "(?i)^SOIC-8",
+        // C60708 (TSSOP-14) has pins 1-7 along the bottom, C2652953 down the left side.
+        "(?i)^TSSOP-",
+        // The one part seen, C96225, is drawn a half turn from what its row gives.
+        "(?i)^SOT-363",
+    };
+    std::vector<std::unique_ptr<RE2>> out;
+    for (const char* p : patterns) out.push_back(std::make_unique<RE2>(p));
+    return out;
+  }();
+  return families;
+}
+
+// Every frame of the Export tab asks about every placement, while a design has a handful of
+// libraries and far fewer package names than placements: each name is matched once.
+template <class T, class Match>
+T remembered(std::unordered_map<std::string, T>& known, std::string_view name, Match match) {
+  if (auto at = known.find(std::string(name)); at != known.end()) return at->second;
+  T answer = match();
+  if (known.size() < 4096) known.emplace(name, answer);
+  return answer;
+}
+
 // Footprints from the assembler's or its part vendors' libraries are already drawn their way.
 bool vendorLibrary(std::string_view library) {
   static const RE2 pattern("(?i)easyeda|jlc|lcsc");
-  // Every frame of the Export tab asks this for every placement, of a handful of libraries.
   thread_local std::unordered_map<std::string, bool> known;
-  if (auto at = known.find(std::string(library)); at != known.end()) return at->second;
-  bool vendor = RE2::PartialMatch(library, pattern);
-  if (known.size() < 4096) known.emplace(library, vendor);
-  return vendor;
+  return remembered(known, library, [&] { return RE2::PartialMatch(library, pattern); });
 }
 
 // The design rotation seen as the assembler sees it, with a family offset applied: a bottom-side
@@ -54,18 +93,27 @@ double withOffset(bool bottom, double rotation, double offset) {
 
 }  // namespace
 
+std::optional<RotationRule> rotationRule(std::string_view package) {
+  thread_local std::unordered_map<std::string, std::optional<RotationRule>> known;
+  return remembered(known, package, [&]() -> std::optional<RotationRule> {
+    for (const PackageRule& r : packageRules())
+      if (RE2::PartialMatch(package, *r.pattern)) return RotationRule{r.pattern->pattern(), r.offset};
+    return std::nullopt;
+  });
+}
+
 std::optional<double> rotationOffset(std::string_view package) {
-  // A design has far fewer package names than placements; each is matched against the table once.
-  thread_local std::unordered_map<std::string, std::optional<double>> known;
-  if (auto at = known.find(std::string(package)); at != known.end()) return at->second;
-  std::optional<double> offset;
-  for (const PackageRule& r : packageRules())
-    if (RE2::PartialMatch(package, *r.pattern)) {
-      offset = r.offset;
-      break;
-    }
-  if (known.size() < 4096) known.emplace(package, offset);
-  return offset;
+  auto rule = rotationRule(package);
+  return rule ? std::optional<double>(rule->offset) : std::nullopt;
+}
+
+bool rotationGuessed(std::string_view package, std::string_view library) {
+  thread_local std::unordered_map<std::string, bool> known;
+  bool varies = remembered(known, package, [&] {
+    return std::any_of(varyingFamilies().begin(), varyingFamilies().end(),
+                       [&](const auto& family) { return RE2::PartialMatch(package, *family); });
+  });
+  return varies && !vendorLibrary(library);
 }
 
 double normalizeRotation(double degrees) {

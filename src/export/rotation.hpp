@@ -28,8 +28,21 @@ struct RotationFix {
   bool operator==(const RotationFix&) const = default;
 };
 
+// One row of the assembler's offset table: the package-name pattern and the offset it gives.
+struct RotationRule {
+  std::string_view pattern;
+  double offset = 0;
+};
+// The first row whose pattern matches the start of the package name (any letter case).
+std::optional<RotationRule> rotationRule(std::string_view package);
 // The assembler's offset for the package family the name starts with (any letter case).
 std::optional<double> rotationOffset(std::string_view package);
+
+// Whether the vendor draws parts of this package family with pin 1 in different places, so that
+// no offset by name is right for all of them: the table's rotation for such a placement is a guess
+// until the part's own vendor footprint is seen. Footprints from the vendor libraries are drawn
+// the vendor's way already and get no offset, so for them nothing is guessed.
+bool rotationGuessed(std::string_view package, std::string_view library);
 
 // `degrees` brought into [0, 360).
 double normalizeRotation(double degrees);

@@ -34,11 +34,12 @@ std::vector<std::string> listing(const std::string& dir) {
 }
 
 // The assembler's published zero-angle differences of package families, written out here so the
-// expectation does not come from the code under test.
+// expectation does not come from the code under test. SOD diodes need no turn: the vendor's pads
+// put their cathode on the same side as the board's footprints do.
 double publishedOffset(const kicad::Placement& p) {
   static const std::pair<const char*, double> families[] = {
       {"sot-223", 180}, {"sot-23", 180}, {"sot-89", 180}, {"sot-143", 180}, {"sot-353", 180}, {"sot-363", 180},
-      {"d_sod-123", 180}, {"d_sod-323", 180}, {"d_sod-523", 180}, {"soic-", 270}, {"ssop-", 270}, {"tssop-", 270},
+      {"d_sod-123", 0}, {"d_sod-323", 0}, {"d_sod-523", 0}, {"soic-", 270}, {"ssop-", 270}, {"tssop-", 270},
       {"htssop-", 270}, {"msop-", 270}, {"vssop-", 270}, {"tsop-", 270}};
   std::string lib = base::ToLower(p.PackageLib), pkg = base::ToLower(p.Package);
   for (const char* vendor : {"easyeda", "jlc", "lcsc"})

@@ -85,7 +85,8 @@ TEST(Rotation, AutomaticCorrection) {
       {"negative design rotation", "R_0603_1608Metric", "", false, -90, 270},
       {"small letters", "sot-223-3", "", false, 0, 180},
       {"not at the start", "XSOT-23", "", false, 10, 10},
-      {"SOD-123 diode", "D_SOD-123", "Diode_SMD", false, 0, 180},
+      {"SOD-123 diode: no turn", "D_SOD-123", "Diode_SMD", false, 90, 90},
+      {"bottom SOD-323 diode", "D_SOD-323", "Diode_SMD", true, -90, 270},
       {"SOD-80 has no row", "D_SOD-80", "Diode_SMD", false, 0, 0},
       {"full turns", "R_0603", "", false, 720.5, 0.5},
   };
@@ -98,9 +99,34 @@ TEST(Rotation, TableRows) {
   EXPECT_EQ(rotationOffset("SOT-363_SC-70-6"), 180);
   EXPECT_EQ(rotationOffset("HTSSOP-16"), 270);
   EXPECT_EQ(rotationOffset("VSSOP-8"), 270);
-  EXPECT_EQ(rotationOffset("D_SOD-323"), 180);
+  EXPECT_EQ(rotationOffset("D_SOD-323"), 0);
   EXPECT_FALSE(rotationOffset("D_SOD-923").has_value());
   EXPECT_FALSE(rotationOffset("QFN-32").has_value());
+  // The row itself, for reading the table against evidence: the first match wins.
+  EXPECT_EQ(rotationRule("SOT-23-6")->pattern, "(?i)^SOT-23");
+  EXPECT_EQ(rotationRule("sot-223")->pattern, "(?i)^SOT-223");
+  EXPECT_FALSE(rotationRule("R_0603").has_value());
+}
+
+TEST(Rotation, FamiliesDrawnSeveralWaysAreGuessed) {
+  struct Case {
+    const char* package;
+    const char* library;
+    bool guessed;
+  };
+  const Case cases[] = {
+      {"SOT-23-6", "Package_TO_SOT_SMD", true},
+      {"sot-23-6_handsoldering", "", true},
+      {"SOIC-8_3.9x4.9mm_P1.27mm", "Package_SO", true},
+      {"TSSOP-20_4.4x6.5mm_P0.65mm", "Package_SO", true},
+      {"SOT-363_SC-70-6", "Package_TO_SOT_SMD", true},
+      {"SOT-23-6", "JLCPCB_parts", false},  // the vendor's own drawing
+      {"SOT-23", "Package_TO_SOT_SMD", false},
+      {"SOIC-16_3.9x9.9mm_P1.27mm", "Package_SO", false},
+      {"D_SOD-123", "Diode_SMD", false},
+      {"R_0402_1005Metric", "Resistor_SMD", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rotationGuessed(c.package, c.library), c.guessed) << c.package << " " << c.library;
 }
 
 TEST(Rotation, Normalisation) {

@@ -1,14 +1,19 @@
-// The rotation the vendor's pads call for, against the rule table, on every placement of the real
-// boards whose footprint the recorded vendor footprints cover: the parts whose own codes were
-// recorded, and the parts of the same package families.
+// The rule table against the vendor's pads: every recorded vendor footprint is paired with the
+// board footprints of the same package on the real boards, top and bottom side, and with the
+// footprints that carry its own code. For each pairing the rotation the vendor's pads call for is
+// compared with the table's; a part confirms its table row when its pads agree on every placement,
+// and contradicts it when they agree on none. The agreement is printed row by row, so a change of
+// the table can be read against the evidence.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <set>
-#include <utility>
+#include <string>
+#include <vector>
 
 #include <re2/re2.h>
 
@@ -16,123 +21,189 @@
 #include "base/paths.hpp"
 #include "easyeda/easyeda.hpp"
 #include "export/rotation.hpp"
+#include "kicad/padalign.hpp"
 #include "kicad/pcb.hpp"
 #include "support/fixtures.hpp"
 
 namespace exporter {
 namespace {
 
-std::vector<kicad::Land> vendorLands(const std::string& code) {
-  auto text = base::ReadFile(testsupport::FixturesDir() + "/vendor/easyeda/" + code + ".raweasy.json");
-  if (!text) return {};
-  auto fp = easyeda::parse(code, *text);
-  return fp ? fp->Lands : std::vector<kicad::Land>{};
+// The package a board footprint name or a vendor footprint title stands for, as both spell it:
+// "SOD-123" for "D_SOD-123", "SOT-23-3" for KiCad's "SOT-23", "R0402" for "R_0402_1005Metric".
+std::string packageKey(std::string_view name) {
+  std::string key(name.substr(name.rfind(':') == std::string_view::npos ? 0 : name.rfind(':') + 1));
+  std::string letter, size;
+  if (RE2::PartialMatch(key, R"(^([RCL])_?(\d{4})(?:_|$))", &letter, &size)) return letter + size;
+  RE2::Replace(&key, "^D_", "");
+  key = key.substr(0, key.find('_'));
+  RE2::Replace(&key, "-1EP$", "");
+  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
+  return key == "SOT-23" ? "SOT-23-3" : key;
 }
 
-std::vector<std::string> allBoards() {
-  std::vector<std::string> out;
-  for (const char* folder : {"/kicad/", "/kicad-6-7/"}) {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(testsupport::FixturesDir() + folder, ec))
-      if (e.is_directory()) out.push_back(testsupport::BoardOf(e.path().string()));
+struct VendorPart {
+  std::string code, title;
+  std::vector<kicad::Land> lands;
+};
+
+std::vector<VendorPart> recordedParts() {
+  std::vector<VendorPart> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(testsupport::FixturesDir() + "/vendor/easyeda", ec)) {
+    std::string file = e.path().filename().string();
+    if (!file.ends_with(".raweasy.json")) continue;
+    std::string code = file.substr(0, file.find('.'));
+    auto text = base::ReadFile(e.path().string());
+    auto fp = text ? easyeda::parse(code, *text) : base::Result<easyeda::Footprint>(base::Error("unreadable"));
+    if (fp) out.push_back({code, fp->Package, fp->Lands});
   }
-  std::sort(out.begin(), out.end());
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.code < b.code; });
   return out;
 }
 
-// Board footprint names of the package families the recorded vendor footprints show.
-struct Family {
-  const char* pattern;
-  std::vector<std::string> codes;
-};
-const std::vector<Family>& families() {
-  static const std::vector<Family> f = {
-      {"(?i)^SOT-23(-3)?(_|$)", {"C8545", "C9972"}},
-      {"(?i)^SOT-23-6", {"C82173", "C42422128"}},
-      {"(?i)^SOT-363", {"C96225"}},
-      {"(?i)^SOT-223", {"C6186"}},
-      {"(?i)^SOIC-8_", {"C12084", "C163255"}},
-      {"(?i)^TSSOP-14_", {"C60708", "C2652953"}},
-      {"(?i)^MSOP-8_", {"C113367"}},
-      {"(?i)^D_SOD-123$", {"C2828420", "C8598"}},
-      {"(?i)^D_SOD-323", {"C57759"}},
-      {"(?i)^QFN-16-1EP_3x3mm", {"C22446580"}},
-      {"(?i)^TQFP-32_", {"C14877"}},
-      {"(?i)^QFN-56", {"C2040"}},
-      {"(?i)^[RC]_0402", {"C25744", "C1525"}},
-  };
-  return f;
+std::vector<kicad::Component> boardFootprints() {
+  std::vector<kicad::Component> out;
+  for (const std::string& project : testsupport::KicadProjects())
+    if (auto p = kicad::LoadProject(testsupport::BoardOf(project)))
+      out.insert(out.end(), p->Components.begin(), p->Components.end());
+  return out;
 }
 
+// How one vendor part's pads meet one table row on one side of the board.
 struct Tally {
   int agree = 0, disagree = 0;
-  std::set<std::string> examples;
+  std::string example;
 };
 
-void compare(const kicad::Component& c, const std::string& code, std::map<std::string, Tally>& out, bool& any) {
-  std::vector<kicad::Land> vendor = vendorLands(code);
-  if (vendor.empty() || c.Lands.empty()) return;
-  bool bottom = c.Layer == "bottom";
-  auto pads = padRotation(c.Lands, vendor, bottom, c.Rot);
-  if (!pads) return;
-  double rule = correctRotation(c.Footprint, c.FootprintLib, bottom, c.Rot);
-  std::string key = base::Sprintf("%s · %s · %s", c.Footprint, code, c.Layer);
-  Tally& t = out[key];
-  (std::abs(*pads - rule) < 1e-6 ? t.agree : t.disagree)++;
-  if (t.examples.size() < 2) t.examples.insert(base::Sprintf("%s@%.0f: pads %.0f rule %.0f", c.Ref, c.Rot, *pads, rule));
-  any = true;
+// Everything the pairings showed, by table row ("no row" for packages the table leaves alone),
+// then by part code and side.
+struct Study {
+  std::map<std::string, std::map<std::string, std::map<std::string, Tally>>> rows;
+  std::set<std::string> unpaired;  // parts with no board footprint of their package
+
+  // The parts whose pads agree with the row on every placement, and those that agree on none.
+  std::pair<std::set<std::string>, std::set<std::string>> verdicts(const std::string& row) const {
+    std::set<std::string> confirm, contradict;
+    auto it = rows.find(row);
+    if (it == rows.end()) return {};
+    for (const auto& [code, sides] : it->second) {
+      int agree = 0, disagree = 0;
+      for (const auto& [side, t] : sides) agree += t.agree, disagree += t.disagree;
+      if (disagree == 0) confirm.insert(code);
+      if (agree == 0) contradict.insert(code);
+    }
+    return {confirm, contradict};
+  }
+};
+
+std::string rowName(std::string_view footprint) {
+  auto rule = rotationRule(footprint);
+  return rule ? base::Sprintf("%s → %g", std::string(rule->pattern), rule->offset) : std::string("no row → 0");
 }
 
-std::string table(const std::map<std::string, Tally>& rows) {
-  std::string s;
-  for (const auto& [key, t] : rows) {
-    s += base::Sprintf("| %s | %d | %d |", key, t.agree, t.disagree);
-    for (const std::string& e : t.examples) s += " " + e + ";";
-    s += "\n";
+Study study() {
+  Study s;
+  std::vector<kicad::Component> boards = boardFootprints();
+  for (const VendorPart& part : recordedParts()) {
+    bool paired = false;
+    for (const kicad::Component& c : boards) {
+      if (c.LCSC != part.code && packageKey(c.Footprint) != packageKey(part.title)) continue;
+      bool bottom = c.Layer == "bottom";
+      auto pads = padRotation(c.Lands, part.lands, bottom, c.Rot);
+      if (!pads) continue;
+      paired = true;
+      double rule = correctRotation(c.Footprint, c.FootprintLib, bottom, c.Rot);
+      Tally& t = s.rows[rowName(c.Footprint)][part.code][c.Layer];
+      (std::abs(*pads - rule) < 1e-6 ? t.agree : t.disagree)++;
+      if (t.example.empty())
+        t.example = base::Sprintf("%s %s@%g: pads %g, table %g", c.Footprint, c.Ref, c.Rot, *pads, rule);
+    }
+    if (!paired) s.unpaired.insert(part.code + " " + part.title);
   }
   return s;
 }
 
-TEST(PadRotation, AgainstTheRuleTableOnTheRealBoards) {
-  REQUIRE_FIXTURES();
-  std::map<std::string, Tally> ownCodes, sameFamily;
-  bool anyOwn = false, anyFamily = false;
-  for (const std::string& board : allBoards()) {
-    auto project = kicad::LoadProject(board);
-    if (!project) continue;
-    for (const kicad::Component& c : project->Components) {
-      if (!vendorLands(c.LCSC).empty()) compare(c, c.LCSC, ownCodes, anyOwn);
-      for (const Family& f : families())
-        if (RE2::PartialMatch(c.Footprint, RE2(f.pattern)))
-          for (const std::string& code : f.codes) compare(c, code, sameFamily, anyFamily);
-    }
+std::string join(const std::set<std::string>& s) {
+  std::string out;
+  for (const std::string& x : s) out += (out.empty() ? "" : ", ") + x;
+  return out.empty() ? "—" : out;
+}
+
+void print(const Study& s) {
+  std::cout << "| table row | part | side | pads agree | pads disagree | e.g. |\n|---|---|---|---|---|---|\n";
+  for (const auto& [row, parts] : s.rows)
+    for (const auto& [code, sides] : parts)
+      for (const auto& [side, t] : sides)
+        std::cout << base::Sprintf("| %s | %s | %s | %d | %d | %s |\n", row, code, side, t.agree, t.disagree, t.example);
+  std::cout << "\n| table row | confirmed by | contradicted by |\n|---|---|---|\n";
+  for (const auto& [row, parts] : s.rows) {
+    auto [confirm, contradict] = s.verdicts(row);
+    std::cout << base::Sprintf("| %s | %s | %s |\n", row, join(confirm), join(contradict));
   }
-  std::cout << "parts with their own recorded footprint:\n" << table(ownCodes)
-            << "parts of the recorded footprints' families:\n" << table(sameFamily);
-  ASSERT_TRUE(anyOwn);
-  ASSERT_TRUE(anyFamily);
+  std::cout << "\nno board footprint of their package: " << join(s.unpaired) << "\n";
+}
+
+TEST(PadRotation, TheTableHoldsAgainstTheVendorsPads) {
+  REQUIRE_FIXTURES();
+  Study s = study();
+  print(s);
+  ASSERT_FALSE(s.rows.empty());
+  // A row that the pads of two parts contradict and none confirm is wrong.
+  for (const auto& [row, parts] : s.rows) {
+    auto [confirm, contradict] = s.verdicts(row);
+    EXPECT_FALSE(contradict.size() >= 2 && confirm.empty()) << row << " is contradicted by " << join(contradict);
+  }
+  // The diodes' cathode sits on the same side in the board's and the vendor's footprints, top and
+  // bottom; SOT-23 is drawn a half turn apart, as its row says, on both sides too.
+  const std::string sod = rowName("D_SOD-123");
+  EXPECT_EQ(s.verdicts(sod).first, (std::set<std::string>{"C2828420", "C57759", "C8598"}));
+  EXPECT_GT(s.rows[sod]["C57759"]["bottom"].agree, 0);
+  const std::string sot23 = rowName("SOT-23");
+  for (const char* code : {"C8545", "C9972"}) {
+    EXPECT_TRUE(s.verdicts(sot23).first.contains(code)) << code;
+    EXPECT_GT(s.rows[sot23][code]["bottom"].agree, 0) << code;
+  }
   // The parts carrying a recorded code: the RP2040 sits the vendor's way round.
-  EXPECT_EQ(ownCodes["QFN-56-1EP_7x7mm_P0.4mm_EP3.2x3.2mm · C2040 · top"].disagree, 0);
-  EXPECT_GT(ownCodes["QFN-56-1EP_7x7mm_P0.4mm_EP3.2x3.2mm · C2040 · top"].agree, 0);
-  auto agreement = [&](const std::string& key) {
-    auto it = sameFamily.find(key);
-    return it == sameFamily.end() ? std::pair{-1, -1} : std::pair{it->second.agree, it->second.disagree};
-  };
-  // Where the rule table was made from such footprints, the pads agree with it, on both sides of
-  // the board: the sign conventions (angles clockwise on screen, rotations counter-clockwise, the
-  // bottom mirrored) are the assembler's.
-  EXPECT_EQ(agreement("SOT-23 · C8545 · top").second, 0);
-  EXPECT_EQ(agreement("SOT-23 · C8545 · bottom").second, 0);
-  EXPECT_GT(agreement("SOT-23 · C8545 · bottom").first, 0);
-  EXPECT_EQ(agreement("SOT-223-3_TabPin2 · C6186 · top"), (std::pair{1, 0}));
-  EXPECT_EQ(agreement("SOIC-8_3.9x4.9mm_P1.27mm · C12084 · top").second, 0);
-  EXPECT_EQ(agreement("SOT-23-6 · C82173 · top").second, 0);
-  // Where a vendor draws the same package another way round, no name rule can know: the pads
-  // differ from the rule by the quarter or half turn between the two drawings.
-  EXPECT_EQ(agreement("SOIC-8_3.9x4.9mm_P1.27mm · C163255 · top").first, 0);
-  EXPECT_EQ(agreement("SOT-23-6 · C42422128 · top").first, 0);
-  EXPECT_EQ(agreement("SOT-363_SC-70-6 · C96225 · top").first, 0);
-  EXPECT_EQ(agreement("D_SOD-123 · C2828420 · top").first, 0);
+  const std::string none = rowName("QFN-56-1EP_7x7mm_P0.4mm_EP3.2x3.2mm");
+  EXPECT_TRUE(s.verdicts(none).first.contains("C2040"));
+  // Where a vendor draws one package two ways, the pads of one part confirm the row and the
+  // other's contradict it: no rule by name can serve both.
+  EXPECT_TRUE(s.verdicts(rowName("SOIC-8_3.9x4.9mm_P1.27mm")).first.contains("C12084"));
+  EXPECT_TRUE(s.verdicts(rowName("SOIC-8_3.9x4.9mm_P1.27mm")).second.contains("C163255"));
+  EXPECT_TRUE(s.verdicts(sot23).first.contains("C82173"));
+  EXPECT_TRUE(s.verdicts(sot23).second.contains("C42422128"));
+}
+
+// Parts of one package drawn a turn apart from each other: the table's rotation for that family
+// can only be a guess, and the program must say so; parts drawn alike leave their row trusted.
+TEST(PadRotation, FamiliesDrawnTwoWaysAreGuesses) {
+  REQUIRE_FIXTURES();
+  std::map<std::string, std::vector<VendorPart>> byPackage;
+  for (VendorPart& p : recordedParts()) byPackage[packageKey(p.title)].push_back(std::move(p));
+  std::cout << "| package | parts | turned apart |\n|---|---|---|\n";
+  int varying = 0, alike = 0;
+  for (const auto& [key, parts] : byPackage) {
+    if (parts.size() < 2) continue;
+    std::set<std::string> codes;
+    bool apart = false;
+    for (const VendorPart& p : parts) {
+      codes.insert(p.code);
+      apart = apart || kicad::PadAlign(parts.front().lands, p.lands) != 0;
+    }
+    std::cout << base::Sprintf("| %s | %s | %s |\n", key, join(codes), apart ? "yes" : "no");
+    for (const VendorPart& p : parts) {
+      EXPECT_EQ(rotationGuessed(p.title, "Package_SO"), apart) << key << " " << p.code;
+      EXPECT_EQ(rotationGuessed(p.title, "EasyEDA"), false) << "a vendor library footprint is the vendor's own";
+    }
+    (apart ? varying : alike)++;
+  }
+  EXPECT_EQ(varying, 3);  // SOT-23-6, SOIC-8, TSSOP-14
+  EXPECT_GE(alike, 3);    // SOT-23-3, SOD-123, R0402 at least
+  // The board footprints of those families are flagged by their own names too.
+  for (const char* name : {"SOT-23-6", "SOIC-8_3.9x4.9mm_P1.27mm", "TSSOP-16_4.4x5mm_P0.65mm", "SOT-363_SC-70-6"})
+    EXPECT_TRUE(rotationGuessed(name, "Package_SO")) << name;
+  for (const char* name : {"SOT-23", "SOT-23-5", "D_SOD-123", "MSOP-8_3x3mm_P0.65mm", "SOIC-16_3.9x9.9mm_P1.27mm"})
+    EXPECT_FALSE(rotationGuessed(name, "Package_SO")) << name;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tui/table.hpp"
 #include "tui/views.hpp"
 #include "verdict/order.hpp"
+#include "verdict/rotation.hpp"
 
 namespace tui {
 
@@ -108,11 +109,29 @@ text::Block manifestLines(const Model& m, const verdict::Lines& ls, bool cliFoun
   };
 }
 
-text::Block rotationRows(const std::vector<exporter::RotationFix>& fixes, int width, int shown) {
+// Why a listed placement is sent at its rotation, and how far that can be trusted.
+text::Line rotationWhy(const verdict::rotationCheck& c) {
+  switch (c.basis) {
+    case verdict::rotationBasis::chosen:
+      return text::Line("your override", warnStyle);
+    case verdict::rotationBasis::guess:
+      return text::Line("guess · no pads yet", warnStyle);
+    case verdict::rotationBasis::padsAgree:
+      return text::Line("vendor's pads", okStyle);
+    case verdict::rotationBasis::padsDiffer:
+      return text::Line(base::Sprintf("pads say %g°", c.pads.value_or(0)), warnStyle);
+    case verdict::rotationBasis::rule:
+      break;
+  }
+  return text::Line("library rule", faintStyle);
+}
+
+text::Block rotationRows(const verdict::rotationReview& review, int width, int shown) {
   text::Block out;
   auto degrees = [](double d) { return base::Sprintf("%g°", exporter::normalizeRotation(d)); };
-  for (int k = 0; k < static_cast<int>(fixes.size()) && k < shown; ++k) {
-    const exporter::RotationFix& f = fixes[k];
+  int rows = static_cast<int>(std::min(review.fixes.size(), review.checks.size()));
+  for (int k = 0; k < rows && k < shown; ++k) {
+    const exporter::RotationFix& f = review.fixes[k];
     std::string fp = f.Footprint;
     if (size_t colon = fp.rfind(':'); colon != std::string::npos) fp.erase(0, colon + 1);
     if (text::Width(fp) > 21) fp = shortenRunes(fp, 21);
@@ -121,7 +140,7 @@ text::Block rotationRows(const std::vector<exporter::RotationFix>& fixes, int wi
     row.Append(pad(fp, 22), dimStyle);
     row.Append(pad(degrees(f.From), 8), faintStyle);
     row.Append(pad(degrees(f.To), 8), okStyle);
-    row.Append(f.Manual ? text::Line("your override", warnStyle) : text::Line("library rule", faintStyle));
+    row.Append(rotationWhy(review.checks[k]));
     out.push_back(padRender(row, width));
   }
   return out;
@@ -241,21 +260,29 @@ text::Block librarySummary(const verdict::Lines& ls) {
 }
 
 text::Block rotationList(const Model& m, const verdict::Lines& ls, int width) {
-  std::vector<exporter::RotationFix> fixes = verdict::orderRotations(ls, m.placements);
-  if (fixes.empty()) return {};
+  verdict::rotationReview review = verdict::reviewRotations(ls, m.placements);
+  const std::vector<exporter::RotationFix>& fixes = review.fixes;
+  if (fixes.empty() && review.guesses == 0) return {};
   int manual = static_cast<int>(std::count_if(fixes.begin(), fixes.end(), [](const auto& f) { return f.Manual; }));
   text::Block out{text::Line()};
   text::Line title("JLCPCB rotation", boldStyle);
   title.Append(base::Sprintf("  %d parts turned for the pick-and-place", static_cast<int>(fixes.size())), faintStyle);
   if (manual > 0) title.Append(base::Sprintf(" · %d yours", manual), faintStyle);
+  if (review.guesses > 0) title.Append(base::Sprintf(" · %d guessed", review.guesses), warnStyle);
   out.push_back(std::move(title));
-  out.push_back(padRender(text::Line("  " + pad("REF", 9) + pad("FOOTPRINT", 22) + pad("BOARD", 8) + pad("CPL", 8) + "WHY",
-                                     headerStyle),
-                          width));
+  if (!fixes.empty())
+    out.push_back(padRender(text::Line("  " + pad("REF", 9) + pad("FOOTPRINT", 22) + pad("BOARD", 8) + pad("CPL", 8) + "WHY",
+                                       headerStyle),
+                            width));
   int shown = std::clamp((terminalRows(m) - 26) / 2, 3, 10);
-  for (text::Line& row : rotationRows(fixes, width, shown)) out.push_back(std::move(row));
+  for (text::Line& row : rotationRows(review, width, shown)) out.push_back(std::move(row));
   if (static_cast<int>(fixes.size()) > shown)
     out.push_back(text::Line(base::Sprintf("  … %d more", static_cast<int>(fixes.size()) - shown), faintStyle));
+  if (review.guesses > 0)
+    out.push_back(padRender(
+        text::Line("  guessed: the vendor draws these packages several ways; a part's pads settle it once fetched",
+                   faintStyle),
+        width));
   return out;
 }
 

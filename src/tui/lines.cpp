@@ -13,6 +13,9 @@ verdict::Line lineOf(const Model& m, int i) {
   if (!item.LCSC.empty() && i < static_cast<int>(m.assigned.size()) && m.assigned[i]) l.assigned = &*m.assigned[i];
   if (auto rec = m.asm_.find(item.LCSC); !item.LCSC.empty() && rec != m.asm_.end()) l.asmRec = &rec->second;
   if (!item.LCSC.empty()) l.fit = landFit(m, i);
+  l.boardLands = boardLandsOf(m, item);
+  const easyeda::Footprint* fp = item.LCSC.empty() ? nullptr : fetchedFootprint(m, item.LCSC);
+  if (fp && !fp->Lands.empty()) l.vendorLands = &fp->Lands;
   return l;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The model's line items as the order's verdicts read them: each item with its exclusion, the
-// catalog record of its code, the assembler's answer and the fit of its vendor footprint.
+// catalog record of its code, the assembler's answer, and its lands on the board and in its
+// vendor footprint with how they fit.
 #include "tui/model.hpp"
 #include "verdict/line.hpp"
 

@@ -8,6 +8,7 @@
 #include "export/rotation.hpp"
 #include "kicad/padalign.hpp"
 #include "render/footprint.hpp"
+#include "tui/lines.hpp"
 #include "tui/styles.hpp"
 #include "tui/table.hpp"
 #include "tui/views.hpp"
@@ -41,23 +42,22 @@ const easyeda::Footprint* fetchedFootprint(const Model& m, const std::string& co
   return it == m.edaLands.end() ? nullptr : &it->second;
 }
 
-std::optional<padHint> padSuggestion(const Model& m, int i) {
+std::optional<verdict::rotationCheck> rotationCheckOf(const Model& m, int i) {
   const kicad::Item* it = itemAt(m, i);
-  if (!it || it->LCSC.empty()) return std::nullopt;
-  const easyeda::Footprint* fp = fetchedFootprint(m, it->LCSC);
-  const std::vector<kicad::Land>* board = boardLandsOf(m, *it);
-  const kicad::Placement* p = firstPlacement(m, *it);
-  if (!fp || fp->Lands.empty() || !board || !p) return std::nullopt;
-  bool bottom = p->Layer == "bottom";
-  auto pads = exporter::padRotation(*board, fp->Lands, bottom, p->Rotation);
-  if (!pads) return std::nullopt;
-  exporter::Overrides overrides;
-  if (it->HasRotOverride) overrides[p->Designator] = it->RotOverride;
-  exporter::AppliedRotation sends = exporter::appliedRot(p->Package, p->PackageLib, bottom, overrides, p->Designator, p->Rotation);
-  if (std::abs(*pads - sends.Rotation) < 1e-6) return std::nullopt;
+  const kicad::Placement* p = it ? firstPlacement(m, *it) : nullptr;
+  if (!p) return std::nullopt;
+  verdict::Line l = lineOf(m, i);
+  return verdict::checkRotation(*p, &l);
+}
+
+std::optional<padHint> padSuggestion(const Model& m, int i) {
+  std::optional<verdict::rotationCheck> c = rotationCheckOf(m, i);
+  if (!c || !c->pads || std::abs(*c->pads - c->sends) < 1e-6) return std::nullopt;
+  const kicad::Item& it = m.items[i];
+  double design = firstPlacement(m, it)->Rotation;
   // Both as the table's ROT column shows them: what is added to the design rotation.
-  return padHint{exporter::normalizeRotation(*pads - p->Rotation), exporter::normalizeRotation(sends.Rotation - p->Rotation),
-                 it->HasRotOverride ? "override" : "rule"};
+  return padHint{exporter::normalizeRotation(*c->pads - design), exporter::normalizeRotation(c->sends - design),
+                 it.HasRotOverride ? "override" : "rule"};
 }
 
 void applyPadRotation(Model& m) {

@@ -89,6 +89,31 @@ text::Block sidebarBlock(const Model& m, int S, int H) {
   return out;
 }
 
+namespace {
+
+// What stands behind line item i's rotation beyond the table's word: a guess for a package the
+// vendor draws several ways, until its pads are in; then what the pads say.
+text::Line rotationNote(const Model& m, int i) {
+  std::optional<verdict::rotationCheck> c = rotationCheckOf(m, i);
+  if (!c) return {};
+  switch (c->basis) {
+    case verdict::rotationBasis::guess:
+      return text::Line("  guess · pads not fetched", warnStyle);
+    case verdict::rotationBasis::padsAgree:
+      return text::Line("  vendor's pads agree", faintStyle);
+    case verdict::rotationBasis::padsDiffer:
+      if (std::optional<padHint> hint = padSuggestion(m, i))
+        return text::Line(base::Sprintf("  pads say %.0f° · p applies", hint->pads), warnStyle);
+      break;
+    case verdict::rotationBasis::rule:
+    case verdict::rotationBasis::chosen:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
 text::Block selectedInspector(const Model& m, int S, int n) {
   int i = m.sel();
   if (i < 0 || i >= static_cast<int>(m.items.size()) || n < 3) return {};
@@ -106,7 +131,7 @@ text::Block selectedInspector(const Model& m, int S, int n) {
     lines.push_back(labelled("lcsc", text::Line("— unassigned", faintStyle)));
   }
   lines.push_back(labelled("footprint", text::Line(it.Footprint, faintStyle)));
-  lines.push_back(labelled("rotation", rotCell(m, i)));
+  lines.push_back(labelled("rotation", rotCell(m, i) + rotationNote(m, i)));
   if (static_cast<int>(lines.size()) > n - 2) lines.resize(n - 2);
   return sideCard(S, "◆ " + refText(it), lines);
 }

@@ -11,6 +11,7 @@
 #include "tui/model.hpp"
 #include "tui/msg.hpp"
 #include "verdict/pricing.hpp"
+#include "verdict/rotation.hpp"
 #include "verdict/stock.hpp"
 
 namespace tui {
@@ -148,6 +149,9 @@ struct padHint {
   const char* source = "rule";  // what decides the export's: "rule" or "override"
 };
 std::optional<padHint> padSuggestion(const Model& m, int i);
+// What stands behind the rotation line item i is sent at (its first placement's), or absent when
+// it has no placement.
+std::optional<verdict::rotationCheck> rotationCheckOf(const Model& m, int i);
 // "p" in the table: the selected line item's override becomes the pads' suggestion.
 void applyPadRotation(Model& m);
 using verdict::shortfall;

@@ -45,6 +45,10 @@ struct Line {
   const part::Part* assigned = nullptr;    // the catalog record of the item's code, when known
   const asmRecord* asmRec = nullptr;       // the assembler's answer about the code, when asked
   fitVerdict fit;
+  // The item's land pattern on the board and its part's vendor footprint, when there are lands to
+  // read: together they tell the rotation the vendor's pads call for.
+  const std::vector<kicad::Land>* boardLands = nullptr;
+  const std::vector<kicad::Land>* vendorLands = nullptr;
 };
 
 using Lines = std::vector<Line>;

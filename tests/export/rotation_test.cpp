@@ -6,30 +6,13 @@
 #include <vector>
 
 #include "export/rotation.hpp"
+#include "support/placements.hpp"
 
 namespace exporter {
 namespace {
 
-kicad::Placement placement(const std::string& ref, const std::string& pkg, double rot, const std::string& layer = "top",
-                           const std::string& lib = "Package_TO_SOT_SMD") {
-  kicad::Placement p;
-  p.Designator = ref;
-  p.Package = pkg;
-  p.PackageLib = lib;
-  p.Rotation = rot;
-  p.Layer = layer;
-  return p;
-}
-
-kicad::Land land(std::string name, double x, double y) {
-  kicad::Land l;
-  l.Name = name;
-  l.X = x;
-  l.Y = y;
-  l.W = l.H = 0.5;
-  l.First = name == "1";
-  return l;
-}
+using testsupport::land;
+using testsupport::placement;
 
 // A three-pin land with pin 1 at (x, y) and the two others elsewhere.
 std::vector<kicad::Land> pinOneAt(double x, double y) { return {land("2", -x, -y), land("1", x, y), land("3", y, x)}; }

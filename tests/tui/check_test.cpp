@@ -6,6 +6,8 @@
 #include "design_support.hpp"
 #include "text/width.hpp"
 #include "tui/check.hpp"
+#include "tui/lines.hpp"
+#include "tui/sidebar.hpp"
 #include "tui/styles.hpp"
 #include "tui/table.hpp"
 
@@ -210,6 +212,62 @@ TEST(ExportTab, ExportsAtOnceWithoutIssuesAndLeavesExcludedItemsOut) {
   EXPECT_EQ(m.flash, "✓ exported → " + zip);
   auto bom = base::ReadFile(zip);
   ASSERT_TRUE(bom);
+}
+
+// The SOIC-8 parts of the vendor's library come in two drawings, so the table's quarter turn for
+// IC301 is a guess until its part's footprint is in; then the pads decide, in the Export tab's list
+// and the sidebar alike.
+TEST(ExportTab, RotationOfAPackageDrawnSeveralWaysIsAGuessUntilItsPadsAreIn) {
+  REQUIRE_FIXTURES();
+  Model m = tuitest::opened(testsupport::BoardOf(tuitest::fixture("m17-mainboard")), 200, 60);
+  int ic = -1;
+  for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
+    bool mine = m.items[i].Designators == std::vector<std::string>{"IC301"};
+    if (mine) ic = i;
+    m.excluded[i] = !mine;  // IC301 alone in the order, so its row is the one listed
+  }
+  ASSERT_GE(ic, 0);
+  m.items[ic].LCSC = "C163255";
+  m.mode = modeTable;
+  for (int r = 0; r < static_cast<int>(m.view.size()); ++r)
+    if (m.view[r] == ic) m.cursor = r;
+  ASSERT_EQ(m.sel(), ic);
+  auto listed = [&] { return rows(rotationList(m, lines(m), 100)); };
+  auto inspector = [&] { return text::Plain(selectedInspector(m, 48, 14)); };
+  auto rowOf = [](const std::vector<std::string>& list) {
+    for (const std::string& r : list)
+      if (r.starts_with("  IC301")) return r;
+    return std::string();
+  };
+
+  std::vector<std::string> list = listed();
+  ASSERT_GE(list.size(), 4u);
+  EXPECT_NE(list[1].find("1 parts turned for the pick-and-place · 1 guessed"), std::string::npos) << list[1];
+  EXPECT_NE(rowOf(list).find("0°      270°    guess · no pads yet"), std::string::npos) << rowOf(list);
+  EXPECT_TRUE(list.back().starts_with("  guessed: the vendor draws these packages several ways")) << list.back();
+  EXPECT_NE(inspector().find("│rotation  270°  guess · pads not fetched"), std::string::npos) << inspector();
+
+  auto recorded = [](const std::string& code) {
+    auto text = base::ReadFile(testsupport::FixturesDir() + "/vendor/easyeda/" + code + ".raweasy.json");
+    return *easyeda::parse(code, *text);
+  };
+  // This part's pins 1-4 run down the left side, as the board's do: no turn at all.
+  m.edaLands["C163255"] = recorded("C163255");
+  list = listed();
+  EXPECT_EQ(list[1].find("guessed"), std::string::npos) << list[1];
+  EXPECT_NE(rowOf(list).find("270°    pads say 0°"), std::string::npos) << rowOf(list);
+  EXPECT_NE(inspector().find("│rotation  270°  pads say 0° · p applies"), std::string::npos) << inspector();
+  tuitest::press(m, "p");
+  EXPECT_TRUE(m.items[ic].HasRotOverride);
+  EXPECT_EQ(m.items[ic].RotOverride, 0);
+  EXPECT_NE(rowOf(listed()).find("0°      0°      your override"), std::string::npos) << rowOf(listed());
+  m.items[ic].HasRotOverride = false;
+
+  // Another SOIC-8 with pins 1-4 along the bottom: the table's quarter turn is right for it.
+  m.items[ic].LCSC = "C12084";
+  m.edaLands["C12084"] = recorded("C12084");
+  EXPECT_NE(rowOf(listed()).find("270°    vendor's pads"), std::string::npos) << rowOf(listed());
+  EXPECT_NE(inspector().find("│rotation  270°  vendor's pads agree"), std::string::npos) << inspector();
 }
 
 }  // namespace

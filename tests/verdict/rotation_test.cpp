@@ -1,0 +1,104 @@
+// How far each rotation of the order can be trusted: the table's word, a guess for a package the
+// vendor draws several ways, the vendor's pads once they are in, or the user's override.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "order_builder.hpp"
+#include "support/placements.hpp"
+#include "verdict/rotation.hpp"
+
+namespace verdict {
+namespace {
+
+using testsupport::land;
+using testsupport::placement;
+
+// Pin 1 at (x, y), the opposite corner the last pin.
+std::vector<kicad::Land> pinOneAt(double x, double y) { return {land("1", x, y), land("8", -x, -y)}; }
+
+// A SOIC-8 on the board has pin 1 upper left; the vendor draws some with pins 1-4 along the
+// bottom (the quarter turn the table gives) and some with them down the left side (no turn).
+const std::vector<kicad::Land> boardSOIC = pinOneAt(-2.5, -1.9);
+const std::vector<kicad::Land> alongTheBottom = pinOneAt(-1.9, 2.7);
+const std::vector<kicad::Land> downTheLeft = pinOneAt(-2.7, -1.9);
+
+TEST(RotationTrust, EachPlacementByWhatStandsBehindIt) {
+  struct Case {
+    const char* name;
+    kicad::Placement p;
+    const std::vector<kicad::Land>* vendor;  // null: the part's pads are not in
+    std::optional<int> override;
+    rotationBasis want;
+    double sends;
+    std::optional<double> pads;
+  };
+  const std::string soic = "SOIC-8_3.9x4.9mm_P1.27mm";
+  const Case cases[] = {
+      {"varying family, no pads", placement("U1", soic, 0), nullptr, {}, rotationBasis::guess, 270, {}},
+      {"varying family on the bottom", placement("U1", soic, 0, "bottom"), nullptr, {}, rotationBasis::guess, 270, {}},
+      {"the pads confirm the table", placement("U1", soic, 0), &alongTheBottom, {}, rotationBasis::padsAgree, 270, 270},
+      {"the pads call for no turn", placement("U1", soic, 0), &downTheLeft, {}, rotationBasis::padsDiffer, 270, 0},
+      {"vendor library footprint", placement("U1", soic, 0, "top", "JLC_parts"), nullptr, {}, rotationBasis::rule, 0, {}},
+      {"family drawn one way", placement("Q1", "SOT-23", 90), nullptr, {}, rotationBasis::rule, 270, {}},
+      {"no row", placement("R1", "R_0402_1005Metric", 0), nullptr, {}, rotationBasis::rule, 0, {}},
+      {"the user's word stands, pads or not", placement("U1", soic, 0), &downTheLeft, 90, rotationBasis::chosen, 90, 0},
+  };
+  for (const Case& c : cases) {
+    verdicttest::Order o;
+    Line& l = o.add(c.p.Designator, 1);
+    l.boardLands = &boardSOIC;
+    l.vendorLands = c.vendor;
+    if (c.override) {
+      o.item(0).HasRotOverride = true;
+      o.item(0).RotOverride = *c.override;
+    }
+    rotationCheck got = checkRotation(c.p, &l);
+    EXPECT_EQ(got.basis, c.want) << c.name;
+    EXPECT_DOUBLE_EQ(got.sends, c.sends) << c.name;
+    EXPECT_EQ(got.pads, c.pads) << c.name;
+  }
+  // A placement of no line item has nothing but the table.
+  EXPECT_EQ(checkRotation(placement("U9", soic, 0), nullptr).basis, rotationBasis::guess);
+}
+
+TEST(RotationTrust, TheOrdersReviewCountsEveryGuess) {
+  verdicttest::Order o;
+  o.add("U1", 1);
+  o.add("U2", 1);
+  o.add("U3", 1, std::nullopt, true);  // excluded: not in the order, not reviewed
+  o.add("R1", 1);
+  o.add("Q1", 1);
+  std::vector<kicad::Placement> placements = {
+      placement("U1", "SOIC-8_3.9x4.9mm_P1.27mm", 0),
+      // Mirrored and turned back by the same half turn: sent as designed, so not listed, yet a guess.
+      placement("U2", "SOT-23-6", 0, "bottom", "Package_TO_SOT_SMD"),
+      placement("U3", "SOIC-8_3.9x4.9mm_P1.27mm", 0),
+      placement("R1", "R_0402_1005Metric", 0),
+      placement("Q1", "SOT-23", 90, "top", "Package_TO_SOT_SMD"),
+  };
+  rotationReview r = reviewRotations(o.lines, placements);
+  ASSERT_EQ(r.fixes.size(), 2u);
+  EXPECT_EQ(r.fixes[0].Designator, "U1");
+  EXPECT_EQ(r.fixes[1].Designator, "Q1");
+  ASSERT_EQ(r.checks.size(), 2u);
+  EXPECT_EQ(r.checks[0].basis, rotationBasis::guess);
+  EXPECT_EQ(r.checks[1].basis, rotationBasis::rule);
+  EXPECT_EQ(r.guesses, 2);
+
+  // Once U1's and U2's pads are in, nothing is guessed.
+  std::vector<kicad::Land> boardSOT = pinOneAt(-1.1, -0.95), vendorSOT = pinOneAt(1.1, 0.95);
+  o.lines[0].boardLands = &boardSOIC;
+  o.lines[0].vendorLands = &downTheLeft;
+  o.lines[1].boardLands = &boardSOT;
+  o.lines[1].vendorLands = &vendorSOT;
+  r = reviewRotations(o.lines, placements);
+  EXPECT_EQ(r.guesses, 0);
+  EXPECT_EQ(r.checks[0].basis, rotationBasis::padsDiffer);
+  EXPECT_EQ(r.checks[0].pads, 0);
+}
+
+}  // namespace
+}  // namespace verdict

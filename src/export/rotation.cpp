@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -69,20 +72,48 @@ const std::vector<std::unique_ptr<RE2>>& varyingFamilies() {
 }
 
 // Every frame of the Export tab asks about every placement, while a design has a handful of
-// libraries and far fewer package names than placements: each name is matched once.
+// libraries and far fewer package names than placements: each name is matched once, and looked up
+// afterwards without copying it.
+struct nameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class T>
+using byName = std::unordered_map<std::string, T, nameHash, std::equal_to<>>;
+
 template <class T, class Match>
-T remembered(std::unordered_map<std::string, T>& known, std::string_view name, Match match) {
-  if (auto at = known.find(std::string(name)); at != known.end()) return at->second;
-  T answer = match();
-  if (known.size() < 4096) known.emplace(name, answer);
-  return answer;
+T remembered(byName<T>& known, std::string_view name, Match match) {
+  if (auto at = known.find(name); at != known.end()) return at->second;
+  if (known.size() >= 4096) known.clear();
+  return known.emplace(name, match()).first->second;
 }
 
 // Footprints from the assembler's or its part vendors' libraries are already drawn their way.
 bool vendorLibrary(std::string_view library) {
   static const RE2 pattern("(?i)easyeda|jlc|lcsc");
-  thread_local std::unordered_map<std::string, bool> known;
+  thread_local byName<bool> known;
   return remembered(known, library, [&] { return RE2::PartialMatch(library, pattern); });
+}
+
+// What the tables say about one package name.
+struct PackageFacts {
+  std::optional<RotationRule> rule;
+  bool varies = false;  // of a family the vendor draws several ways
+};
+
+PackageFacts packageFacts(std::string_view package) {
+  thread_local byName<PackageFacts> known;
+  return remembered(known, package, [&] {
+    PackageFacts f;
+    for (const PackageRule& r : packageRules())
+      if (RE2::PartialMatch(package, *r.pattern)) {
+        f.rule = RotationRule{r.pattern->pattern(), r.offset};
+        break;
+      }
+    f.varies = std::any_of(varyingFamilies().begin(), varyingFamilies().end(),
+                           [&](const auto& family) { return RE2::PartialMatch(package, *family); });
+    return f;
+  });
 }
 
 // The design rotation seen as the assembler sees it, with a family offset applied: a bottom-side
@@ -93,27 +124,15 @@ double withOffset(bool bottom, double rotation, double offset) {
 
 }  // namespace
 
-std::optional<RotationRule> rotationRule(std::string_view package) {
-  thread_local std::unordered_map<std::string, std::optional<RotationRule>> known;
-  return remembered(known, package, [&]() -> std::optional<RotationRule> {
-    for (const PackageRule& r : packageRules())
-      if (RE2::PartialMatch(package, *r.pattern)) return RotationRule{r.pattern->pattern(), r.offset};
-    return std::nullopt;
-  });
-}
+std::optional<RotationRule> rotationRule(std::string_view package) { return packageFacts(package).rule; }
 
 std::optional<double> rotationOffset(std::string_view package) {
-  auto rule = rotationRule(package);
+  auto rule = packageFacts(package).rule;
   return rule ? std::optional<double>(rule->offset) : std::nullopt;
 }
 
 bool rotationGuessed(std::string_view package, std::string_view library) {
-  thread_local std::unordered_map<std::string, bool> known;
-  bool varies = remembered(known, package, [&] {
-    return std::any_of(varyingFamilies().begin(), varyingFamilies().end(),
-                       [&](const auto& family) { return RE2::PartialMatch(package, *family); });
-  });
-  return varies && !vendorLibrary(library);
+  return packageFacts(package).varies && !vendorLibrary(library);
 }
 
 double normalizeRotation(double degrees) {
@@ -152,13 +171,17 @@ AppliedRotation appliedRot(std::string_view package, std::string_view library, b
   return {false, correctRotation(package, library, bottom, rotation)};
 }
 
+bool turnedOnExport(const AppliedRotation& applied, double rotation) {
+  return applied.Manual || std::abs(applied.Rotation - normalizeRotation(rotation)) > 1e-6;
+}
+
 std::vector<RotationFix> RotationFixes(const std::vector<kicad::Placement>& placements, const SkipSet& skip,
                                        const Overrides& overrides) {
   std::vector<RotationFix> fixes;
   for (const kicad::Placement& p : placements) {
     if (skip.contains(p.Designator)) continue;
     AppliedRotation a = appliedRot(p.Package, p.PackageLib, p.Layer == "bottom", overrides, p.Designator, p.Rotation);
-    if (a.Manual || std::abs(a.Rotation - normalizeRotation(p.Rotation)) > 1e-6)
+    if (turnedOnExport(a, p.Rotation))
       fixes.push_back({p.Designator, p.Package, p.Rotation, a.Rotation, a.Manual});
   }
   return fixes;

@@ -72,6 +72,10 @@ struct AppliedRotation {
 AppliedRotation appliedRot(std::string_view package, std::string_view library, bool bottom,
                            const Overrides& overrides, const std::string& designator, double rotation);
 
+// Whether a placement written at `applied` is one to review: a manual rotation always, else one
+// that differs from the design rotation.
+bool turnedOnExport(const AppliedRotation& applied, double rotation);
+
 // Placements (outside the skip set) whose written rotation is manual or differs from the design.
 std::vector<RotationFix> RotationFixes(const std::vector<kicad::Placement>& placements, const SkipSet& skip,
                                        const Overrides& overrides);

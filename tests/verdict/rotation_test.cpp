@@ -8,6 +8,7 @@
 
 #include "order_builder.hpp"
 #include "support/placements.hpp"
+#include "verdict/order.hpp"
 #include "verdict/rotation.hpp"
 
 namespace verdict {
@@ -80,6 +81,7 @@ TEST(RotationTrust, TheOrdersReviewCountsEveryGuess) {
       placement("Q1", "SOT-23", 90, "top", "Package_TO_SOT_SMD"),
   };
   rotationReview r = reviewRotations(o.lines, placements);
+  EXPECT_EQ(r.fixes, orderRotations(o.lines, placements));  // the list the order zip is written by
   ASSERT_EQ(r.fixes.size(), 2u);
   EXPECT_EQ(r.fixes[0].Designator, "U1");
   EXPECT_EQ(r.fixes[1].Designator, "Q1");

@@ -61,9 +61,28 @@ json fitJSON(const Review& r, const verdict::Line& l) {
           {"vendor_pads", fp != r.found.footprints.end() ? json(fp->second.Lands.size()) : json(nullptr)}};
 }
 
-json rotationJSON(const exporter::RotationFix& f) {
+const char* basisName(verdict::rotationBasis b) {
+  switch (b) {
+    case verdict::rotationBasis::guess:
+      return "guess";
+    case verdict::rotationBasis::padsAgree:
+      return "pads";
+    case verdict::rotationBasis::padsDiffer:
+      return "pads_differ";
+    case verdict::rotationBasis::chosen:
+      return "override";
+    case verdict::rotationBasis::rule:
+      break;
+  }
+  return "rule";
+}
+
+// The k-th placement whose rotation the order changes.
+json rotationJSON(const verdict::rotationReview& rr, size_t k) {
+  const exporter::RotationFix& f = rr.fixes[k];
+  verdict::rotationCheck c = k < rr.checks.size() ? rr.checks[k] : verdict::rotationCheck{};
   return {{"designator", f.Designator}, {"footprint", f.Footprint}, {"board_deg", f.From}, {"cpl_deg", f.To},
-          {"manual", f.Manual}};
+          {"manual", f.Manual}, {"basis", basisName(c.basis)}, {"pads_deg", c.pads ? json(*c.pads) : json(nullptr)}};
 }
 
 json itemJSON(const Review& r, size_t i) {
@@ -73,9 +92,10 @@ json itemJSON(const Review& r, size_t i) {
   for (const verdict::issue& is : r.issues)
     if (is.idx == static_cast<int>(i)) label = is.label;
   json rotations = json::array();
-  for (const exporter::RotationFix& f : r.rotations)
-    if (std::find(it.Designators.begin(), it.Designators.end(), f.Designator) != it.Designators.end())
-      rotations.push_back(rotationJSON(f));
+  const std::vector<exporter::RotationFix>& fixes = r.rotations.fixes;
+  for (size_t k = 0; k < fixes.size(); ++k)
+    if (std::find(it.Designators.begin(), it.Designators.end(), fixes[k].Designator) != it.Designators.end())
+      rotations.push_back(rotationJSON(r.rotations, k));
   return {{"id", it.ID()},
           {"designators", it.Designators},
           {"value", it.Value},
@@ -173,7 +193,7 @@ json document(const Review& r, const ReportContext& ctx, int status) {
                        {"per_board_usd", row.PerBoard},
                        {"complete", row.Complete},
                        {"why", orNull(row.Why)}});
-  for (const exporter::RotationFix& f : r.rotations) rotations.push_back(rotationJSON(f));
+  for (size_t k = 0; k < r.rotations.fixes.size(); ++k) rotations.push_back(rotationJSON(r.rotations, k));
   return {{"status", statusName(status)},
           {"exit", status},
           {"source", ctx.source},

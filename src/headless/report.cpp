@@ -83,13 +83,23 @@ void printCost(std::FILE* out, const Review& r, const ReportContext& ctx) {
 }
 
 void printRotations(std::FILE* out, const Review& r, const ReportContext& ctx) {
-  if (r.rotations.empty()) return;
-  heading(out, ctx, base::Sprintf("Rotation corrections (%d)", static_cast<int>(r.rotations.size())));
-  for (const exporter::RotationFix& f : r.rotations) {
-    std::string why = f.Manual ? paint(ctx, tone::warn, "your override") : paint(ctx, tone::faint, "library rule");
+  const verdict::rotationReview& rr = r.rotations;
+  if (rr.fixes.empty() && rr.guesses == 0) return;
+  std::string title = base::Sprintf("Rotation corrections (%d)", static_cast<int>(rr.fixes.size()));
+  if (rr.guesses > 0) title += base::Sprintf(" · %d guessed", rr.guesses);
+  heading(out, ctx, title);
+  for (size_t k = 0; k < rr.fixes.size() && k < rr.checks.size(); ++k) {
+    const exporter::RotationFix& f = rr.fixes[k];
+    const verdict::rotationCheck& c = rr.checks[k];
+    tone t = c.basis == verdict::rotationBasis::rule        ? tone::faint
+             : c.basis == verdict::rotationBasis::padsAgree ? tone::good
+                                                            : tone::warn;
     std::fprintf(out, "  %-9s %-22s %7s → %-7s %s\n", f.Designator.c_str(), f.Footprint.c_str(),
-                 base::Sprintf("%g°", upright(f.From)).c_str(), base::Sprintf("%g°", f.To).c_str(), why.c_str());
+                 base::Sprintf("%g°", upright(f.From)).c_str(), base::Sprintf("%g°", f.To).c_str(),
+                 paint(ctx, t, verdict::rotationReason(c)).c_str());
   }
+  if (rr.guesses > 0)
+    std::fprintf(out, "  %s\n", paint(ctx, tone::faint, verdict::guessedNote).c_str());
 }
 
 void printUnchecked(std::FILE* out, const Review& r, const ReportContext& ctx) {

@@ -97,6 +97,10 @@ void review(Review& r, kicad::Design design, Findings found, int boards, bool as
     if (auto p = r.found.records.find(it.LCSC); p != r.found.records.end()) l.assigned = &p->second;
     if (auto a = r.asmRecs.find(it.LCSC); a != r.asmRecs.end()) l.asmRec = &a->second;
     l.fit = verdict::landFit(boardLands(r.design, it), vendorLands(r.found, it.LCSC));
+    // With lands on both sides the rotation can be read from the vendor's pads.
+    auto withLands = [](const std::vector<kicad::Land>* lands) { return lands && !lands->empty() ? lands : nullptr; };
+    l.boardLands = withLands(boardLands(r.design, it));
+    l.vendorLands = withLands(vendorLands(r.found, it.LCSC));
     r.lines.push_back(l);
   }
 
@@ -108,7 +112,7 @@ void review(Review& r, kicad::Design design, Findings found, int boards, bool as
     if (r.states[i] == verdict::stateExcluded || r.states[i] == verdict::stateUnassigned) continue;
     if (unverified u = gapsOf(r, static_cast<int>(i)); !u.what.empty()) r.unchecked.push_back(std::move(u));
   }
-  r.rotations = verdict::orderRotations(r.lines, r.design.Placements);
+  r.rotations = verdict::reviewRotations(r.lines, r.design.Placements);
   r.cost = verdict::costAt(r.lines, boards);
   r.over = verdict::moqImpact(r.lines, boards);
   r.pricing = verdict::pricingRows(r.lines, boards, 0);

@@ -11,6 +11,7 @@
 #include "verdict/issues.hpp"
 #include "verdict/preflight.hpp"
 #include "verdict/pricing.hpp"
+#include "verdict/rotation.hpp"
 #include "verdict/state.hpp"
 
 namespace headless {
@@ -40,7 +41,7 @@ struct Review {
   std::vector<verdict::itemState> states;  // one per line item
   std::vector<verdict::issue> issues;
   std::vector<unverified> unchecked;       // issues aside: what could not be verified
-  std::vector<exporter::RotationFix> rotations;
+  verdict::rotationReview rotations;
   verdict::runCost cost;
   verdict::overbuy over;
   std::vector<verdict::priceRow> pricing;  // every board count where the price per board changes

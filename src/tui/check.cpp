@@ -109,21 +109,13 @@ text::Block manifestLines(const Model& m, const verdict::Lines& ls, bool cliFoun
   };
 }
 
-// Why a listed placement is sent at its rotation, and how far that can be trusted.
+// Why a listed placement is sent at its rotation: amber where it wants a look.
 text::Line rotationWhy(const verdict::rotationCheck& c) {
-  switch (c.basis) {
-    case verdict::rotationBasis::chosen:
-      return text::Line("your override", warnStyle);
-    case verdict::rotationBasis::guess:
-      return text::Line("guess · no pads yet", warnStyle);
-    case verdict::rotationBasis::padsAgree:
-      return text::Line("vendor's pads", okStyle);
-    case verdict::rotationBasis::padsDiffer:
-      return text::Line(base::Sprintf("pads say %g°", c.pads.value_or(0)), warnStyle);
-    case verdict::rotationBasis::rule:
-      break;
-  }
-  return text::Line("library rule", faintStyle);
+  using verdict::rotationBasis;
+  text::Style style = c.basis == rotationBasis::rule        ? faintStyle
+                      : c.basis == rotationBasis::padsAgree ? okStyle
+                                                            : warnStyle;
+  return text::Line(verdict::rotationReason(c), style);
 }
 
 text::Block rotationRows(const verdict::rotationReview& review, int width, int shown) {
@@ -279,10 +271,7 @@ text::Block rotationList(const Model& m, const verdict::Lines& ls, int width) {
   if (static_cast<int>(fixes.size()) > shown)
     out.push_back(text::Line(base::Sprintf("  … %d more", static_cast<int>(fixes.size()) - shown), faintStyle));
   if (review.guesses > 0)
-    out.push_back(padRender(
-        text::Line("  guessed: the vendor draws these packages several ways; a part's pads settle it once fetched",
-                   faintStyle),
-        width));
+    out.push_back(padRender(text::Line(std::string("  ") + verdict::guessedNote, faintStyle), width));
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/format.hpp"
 #include "verdict/order.hpp"
 
 namespace verdict {
@@ -36,6 +37,22 @@ exporter::AppliedRotation sentAt(const kicad::Placement& p, const Line* line) {
 
 rotationCheck checkRotation(const kicad::Placement& p, const Line* line) {
   return checkWith(p, line, sentAt(p, line), exporter::rotationGuessed(p.Package, p.PackageLib));
+}
+
+std::string rotationReason(const rotationCheck& c) {
+  switch (c.basis) {
+    case rotationBasis::chosen:
+      return "your override";
+    case rotationBasis::guess:
+      return "guess · no pads yet";
+    case rotationBasis::padsAgree:
+      return "vendor's pads";
+    case rotationBasis::padsDiffer:
+      return base::Sprintf("pads say %g°", c.pads.value_or(0));
+    case rotationBasis::rule:
+      break;
+  }
+  return "library rule";
 }
 
 rotationReview reviewRotations(const Lines& lines, const std::vector<kicad::Placement>& placements) {

@@ -3,6 +3,7 @@
 // family; where the vendor draws that family's parts several ways the turn is only a guess, and
 // once the part's own vendor footprint is in, its pads are the answer.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "export/rotation.hpp"
@@ -28,6 +29,9 @@ struct rotationCheck {
 
 // One placement, of the line item `line` (null when it belongs to none).
 rotationCheck checkRotation(const kicad::Placement& p, const Line* line);
+// What a listed rotation rests on, in the words every view uses: "library rule", "guess · no pads
+// yet", "vendor's pads", "pads say 90°" (the rotation they call for), "your override".
+std::string rotationReason(const rotationCheck& c);
 
 // The order's rotations for review, excluded line items left out: the placements whose rotation
 // the order changes with the check of each, and how many placements in all are sent at a guess
@@ -38,5 +42,8 @@ struct rotationReview {
   int guesses = 0;
 };
 rotationReview reviewRotations(const Lines& lines, const std::vector<kicad::Placement>& placements);
+// Said under a review that holds guesses.
+inline constexpr const char* guessedNote =
+    "guessed: the vendor draws these packages several ways; a part's pads settle it once fetched";
 
 }  // namespace verdict

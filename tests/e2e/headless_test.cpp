@@ -24,6 +24,7 @@
 #include "verdict/issues.hpp"
 #include "verdict/order.hpp"
 #include "verdict/pricing.hpp"
+#include "verdict/rotation.hpp"
 #include "verdict/stock.hpp"
 
 namespace {
@@ -233,6 +234,7 @@ TEST_F(HeadlessIssues, JSONAgreesFieldByFieldWithTheVerdicts) {
   auto eda = easyeda::New(vendor().URL(), "");
   std::deque<part::Part> parts;
   std::deque<verdict::asmRecord> recs;
+  std::deque<std::vector<kicad::Land>> vendorLands;
   verdict::Lines lines;
   for (const kicad::Item& it : design.Items) {
     verdict::Line l;
@@ -245,7 +247,10 @@ TEST_F(HeadlessIssues, JSONAgreesFieldByFieldWithTheVerdicts) {
       if (auto fp = eda->Fetch(it.LCSC)) {
         kicad::Fit fit = kicad::LandFit(design.Lands.at(it.Footprint), fp->Lands);
         l.fit = {fit.Fits, fit.Reason};
+        if (!fp->Lands.empty()) l.vendorLands = &vendorLands.emplace_back(fp->Lands);
       }
+      if (auto board = design.Lands.find(it.Footprint); board != design.Lands.end() && !board->second.empty())
+        l.boardLands = &board->second;
     }
     lines.push_back(l);
   }
@@ -296,10 +301,20 @@ TEST_F(HeadlessIssues, JSONAgreesFieldByFieldWithTheVerdicts) {
   EXPECT_DOUBLE_EQ(doc["totals"]["parts_usd"].get<double>(), cost.total);
   EXPECT_EQ(doc["totals"]["complete"], cost.complete);
   std::vector<exporter::RotationFix> fixes = verdict::orderRotations(lines, design.Placements);
+  verdict::rotationReview review = verdict::reviewRotations(lines, design.Placements);
   ASSERT_EQ(doc["rotations"].size(), fixes.size());
+  ASSERT_EQ(review.checks.size(), fixes.size());
   for (size_t k = 0; k < fixes.size(); ++k) {
-    EXPECT_EQ(doc["rotations"][k]["designator"], fixes[k].Designator);
-    EXPECT_DOUBLE_EQ(doc["rotations"][k]["cpl_deg"].get<double>(), fixes[k].To);
+    const json& rot = doc["rotations"][k];
+    EXPECT_EQ(rot["designator"], fixes[k].Designator);
+    EXPECT_DOUBLE_EQ(rot["cpl_deg"].get<double>(), fixes[k].To);
+    // What each rests on: the vendor's pads wherever both lands are known, else the rule or a guess.
+    const verdict::rotationCheck& c = review.checks[k];
+    EXPECT_EQ(rot["pads_deg"].is_null(), !c.pads) << fixes[k].Designator;
+    if (c.pads) {
+      EXPECT_DOUBLE_EQ(rot["pads_deg"].get<double>(), *c.pads) << fixes[k].Designator;
+    }
+    EXPECT_EQ(rot["basis"] == "guess", c.basis == verdict::rotationBasis::guess) << fixes[k].Designator;
   }
   std::vector<verdict::priceRow> rows = verdict::pricingRows(lines, 100, 0);
   ASSERT_EQ(doc["pricing"].size(), rows.size());

@@ -35,17 +35,25 @@ TEST(RotationTrust, EachPlacementByWhatStandsBehindIt) {
     rotationBasis want;
     double sends;
     std::optional<double> pads;
+    const char* reason;
   };
   const std::string soic = "SOIC-8_3.9x4.9mm_P1.27mm";
   const Case cases[] = {
-      {"varying family, no pads", placement("U1", soic, 0), nullptr, {}, rotationBasis::guess, 270, {}},
-      {"varying family on the bottom", placement("U1", soic, 0, "bottom"), nullptr, {}, rotationBasis::guess, 270, {}},
-      {"the pads confirm the table", placement("U1", soic, 0), &alongTheBottom, {}, rotationBasis::padsAgree, 270, 270},
-      {"the pads call for no turn", placement("U1", soic, 0), &downTheLeft, {}, rotationBasis::padsDiffer, 270, 0},
-      {"vendor library footprint", placement("U1", soic, 0, "top", "JLC_parts"), nullptr, {}, rotationBasis::rule, 0, {}},
-      {"family drawn one way", placement("Q1", "SOT-23", 90), nullptr, {}, rotationBasis::rule, 270, {}},
-      {"no row", placement("R1", "R_0402_1005Metric", 0), nullptr, {}, rotationBasis::rule, 0, {}},
-      {"the user's word stands, pads or not", placement("U1", soic, 0), &downTheLeft, 90, rotationBasis::chosen, 90, 0},
+      {"varying family, no pads", placement("U1", soic, 0),
+       nullptr, {}, rotationBasis::guess, 270, {}, "guess · no pads yet"},
+      {"varying family on the bottom", placement("U1", soic, 0, "bottom"),
+       nullptr, {}, rotationBasis::guess, 270, {}, "guess · no pads yet"},
+      {"the pads confirm the table", placement("U1", soic, 0),
+       &alongTheBottom, {}, rotationBasis::padsAgree, 270, 270, "vendor's pads"},
+      {"the pads call for no turn", placement("U1", soic, 0),
+       &downTheLeft, {}, rotationBasis::padsDiffer, 270, 0, "pads say 0°"},
+      {"vendor library footprint", placement("U1", soic, 0, "top", "JLC_parts"),
+       nullptr, {}, rotationBasis::rule, 0, {}, "library rule"},
+      {"family drawn one way", placement("Q1", "SOT-23", 90),
+       nullptr, {}, rotationBasis::rule, 270, {}, "library rule"},
+      {"no row", placement("R1", "R_0402_1005Metric", 0), nullptr, {}, rotationBasis::rule, 0, {}, "library rule"},
+      {"the user's word stands, pads or not", placement("U1", soic, 0),
+       &downTheLeft, 90, rotationBasis::chosen, 90, 0, "your override"},
   };
   for (const Case& c : cases) {
     verdicttest::Order o;
@@ -60,6 +68,7 @@ TEST(RotationTrust, EachPlacementByWhatStandsBehindIt) {
     EXPECT_EQ(got.basis, c.want) << c.name;
     EXPECT_DOUBLE_EQ(got.sends, c.sends) << c.name;
     EXPECT_EQ(got.pads, c.pads) << c.name;
+    EXPECT_EQ(rotationReason(got), c.reason) << c.name;
   }
   // A placement of no line item has nothing but the table.
   EXPECT_EQ(checkRotation(placement("U9", soic, 0), nullptr).basis, rotationBasis::guess);

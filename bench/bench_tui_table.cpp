@@ -1,7 +1,8 @@
 // The Components table of a large design: 2,000 line items read from a generated board (each
 // footprint given a value of its own group so the grouping yields 2,000 items), a third of them
 // with catalog records. Goals: a whole 200×60 frame with the table and its sidebar in at most
-// 1 ms; re-sorting by any column in at most 2 ms.
+// 1 ms; re-sorting by any column in at most 2 ms; one character typed into the table filter,
+// re-filtering and drawing the frame with the suggestion box, in at most 2 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "kicad/pcb.hpp"
 #include "source/source.hpp"
 #include "tui/app.hpp"
+#include "tui/filter.hpp"
 #include "tui/table.hpp"
 
 namespace {
@@ -128,6 +130,23 @@ void BM_Sort(benchmark::State& state) {
   state.SetLabel(std::to_string(m.view.size()) + " rows");
 }
 BENCHMARK(BM_Sort)->DenseRange(tui::sortRef, tui::sortRot)->Unit(benchmark::kMicrosecond);
+
+// One key typed into the open filter bar: the whole text parsed again, every line item matched,
+// the suggestions counted under the other words, and the frame drawn with the box.
+void BM_FilterKeystroke(benchmark::State& state) {
+  tui::Model m = benchModel();
+  m.filter.open = true;
+  m.filter.field.Focus();
+  const std::string before = "-st:excluded net:";
+  for (auto _ : state) {
+    m.filter.field.SetValue(before);
+    tui::Update(m, term::KeyMsg{"N", "N"});
+    text::Block frame = tui::View(m);
+    benchmark::DoNotOptimize(frame);
+  }
+  state.SetLabel(std::to_string(m.view.size()) + " rows, " + std::to_string(tui::suggestions(m).size()) + " suggestions");
+}
+BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

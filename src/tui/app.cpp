@@ -5,6 +5,7 @@
 
 #include "export/pack.hpp"
 #include "term/cmd.hpp"
+#include "tui/assembly.hpp"
 #include "tui/focus.hpp"
 #include "tui/leave.hpp"
 
@@ -186,7 +187,9 @@ Cmd gotoTab(Model& m, Mode target) {
     m.check.cliFound = !exporter::findKicadCLI().empty();
     m.padFill = true;
     m.mode = target;
-    return fitCmds(m);
+    // The assembler's look-ups start here too, not only after a footprint reply: a design whose
+    // footprints are all known (or a vendor without footprints) would otherwise never check them.
+    return term::Batch<Msg>({fitCmds(m), asmCmds(m)});
   }
   m.mode = target;
   return {};

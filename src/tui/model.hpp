@@ -101,6 +101,8 @@ struct Model {
   std::map<std::string, int> asmTried;
   std::map<std::string, bool> asmFetching;
   TimePoint asmWait{};
+  // The clock the look-up pauses are measured by; tests turn it.
+  TimePoint (*clock)() = &std::chrono::steady_clock::now;
 
   std::vector<std::optional<part::Part>> assigned;  // one per item
   std::vector<bool> excluded;                       // one per item

@@ -14,12 +14,6 @@ Cmd tabKeysOnly(Model& m, const term::KeyMsg& key) { return tabSwitchKey(m, key.
 
 }  // namespace
 
-text::Block viewSearch(const Model&, int, int) { return {}; }
-Cmd updateSearchKey(Model&, const term::KeyMsg&) { return {}; }
-Cmd mouseSearch(Model&, const mouseEvent&) { return {}; }
-Cmd updateSearch(Model&, const searchDoneMsg&) { return {}; }
-Cmd updateSearchDebounce(Model&, const searchDebounceMsg&) { return {}; }
-
 text::Block viewParts(const Model&, int, int) { return {}; }
 Cmd updatePartsKey(Model& m, const term::KeyMsg& key) { return tabKeysOnly(m, key); }
 Cmd mouseParts(Model&, const mouseEvent&) { return {}; }
@@ -36,17 +30,5 @@ std::string compareTitle(const Model& m) { return "Compare " + std::to_string(m.
 text::Block viewCompare(const Model&, int, int) { return {}; }
 Cmd updateCompareKey(Model& m, const term::KeyMsg& key) { return tabKeysOnly(m, key); }
 Cmd mouseCompare(Model&, const mouseEvent&) { return {}; }
-
-
-Cmd updateAutoAssigned(Model&, const autoAssignedMsg&) { return {}; }
-Cmd updateRefreshDone(Model&, const refreshDoneMsg&) { return {}; }
-Cmd updateDetailDone(Model&, const detailDoneMsg&) { return {}; }
-Cmd updateAsmDone(Model&, const asmDoneMsg&) { return {}; }
-Cmd updateAsmResume(Model&) { return {}; }
-
-Cmd openSearch(Model&, int) { return {}; }
-Cmd startAutoAssign(Model&) { return {}; }
-Cmd refreshCmd(Model&) { return {}; }
-Cmd prefillCmd(Model&) { return {}; }
 
 }  // namespace tui

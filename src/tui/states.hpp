@@ -7,6 +7,7 @@
 #include "kicad/schdiff.hpp"
 #include "part/part.hpp"
 #include "taxonomy/taxonomy.hpp"
+#include "tui/partview.hpp"
 #include "tui/textfield.hpp"
 #include "value/value.hpp"
 #include "verdict/line.hpp"
@@ -25,35 +26,23 @@ struct loadState {
 };
 
 // Catalog search for the selected line item.
-struct searchState {
+struct searchState : partList {
   textfield field{"› ", "search parts…", 46};
-  std::vector<part::Part> results;
-  int cursor = 0;
-  int top = 0;
-  int token = 0;
-  int debounce = 0;
-  bool loading = false;
-  bool inStockOnly = false;
   bool pkgOnly = false;
   bool typeOnly = false;
-  bool basicOnly = false;
   std::string pkg;
   value::Kind kind = value::None;
-  int total = 0;
+
+  // A fresh screen for one line item; the stock and basic filters keep their values.
+  void begin(const std::string& query, const std::string& footprint, const std::string& value,
+             const std::string& prefix);
+  // The results that pass the client-side filters, in order.
+  std::vector<const part::Part*> filtered() const;
 };
 
 // Parts tab: catalog browser.
-struct partsState {
+struct partsState : partList {
   textfield field{"› ", "search any part by value, mpn or code…", 46};
-  std::vector<part::Part> results;
-  int cursor = 0;
-  int top = 0;
-  int token = 0;
-  int debounce = 0;
-  bool loading = false;
-  int total = 0;
-  bool inStockOnly = false;
-  bool basicOnly = false;
   std::string cat;
   std::vector<part::Part> pinned;
 };

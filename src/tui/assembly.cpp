@@ -1,0 +1,157 @@
+#include "tui/assembly.hpp"
+
+#include <set>
+
+#include "base/format.hpp"
+#include "base/strings.hpp"
+#include "tui/views.hpp"
+#include "webjson/client.hpp"
+
+namespace tui {
+
+namespace {
+
+std::shared_ptr<part::Provider> activeSource(const Model& m) {
+  return m.srcIdx >= 0 && m.srcIdx < static_cast<int>(m.srcs.size()) ? m.srcs[m.srcIdx] : nullptr;
+}
+
+// Stores a record for item i when the index still names one and the item still carries the code
+// the record is of (the user may have picked another part while the answer was on its way).
+bool store(Model& m, int i, const part::Part& p) {
+  if (i < 0 || i >= static_cast<int>(m.assigned.size()) || i >= static_cast<int>(m.items.size())) return false;
+  if (base::ToLower(m.items[i].LCSC) != base::ToLower(p.Code)) return false;
+  m.assigned[i] = p;
+  return true;
+}
+
+template <typename Done>
+Cmd recordCmd(std::shared_ptr<part::Provider> source, int i, const std::string& code, bool refresh) {
+  return term::Task<Msg>([source, i, code, refresh]() -> Msg {
+    if (!source) return Done{i, {}, base::Error("no parts source configured")};
+    auto r = refresh ? source->Refresh(code) : source->Detail(code);
+    if (!r) return Done{i, {}, r.error()};
+    return Done{i, std::move(*r), std::nullopt};
+  });
+}
+
+}  // namespace
+
+std::shared_ptr<part::Provider> asmProvider(const Model& m) {
+  for (const auto& p : m.srcs)
+    if (p && p->Caps().Assembly) return p;
+  return nullptr;
+}
+
+Cmd asmCmd(Model& m, const std::string& code) {
+  std::shared_ptr<part::Provider> prov = asmProvider(m);
+  if (!prov || code.empty()) return {};
+  if (m.asmFetching.count(code) || m.asm_.count(code)) return {};
+  if (auto t = m.asmTried.find(code); t != m.asmTried.end() && t->second >= asmAttempts) return {};
+  if (m.asmWait != TimePoint{} && m.clock() < m.asmWait) return {};
+  ++m.asmTried[code];
+  m.asmFetching[code] = true;
+  return term::Task<Msg>([prov, code]() -> Msg {
+    auto r = prov->Detail(code);
+    if (r) return asmDoneMsg{code, asmRecord{true, r->Stock, r->Lib, r->MPN}, std::nullopt};
+    // Only the assembler's own "no such part" is a verdict. Anything else (no network, a time-out,
+    // a server error, a reply we cannot read, rate limiting) says nothing about the part.
+    if (base::IsNotFound(r.error())) return asmDoneMsg{code, asmRecord{}, std::nullopt};
+    return asmDoneMsg{code, asmRecord{}, r.error()};
+  });
+}
+
+Cmd asmCmds(Model& m) {
+  int room = asmInFlight - static_cast<int>(m.asmFetching.size());
+  std::vector<Cmd> out;
+  std::set<std::string> asked;
+  for (const kicad::Item& item : m.items) {
+    if (static_cast<int>(out.size()) >= room) break;
+    if (!asked.insert(item.LCSC).second) continue;
+    if (Cmd c = asmCmd(m, item.LCSC)) out.push_back(std::move(c));
+  }
+  return term::Batch<Msg>(std::move(out));
+}
+
+Cmd updateAsmDone(Model& m, const asmDoneMsg& msg) {
+  m.asmFetching.erase(msg.code);
+  if (msg.err && webjson::RateLimited(*msg.err)) {
+    if (auto t = m.asmTried.find(msg.code); t != m.asmTried.end() && t->second > 0) --t->second;
+    if (m.asmWait != TimePoint{}) return {};
+    m.asmWait = m.clock() + asmPause;
+    return term::Tick<Msg>(asmPause, asmResumeMsg{});
+  }
+  // A look-up that could not reach the assembler leaves the code unknown; its attempt counts, so
+  // the retries stay bounded.
+  if (!msg.err) m.asm_[msg.code] = msg.rec;
+  return m.padFill ? asmCmds(m) : Cmd{};
+}
+
+Cmd updateAsmResume(Model& m) {
+  m.asmWait = TimePoint{};
+  return m.padFill ? asmCmds(m) : Cmd{};
+}
+
+verdict::asmTally asmCounts(const Model& m) {
+  verdict::asmTally t;
+  t.provider = asmProvider(m) != nullptr;
+  std::set<std::string> seen;
+  for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
+    const std::string& code = m.items[i].LCSC;
+    if (m.isExcluded(i) || code.empty() || !seen.insert(code).second) continue;
+    if (auto rec = m.asm_.find(code); rec != m.asm_.end()) {
+      ++(rec->second.Found ? t.ok : t.bad);
+      continue;
+    }
+    auto tried = m.asmTried.find(code);
+    bool exhausted = tried != m.asmTried.end() && tried->second >= asmAttempts && !m.asmFetching.count(code);
+    ++(exhausted ? t.unreached : t.pending);
+  }
+  return t;
+}
+
+Cmd detailCmd(const Model& m, int i, const std::string& code) {
+  return recordCmd<detailDoneMsg>(activeSource(m), i, code, false);
+}
+
+Cmd refreshOne(const Model& m, int i, const std::string& code) {
+  return recordCmd<refreshDoneMsg>(activeSource(m), i, code, true);
+}
+
+Cmd prefillCmd(Model& m) {
+  std::vector<Cmd> tasks;
+  for (int i = 0; i < static_cast<int>(m.items.size()); ++i)
+    if (!m.items[i].LCSC.empty()) tasks.push_back(detailCmd(m, i, m.items[i].LCSC));
+  return term::Batch<Msg>(std::move(tasks));
+}
+
+Cmd updateDetailDone(Model& m, const detailDoneMsg& msg) {
+  if (!msg.err) store(m, msg.idx, msg.part);
+  return {};
+}
+
+Cmd refreshCmd(Model& m) {
+  std::vector<Cmd> tasks;
+  for (int i = 0; i < static_cast<int>(m.items.size()); ++i)
+    if (!m.items[i].LCSC.empty()) tasks.push_back(refreshOne(m, i, m.items[i].LCSC));
+  if (tasks.empty()) {
+    m.flash = "nothing assigned to refresh";
+    return {};
+  }
+  m.refreshRemaining = static_cast<int>(tasks.size());
+  m.refreshOK = 0;
+  m.loading = true;
+  m.status = base::Sprintf("Refreshing stock & prices for %d parts…", m.refreshRemaining);
+  return term::Batch<Msg>(std::move(tasks));
+}
+
+Cmd updateRefreshDone(Model& m, const refreshDoneMsg& msg) {
+  m.refreshRemaining = std::max(0, m.refreshRemaining - 1);
+  if (!msg.err && store(m, msg.idx, msg.part)) ++m.refreshOK;
+  if (m.refreshRemaining < 1) {
+    m.loading = false;
+    m.flash = base::Sprintf("↻ refreshed %d parts — stock & prices updated", m.refreshOK);
+  }
+  return {};
+}
+
+}  // namespace tui

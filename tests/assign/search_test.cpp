@@ -1,0 +1,204 @@
+// The search screen over the generated catalog: opening on a line item, filters, debouncing,
+// keys and clicks, assignment, the results table, and a search that does not queue behind
+// background look-ups.
+#include <gmock/gmock.h>
+
+#include <future>
+
+#include "assign_support.hpp"
+#include "tui/partview.hpp"
+#include "tui/search.hpp"
+
+namespace {
+
+using namespace assigntest;
+using namespace std::chrono_literals;
+
+class Search : public AssignTest {
+ protected:
+  tui::Model opened(const kicad::Item& it, const std::string& source = "lcsc") {
+    tui::Model m = model(source);
+    setItems(m, {it});
+    settle(m, tui::route(m, key("enter")));
+    return m;
+  }
+  static std::vector<std::string> plain(const text::Block& b) {
+    std::vector<std::string> out;
+    for (const auto& l : b) out.push_back(l.Plain());
+    return out;
+  }
+};
+
+TEST_F(Search, OpensWithTheItemsQueryPackageAndKind) {
+  tui::Model m = opened(item("C3", "100n", "Capacitor_SMD:C_0402_1005Metric"));
+  EXPECT_EQ(m.mode, tui::modeSearch);
+  EXPECT_EQ(m.search.field.Value(), "100nF");
+  EXPECT_EQ(m.search.pkg, "0402");
+  EXPECT_TRUE(m.search.pkgOnly);
+  EXPECT_EQ(m.search.kind, value::Capacitance);
+  EXPECT_TRUE(m.search.typeOnly);
+  EXPECT_FALSE(m.search.loading);
+  ASSERT_FALSE(m.search.results.empty());
+  // The fuzzy catalog answers with other sizes and kinds too; the filters leave 0402 capacitors.
+  auto shown = m.search.filtered();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_LT(shown.size(), m.search.results.size());
+  for (const part::Part* p : shown) EXPECT_EQ(p->Package, "0402") << p->Desc;
+
+  tui::Model j = opened(item("J1", "Conn_01x02", "Connector_JST:JST_PH_B2B"));
+  EXPECT_EQ(j.search.kind, value::None);
+  EXPECT_FALSE(j.search.typeOnly);
+  EXPECT_FALSE(j.search.pkgOnly);
+}
+
+TEST_F(Search, TypingDebouncesAndErasingEmptiesWithoutASearch) {
+  tui::Model m = opened(item("R1", "10k", "R_0603"));
+  int before = server.Count("/ftps/wm/product/query/list");
+  std::vector<tui::Cmd> ticks;
+  for (const char* k : {" ", "1", "%"}) {
+    tui::Cmd c = tui::route(m, typed(k));
+    ASSERT_EQ(c.Kind(), term::CmdKind::Tick);
+    EXPECT_EQ(c.Delay(), 300ms);
+    ticks.push_back(c);
+  }
+  for (const tui::Cmd& t : ticks) settle(m, tui::route(m, *t.TickMsg()));
+  EXPECT_EQ(server.Count("/ftps/wm/product/query/list"), before + 1);
+  EXPECT_EQ(server.Requests().back().Subject, "10kΩ 1%");
+
+  m.search.field.SetValue("");
+  m.search.field.Focus();
+  tui::Cmd c = tui::route(m, key("backspace"));  // nothing to erase: no change, no timer
+  EXPECT_FALSE(c);
+  m.search.field.SetValue("x");
+  c = tui::route(m, key("backspace"));
+  settle(m, tui::route(m, *c.TickMsg()));
+  EXPECT_TRUE(m.search.results.empty());
+  EXPECT_EQ(server.Count("/ftps/wm/product/query/list"), before + 1);
+}
+
+TEST_F(Search, KeysFiltersSourcesAndAssignment) {
+  tui::Model m = opened(item("C3", "100nF", "Capacitor_SMD:C_0402_1005Metric"));
+  // esc right after opening leaves; after "down" it only puts the focus back.
+  tui::route(m, key("esc"));
+  EXPECT_EQ(m.mode, tui::modeTable);
+  settle(m, tui::route(m, key("enter")));
+  tui::route(m, key("down"));
+  EXPECT_FALSE(m.search.field.Focused());
+  EXPECT_EQ(m.search.cursor, 1);
+  tui::route(m, key("esc"));
+  EXPECT_EQ(m.mode, tui::modeSearch);
+  EXPECT_TRUE(m.search.field.Focused());
+
+  // "b" on LCSC explains and changes nothing.
+  tui::route(m, key("tab"));
+  tui::route(m, typed("b"));
+  EXPECT_FALSE(m.search.basicOnly);
+  EXPECT_EQ(m.flash, "LCSC has no basic library — switch source with o");
+  // "o" switches to JLCPCB and searches again; there "b" asks for Basic parts only.
+  settle(m, tui::route(m, typed("o")));
+  EXPECT_EQ(m.srcLabel(), "JLCPCB");
+  EXPECT_EQ(m.flash, "source → JLCPCB");
+  ASSERT_FALSE(m.search.results.empty());
+  settle(m, tui::route(m, typed("b")));
+  EXPECT_TRUE(m.search.basicOnly);
+  for (const part::Part& p : m.search.results) EXPECT_EQ(p.Lib, part::Basic);
+  // Filters narrow without searching.
+  int sent = server.Count();
+  tui::route(m, typed("f"));
+  EXPECT_FALSE(m.search.pkgOnly);
+  tui::route(m, typed("s"));
+  EXPECT_TRUE(m.search.inStockOnly);
+  EXPECT_EQ(server.Count(), sent);
+  for (const part::Part* p : m.search.filtered()) EXPECT_GT(p->Stock, 0);
+
+  // The library column shows on JLCPCB, with the class's colour.
+  text::Block screen = tui::viewSearch(m, m.contentW(), m.contentH());
+  EXPECT_THAT(screen[3].Plain(), testing::HasSubstr("LIBRARY"));
+  EXPECT_THAT(screen[5].Plain(), testing::StartsWith("▶ "));
+
+  // enter assigns the result under the cursor.
+  tui::route(m, typed("G"));
+  const part::Part* last = m.search.filtered().back();
+  std::string code = last->Code;
+  tui::route(m, key("enter"));
+  EXPECT_EQ(m.mode, tui::modeTable);
+  EXPECT_EQ(m.items[0].LCSC, code);
+  ASSERT_TRUE(m.assigned[0]);
+  EXPECT_EQ(m.assigned[0]->Code, code);
+  EXPECT_EQ(m.status, "C3 ← " + code + "  " + m.assigned[0]->MPN);
+}
+
+TEST_F(Search, ClicksSelectThenAssignAndNothingToAssignStays) {
+  tui::Model m = opened(item("R7", "4k7", "Resistor_SMD:R_0805_2012Metric"));
+  ASSERT_GE(m.search.filtered().size(), 3u);
+  tui::route(m, term::MouseMsg{40, 9, term::MouseButton::Left, term::MouseAction::Press});
+  EXPECT_EQ(m.search.cursor, 2);
+  EXPECT_EQ(m.mode, tui::modeSearch);
+  std::string code = m.search.filtered()[2]->Code;
+  tui::route(m, term::MouseMsg{40, 9, term::MouseButton::Left, term::MouseAction::Press});
+  EXPECT_EQ(m.mode, tui::modeTable);
+  EXPECT_EQ(m.items[0].LCSC, code);
+
+  tui::Model none = opened(item("R8", "4k7", "Resistor_SMD:R_0805_2012Metric"));
+  none.search.results.clear();
+  tui::route(none, key("enter"));
+  EXPECT_EQ(none.mode, tui::modeSearch);
+  EXPECT_TRUE(none.items[0].LCSC.empty());
+}
+
+TEST_F(Search, AFailedSearchKeepsTheOldResults) {
+  tui::Model m = opened(item("R1", "10k", "R_0603"));
+  auto before = m.search.results.size();
+  server.AddFault(fakevendor::Fault::Reply(400, "").On("/ftps"));
+  settle(m, tui::research(m));
+  EXPECT_THAT(m.err, testing::StartsWith("search: "));
+  EXPECT_EQ(m.search.results.size(), before);
+  EXPECT_FALSE(m.search.loading);
+}
+
+TEST(ResultsTable, ColumnsFitTheWidth) {
+  tui::resultCols c = tui::resultColsFor(80, true);
+  EXPECT_EQ(c.desc, 8);  // 80 − 71 − 21 − 2 is below 8
+  tui::resultCols wide = tui::resultColsFor(200, false);
+  EXPECT_EQ(wide.desc, 200 - 62 - 18 - 2);
+  part::Part p;
+  p.Code = "C1525";
+  p.Lib = part::Extended;
+  p.Package = "0402";
+  p.Stock = 0;
+  p.Datasheet = "https://example.com/a.pdf";
+  text::Line row = tui::partRow(c, 80, p, "  ", false);
+  EXPECT_EQ(row.Width(), 80);
+  EXPECT_THAT(row.Plain(), testing::HasSubstr("Extended"));
+  EXPECT_THAT(row.Plain(), testing::HasSubstr("out"));
+  // The datasheet column where clicks open the sheet: after CODE, LIBRARY, PKG, STOCK and PRICE.
+  int at = static_cast<int>(row.Plain().find("datasheet"));
+  EXPECT_TRUE(tui::inSheetColumn(c, 2 + text::Width(row.Plain().substr(0, at)), 2));
+  EXPECT_FALSE(tui::inSheetColumn(c, 2 + text::Width(row.Plain().substr(0, at)) - 2, 2));
+}
+
+// With every shared request slot busy with background look-ups, the user's search still starts.
+TEST_F(Search, SearchDoesNotWaitBehindBackgroundLookUps) {
+  tui::Model m = model();
+  std::vector<kicad::Item> items;
+  for (int i = 0; i < 8; ++i) items.push_back(item("R" + std::to_string(i + 1), "10k", "R_0402", 1, "C" + std::to_string(8100000 + 7 * i)));
+  items.push_back(item("C1", "100nF", "C_0402"));
+  setItems(m, items);
+  server.AddFault(fakevendor::Fault::Held().On("/ftps/wm/product/detail"));
+  std::vector<std::future<void>> background;
+  for (const tui::Cmd& c : flat(tui::prefillCmd(m)))
+    background.push_back(std::async(std::launch::async, [c] { (void)c.Run(); }));
+  for (int i = 0; i < 200 && server.InFlight() < 6; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(server.InFlight(), 6);
+  m.cursor = 8;
+  tui::Cmd open = tui::route(m, key("enter"));
+  auto search = std::async(std::launch::async, [open] { return open.Run(); });
+  EXPECT_EQ(search.wait_for(10s), std::future_status::ready);
+  server.ClearFaults();
+  server.Release();
+  for (auto& f : background) f.wait();
+  if (search.valid()) tui::route(m, search.get());
+  EXPECT_FALSE(m.search.results.empty());
+}
+
+}  // namespace

@@ -63,9 +63,9 @@ text::Line partHead(const resultCols& c, int width) {
   // Two blanks stand over the rows' cursor mark, so every heading sits over its column.
   std::vector<std::string> heads = {"  " + pad("CODE", c.code)};
   if (c.lib > 0) heads.push_back(pad("LIBRARY", c.lib));
-  for (auto [h, w] : {std::pair{"PKG", c.pkg}, {"STOCK", c.stock}, {"PRICE", c.price}, {"DATASHEET", c.sheet},
-                      {"MPN", c.mpn}, {"DESCRIPTION", c.desc}})
-    heads.push_back(pad(h, w));
+  const std::pair<const char*, int> rest[] = {{"PKG", c.pkg}, {"STOCK", c.stock}, {"PRICE", c.price},
+                                              {"DATASHEET", c.sheet}, {"MPN", c.mpn}, {"DESCRIPTION", c.desc}};
+  for (const auto& [h, w] : rest) heads.push_back(pad(h, w));
   std::string joined;
   for (size_t i = 0; i < heads.size(); ++i) joined += (i ? std::string(kSep) : "") + heads[i];
   return padRender(text::Line(joined, headerStyle), width);

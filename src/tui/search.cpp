@@ -51,7 +51,7 @@ void openSheet(Model& m, const part::Part& p) {
   if (auto ok = openExternal(p.Datasheet); !ok) m.err = ok.error().Message();
 }
 
-void move(Model& m, int delta) {
+void step(Model& m, int delta) {
   moveCursor(m.search, delta, static_cast<int>(m.search.filtered().size()), searchRows(m));
 }
 
@@ -85,7 +85,7 @@ value::Kind deriveKind(const std::string& text, const std::string& prefix) {
   return value::None;
 }
 
-void searchState::begin(const std::string& query, const std::string& footprint, const std::string& value,
+void searchState::begin(const std::string& query, const std::string& footprint, const std::string& itemValue,
                         const std::string& prefix) {
   field.SetValue(query);
   field.Focus();
@@ -94,7 +94,7 @@ void searchState::begin(const std::string& query, const std::string& footprint, 
   loading = true;
   pkg = packageOf(footprint);
   pkgOnly = !pkg.empty();
-  kind = deriveKind(value, prefix);
+  kind = deriveKind(itemValue, prefix);
   typeOnly = kind != value::None;
 }
 
@@ -223,12 +223,12 @@ Cmd updateSearchKey(Model& m, const term::KeyMsg& key) {
   searchState& s = m.search;
   if (k == "up" || k == "ctrl+p") {
     s.field.Blur();
-    move(m, -1);
+    step(m, -1);
     return {};
   }
   if (k == "down" || k == "ctrl+n") {
     s.field.Blur();
-    move(m, +1);
+    step(m, +1);
     return {};
   }
   if (k == "esc") {
@@ -281,7 +281,7 @@ Cmd updateSearchKey(Model& m, const term::KeyMsg& key) {
 
 Cmd mouseSearch(Model& m, const mouseEvent& ev) {
   if (ev.wheel) {
-    move(m, ev.button == term::MouseButton::WheelUp ? -1 : +1);
+    step(m, ev.button == term::MouseButton::WheelUp ? -1 : +1);
     return {};
   }
   if (!ev.click || ev.button != term::MouseButton::Left) return {};

@@ -2,6 +2,8 @@
 // recorded "100nF 0402" reply, and whole runs against the generated catalog.
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "assign_support.hpp"
 #include "base/paths.hpp"
 #include "lcsc/provider.hpp"

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <future>
+#include <thread>
 
 #include "assign_support.hpp"
 #include "tui/partview.hpp"

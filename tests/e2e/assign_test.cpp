@@ -50,14 +50,14 @@ class Assign : public e2e::AppTest {
 TEST_F(Assign, SearchAssignAutoAssignAndWriteBack) {
   REQUIRE_FIXTURES();
   fakevendor::Server& vendor = serveCatalog(40ms);
-  std::string board = copyProject("tt-demoboard");
+  std::string board = copyProject("m17-hmi");
   auto design = kicad::Load(board);
   ASSERT_TRUE(design) << design.error().Message();
   auto p = startApp({board}, 204, 44, work_.path());
   ASSERT_TRUE(p);
   ASSERT_TRUE(p->WaitForText("Open project")) << p->ScreenText();
   p->Key("enter");
-  ASSERT_TRUE(p->WaitForText("Components · tinytapeout-demo")) << p->ScreenText();
+  ASSERT_TRUE(p->WaitForText("Components · Module17-HMI")) << p->ScreenText();
 
   // Prefill: a coded line item shows the catalog's stock for its code.
   const kicad::Item* coded = nullptr;
@@ -67,7 +67,7 @@ TEST_F(Assign, SearchAssignAutoAssignAndWriteBack) {
     const kicad::Item& it = design->Items[i];
     const fakevendor::CatalogPart* c = it.LCSC.empty() ? nullptr : catalogPart(it.LCSC);
     if (!coded && c && c->Stock > 1000) coded = &it;
-    if (!target && it.LCSC.empty() && it.Value == "10k" && it.Footprint.find("0402") != std::string::npos) {
+    if (!target && it.LCSC.empty() && it.Value == "10k" && it.Footprint.find("0603") != std::string::npos) {
       target = &it;
       targetIndex = static_cast<int>(i);
     }
@@ -86,7 +86,7 @@ TEST_F(Assign, SearchAssignAutoAssignAndWriteBack) {
   ASSERT_TRUE(p->WaitForText("assign " + target->ID())) << p->ScreenText();
   ASSERT_TRUE(p->WaitForText("of ")) << p->ScreenText();
   EXPECT_TRUE(p->Contains("› 10kΩ"));
-  EXPECT_TRUE(p->Contains(" 0402 ") && p->Contains(" resistance "));
+  EXPECT_TRUE(p->Contains(" 0603 ") && p->Contains(" resistance "));
 
   // Three quick keys make one search.
   int before = vendor.Count(kSearchPath);
@@ -105,9 +105,8 @@ TEST_F(Assign, SearchAssignAutoAssignAndWriteBack) {
   ASSERT_TRUE(p->WaitForText("LIBRARY")) << p->ScreenText();
   ASSERT_TRUE(p->WaitUntil([&] { return p->Row(7).find("▶ ") != std::string::npos; })) << p->ScreenText();
   p->Key("down");
-  p->Key("down");
-  ASSERT_TRUE(p->WaitUntil([&] { return p->Row(9).find("▶ ") != std::string::npos; })) << p->ScreenText();
-  std::string picked = p->Row(9).substr(p->Row(9).find("▶ ") + std::string("▶ ").size(), 9);
+  ASSERT_TRUE(p->WaitUntil([&] { return p->Row(8).find("▶ ") != std::string::npos; })) << p->ScreenText();
+  std::string picked = p->Row(8).substr(p->Row(8).find("▶ ") + std::string("▶ ").size(), 9);
   picked = picked.substr(0, picked.find(' '));
   p->Key("enter");
   ASSERT_TRUE(p->WaitForText(target->ID() + " ← " + picked)) << p->ScreenText();

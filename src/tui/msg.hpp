@@ -39,6 +39,9 @@ struct partsDoneMsg {
   int token = 0;
   part::Result res;
   Err err;
+  // The source's stored category list with the result's categories merged in (the task reads and
+  // writes the file, off the event thread); just the result's categories when nothing is stored.
+  std::vector<taxonomy::Cat> cats;
 };
 struct partsDebounceMsg {
   int seq = 0;

@@ -45,6 +45,15 @@ struct partsState : partList {
   textfield field{"› ", "search any part by value, mpn or code…", 46};
   std::string cat;
   std::vector<part::Part> pinned;
+
+  // Results that pass the stock and category filters, in catalog order.
+  std::vector<part::Part> filtered() const;
+  // What the table lists: the pinned parts in pinning order, then the other filtered results.
+  std::vector<part::Part> rows() const;
+  // Index in `pinned` of the part with this source and code, or -1.
+  int pinAt(const std::string& source, const std::string& code) const;
+  // Index of the first row that is not pinned.
+  int resultsFrom() const { return static_cast<int>(pinned.size()); }
 };
 
 // Category picker over the Parts tab.

@@ -10,6 +10,7 @@
 #include <future>
 #include <vector>
 
+#include "cache_home.hpp"
 #include "fakevendor/fakevendor.hpp"
 #include "kicad/design.hpp"
 #include "tui/app.hpp"
@@ -17,23 +18,8 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A private cache folder for the run, removed at exit.
-struct CacheHome {
-  std::string path;
-  CacheHome() {
-    std::string tmpl = (fs::temp_directory_path() / "taldrun-bench-XXXXXX").string();
-    path = mkdtemp(tmpl.data()) ? tmpl : "";
-    setenv("XDG_CACHE_HOME", path.c_str(), 1);
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-  }
-  ~CacheHome() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 CacheHome home;
 
 tui::Model modelAt(const std::string& url) {

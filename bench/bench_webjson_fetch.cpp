@@ -9,28 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include "cache_home.hpp"
 #include "fakevendor/fakevendor.hpp"
 #include "lcsc/client.hpp"
 #include "webjson/client.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 
-// A private cache folder for the run, removed at exit.
-struct CacheHome {
-  std::string path;
-  CacheHome() {
-    std::string tmpl = (fs::temp_directory_path() / "taldrun-bench-XXXXXX").string();
-    path = mkdtemp(tmpl.data()) ? tmpl : "";
-    setenv("XDG_CACHE_HOME", path.c_str(), 1);
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-  }
-  ~CacheHome() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 CacheHome home;
 
 void BM_SixtyConcurrentLookups(benchmark::State& state) {

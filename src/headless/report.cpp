@@ -127,6 +127,8 @@ const char* stateName(verdict::itemState s) {
       return "short";
     case verdict::stateWrongFootprint:
       return "wrong_footprint";
+    case verdict::stateUnchecked:
+      return "unchecked";
     case verdict::stateMismatch:
       return "value_mismatch";
     case verdict::stateOK:

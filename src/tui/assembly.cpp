@@ -4,6 +4,7 @@
 
 #include "base/format.hpp"
 #include "base/strings.hpp"
+#include "tui/lines.hpp"
 #include "tui/views.hpp"
 #include "webjson/client.hpp"
 
@@ -21,7 +22,16 @@ bool store(Model& m, int i, const part::Part& p) {
   if (i < 0 || i >= static_cast<int>(m.assigned.size()) || i >= static_cast<int>(m.items.size())) return false;
   if (base::ToLower(m.items[i].LCSC) != base::ToLower(p.Code)) return false;
   m.assigned[i] = p;
+  m.recordGaps.erase(m.items[i].LCSC);
   return true;
+}
+
+// A look-up of item i's code that ended without a record leaves the code unchecked, with why;
+// only when the item still carries the code and has no record from elsewhere.
+void noteGap(Model& m, int i, const base::Error& err) {
+  if (i < 0 || i >= static_cast<int>(m.items.size()) || i >= static_cast<int>(m.assigned.size())) return;
+  if (m.items[i].LCSC.empty() || m.assigned[i]) return;
+  m.recordGaps[m.items[i].LCSC] = base::IsNotFound(err) ? notInCatalogReason : unreachableReason;
 }
 
 template <typename Done>
@@ -44,28 +54,29 @@ std::shared_ptr<part::Provider> asmProvider(const Model& m) {
 
 Cmd asmCmd(Model& m, const std::string& code) {
   std::shared_ptr<part::Provider> prov = asmProvider(m);
-  if (!prov || code.empty()) return {};
-  if (m.asmFetching.count(code) || m.asm_.count(code)) return {};
-  if (auto t = m.asmTried.find(code); t != m.asmTried.end() && t->second >= asmAttempts) return {};
-  if (m.asmWait != TimePoint{} && m.clock() < m.asmWait) return {};
-  ++m.asmTried[code];
-  m.asmFetching[code] = true;
-  return term::Task<Msg>([prov, code]() -> Msg {
+  if (!prov || code.empty() || m.asm_.count(code) || !m.asmLookups.mayAsk(code, m.clock())) return {};
+  int ticket = m.asmLookups.begin(code);
+  Cmd ask = term::Task<Msg>([prov, code, ticket]() -> Msg {
     auto r = prov->Detail(code);
-    if (r) return asmDoneMsg{code, asmRecord{true, r->Stock, r->Lib, r->MPN}, std::nullopt};
+    if (r) return asmDoneMsg{code, asmRecord{true, r->Stock, r->Lib, r->MPN}, std::nullopt, ticket};
     // Only the assembler's own "no such part" is a verdict. Anything else (no network, a time-out,
     // a server error, a reply we cannot read, rate limiting) says nothing about the part.
-    if (base::IsNotFound(r.error())) return asmDoneMsg{code, asmRecord{}, std::nullopt};
-    return asmDoneMsg{code, asmRecord{}, r.error()};
+    if (base::IsNotFound(r.error())) return asmDoneMsg{code, asmRecord{}, std::nullopt, ticket};
+    return asmDoneMsg{code, asmRecord{}, r.error(), ticket};
   });
+  auto bound = m.asmLookups.limits().bound;
+  asmDoneMsg late{code, asmRecord{},
+                  base::Errorf("assembly library: no answer for %s in %d s", code,
+                               static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(bound).count())),
+                  ticket};
+  return term::Batch<Msg>({ask, term::Tick<Msg>(bound, Msg(late))});
 }
 
 Cmd asmCmds(Model& m) {
-  int room = asmInFlight - static_cast<int>(m.asmFetching.size());
   std::vector<Cmd> out;
   std::set<std::string> asked;
   for (const kicad::Item& item : m.items) {
-    if (static_cast<int>(out.size()) >= room) break;
+    if (m.asmLookups.room() == 0) break;
     if (!asked.insert(item.LCSC).second) continue;
     if (Cmd c = asmCmd(m, item.LCSC)) out.push_back(std::move(c));
   }
@@ -73,38 +84,31 @@ Cmd asmCmds(Model& m) {
 }
 
 Cmd updateAsmDone(Model& m, const asmDoneMsg& msg) {
-  m.asmFetching.erase(msg.code);
-  if (msg.err && webjson::RateLimited(*msg.err)) {
-    if (auto t = m.asmTried.find(msg.code); t != m.asmTried.end() && t->second > 0) --t->second;
-    if (m.asmWait != TimePoint{}) return {};
-    m.asmWait = m.clock() + asmPause;
-    return term::Tick<Msg>(asmPause, asmResumeMsg{});
-  }
-  // A look-up that could not reach the assembler leaves the code unknown; its attempt counts, so
-  // the retries stay bounded.
+  // An answer is worth keeping whichever attempt it answers; a look-up that could not reach the
+  // assembler leaves the code unknown, and its attempt counts, so the retries stay bounded.
   if (!msg.err) m.asm_[msg.code] = msg.rec;
+  webjson::Outcome outcome = !msg.err                           ? webjson::Outcome::Answered
+                             : webjson::RateLimited(*msg.err) ? webjson::Outcome::RateLimited
+                                                              : webjson::Outcome::Failed;
+  webjson::Lookups::Finish f = m.asmLookups.finish(msg.code, msg.ticket, outcome, m.clock());
+  if (!f.current) return {};
+  if (outcome == webjson::Outcome::RateLimited)
+    return f.startPause ? term::Tick<Msg>(m.asmLookups.limits().pause, Msg(asmResumeMsg{})) : Cmd{};
   return m.padFill ? asmCmds(m) : Cmd{};
 }
 
 Cmd updateAsmResume(Model& m) {
-  m.asmWait = TimePoint{};
+  m.asmLookups.resume();
   return m.padFill ? asmCmds(m) : Cmd{};
 }
 
-verdict::asmTally asmCounts(const Model& m) {
-  verdict::asmTally t;
-  t.provider = asmProvider(m) != nullptr;
+verdict::asmTally asmCounts(const Model& m, const verdict::Lines& ls) {
+  verdict::asmTally t = verdict::asmAnswers(ls, asmProvider(m) != nullptr);
   std::set<std::string> seen;
   for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
     const std::string& code = m.items[i].LCSC;
-    if (m.isExcluded(i) || code.empty() || !seen.insert(code).second) continue;
-    if (auto rec = m.asm_.find(code); rec != m.asm_.end()) {
-      ++(rec->second.Found ? t.ok : t.bad);
-      continue;
-    }
-    auto tried = m.asmTried.find(code);
-    bool exhausted = tried != m.asmTried.end() && tried->second >= asmAttempts && !m.asmFetching.count(code);
-    ++(exhausted ? t.unreached : t.pending);
+    if (m.isExcluded(i) || code.empty() || m.asm_.count(code) || !seen.insert(code).second) continue;
+    ++(m.asmLookups.gaveUp(code) ? t.unreached : t.pending);
   }
   return t;
 }
@@ -125,8 +129,16 @@ Cmd prefillCmd(Model& m) {
 }
 
 Cmd updateDetailDone(Model& m, const detailDoneMsg& msg) {
-  if (!msg.err) store(m, msg.idx, msg.part);
+  if (msg.err)
+    noteGap(m, msg.idx, *msg.err);
+  else
+    store(m, msg.idx, msg.part);
   return {};
+}
+
+std::string_view uncheckedReason(const Model& m, const std::string& code) {
+  if (auto gap = m.recordGaps.find(code); gap != m.recordGaps.end()) return gap->second;
+  return activeSource(m) ? checkingReason : noSourceReason;
 }
 
 Cmd refreshCmd(Model& m) {
@@ -146,7 +158,10 @@ Cmd refreshCmd(Model& m) {
 
 Cmd updateRefreshDone(Model& m, const refreshDoneMsg& msg) {
   m.refreshRemaining = std::max(0, m.refreshRemaining - 1);
-  if (!msg.err && store(m, msg.idx, msg.part)) ++m.refreshOK;
+  if (msg.err)
+    noteGap(m, msg.idx, *msg.err);
+  else if (store(m, msg.idx, msg.part))
+    ++m.refreshOK;
   if (m.refreshRemaining < 1) {
     m.loading = false;
     m.flash = base::Sprintf("↻ refreshed %d parts — stock & prices updated", m.refreshOK);

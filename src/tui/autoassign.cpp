@@ -99,7 +99,7 @@ std::optional<part::Part> pickBest(value::Kind kind, const std::string& pkg, con
                                    const kicad::Item& item) {
   // A passive whose footprint names no size could be any size: never guess.
   if (kind != value::None && pkg.empty()) return std::nullopt;
-  value::Parsed want = value::ExtractValue(item.Value);
+  value::Parsed want = value::ExtractValueAs(item.Value, kind);
   specs need = parseSpecs(item.Value);
   std::vector<const part::Part*> kept;
   for (const part::Part& p : parts)

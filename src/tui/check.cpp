@@ -10,6 +10,7 @@
 #include "base/strings.hpp"
 #include "export/pack.hpp"
 #include "tui/app.hpp"
+#include "tui/assembly.hpp"
 #include "tui/check.hpp"
 #include "tui/jump.hpp"
 #include "tui/lastorder.hpp"
@@ -138,21 +139,6 @@ text::Block rotationRows(const verdict::rotationReview& review, int width, int s
   return out;
 }
 
-verdict::asmTally asmTallyOf(const Model& m) {
-  verdict::asmTally t;
-  t.provider = std::any_of(m.srcs.begin(), m.srcs.end(), [](const auto& p) { return p && p->Caps().Assembly; });
-  for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
-    const std::string& code = m.items[i].LCSC;
-    if (m.isExcluded(i) || code.empty()) continue;
-    if (auto rec = m.asm_.find(code); rec != m.asm_.end()) {
-      (rec->second.Found ? t.ok : t.bad)++;
-    } else if (auto tried = m.asmTried.find(code); tried == m.asmTried.end() || tried->second < 2) {
-      ++t.pending;
-    }
-  }
-  return t;
-}
-
 }  // namespace
 
 std::vector<issue> issues(const Model& m) { return verdict::issues(lines(m), boardCount(m)); }
@@ -196,13 +182,14 @@ text::Line colorIssue(itemState kind, const std::string& label) {
     case stateUnassigned:
       return text::Line(label, faintStyle);
     case stateMismatch:
+    case stateUnchecked:
       return text::Line(label, warnStyle);
     default:
       return text::Line(label, badStyle);
   }
 }
 
-verdict::designFacts designFactsOf(const Model& m) {
+verdict::designFacts designFactsOf(const Model& m, const verdict::Lines& ls) {
   verdict::designFacts d;
   d.fromBoard = m.fromBoard();
   d.outline = m.board && !m.board->Empty();
@@ -213,13 +200,13 @@ verdict::designFacts designFactsOf(const Model& m) {
   d.cplName = base::BaseName(m.cplPath);
   d.fits = fitTally(m);
   d.vendorWaiting = waitingOnVendor(m);
-  d.asmLib = asmTallyOf(m);
+  d.asmLib = asmCounts(m, ls);
   return d;
 }
 
 text::Block preflightAndManifest(const Model& m, const verdict::Lines& ls, int width) {
   text::Block pre{text::Line("Pre-flight", boldStyle)};
-  for (const verdict::checkLine& c : verdict::preflightChecks(ls, m.check.target, designFactsOf(m)))
+  for (const verdict::checkLine& c : verdict::preflightChecks(ls, m.check.target, designFactsOf(m, ls)))
     pre.push_back(formatCheck(c));
   text::Block manifest = manifestLines(m, ls, m.check.cliFound);
   if (width > sideBySideAbove) return twoCol(pre, manifest, width / 2);
@@ -276,9 +263,9 @@ text::Block rotationList(const Model& m, const verdict::Lines& ls, int width) {
 }
 
 std::string boardCaption(const Model& m) {
-  // The preview's zoom and pan keys join this caption when they exist.
-  if (m.placements.empty()) return {};
-  return base::Sprintf("%d placed", static_cast<int>(m.placements.size()));
+  std::string hint = m.check.pane == paneBoard ? "+- zoom · ←→↑↓ pan · 0 reset" : "+- zoom · ←→ pan · 0 reset · tab to pan ↑↓";
+  if (m.placements.empty()) return hint;
+  return base::Sprintf("%d placed · %s", static_cast<int>(m.placements.size()), hint);
 }
 
 text::Block boardPane(const Model& m, int width, int height) {
@@ -390,10 +377,32 @@ Cmd updateCheck(Model& m, const term::KeyMsg& key) {
   if (tabKeyResult r = tabSwitchKey(m, key.Name); r.handled) return r.cmd;
   const std::string& k = key.Name;
   bool board = m.check.pane == paneBoard;
+  // The pan steps are in the board drawing's cells.
+  constexpr double step = 4;
   if (k == "up" || k == "k") {
-    if (!board) moveIssue(m, m.check.cur - 1);
+    if (board)
+      m.boardv.pan(0, -step);
+    else
+      moveIssue(m, m.check.cur - 1);
   } else if (k == "down" || k == "j") {
-    if (!board) moveIssue(m, m.check.cur + 1);
+    if (board)
+      m.boardv.pan(0, step);
+    else
+      moveIssue(m, m.check.cur + 1);
+  } else if (k == "left" || k == "h") {
+    m.boardv.pan(-step, 0);
+  } else if (k == "right" || k == "l") {
+    m.boardv.pan(step, 0);
+  } else if (k == "shift+up") {
+    m.boardv.pan(0, -step);
+  } else if (k == "shift+down") {
+    m.boardv.pan(0, step);
+  } else if (k == "+" || k == "=") {
+    m.boardv.zoomIn();
+  } else if (k == "-" || k == "_") {
+    m.boardv.zoomOut();
+  } else if (k == "0") {
+    m.boardv.resetView();
   } else if (k == "home" || k == "g") {
     moveIssue(m, 0);
   } else if (k == "end" || k == "G") {

@@ -29,7 +29,7 @@ text::Line formatCheck(const verdict::checkLine& c);
 // An issue's label in the style of its kind.
 text::Line colorIssue(itemState kind, const std::string& label);
 // What the checks know of the model's design beyond its line items.
-verdict::designFacts designFactsOf(const Model& m);
+verdict::designFacts designFactsOf(const Model& m, const verdict::Lines& ls);
 
 // Blocks of the left column, `width` cells wide, from the model's line items `ls`.
 text::Block preflightAndManifest(const Model& m, const verdict::Lines& ls, int width);

@@ -32,6 +32,7 @@ const kindText kindTexts[] = {
     {stateShort, badStyle, "whose stock cannot fill this order"},
     {stateWrongFootprint, badStyle, "whose part has more pads than the land it sits on"},
     {stateMismatch, warnStyle, "whose value does not match the schematic"},
+    {stateUnchecked, warnStyle, "whose code no catalog has confirmed yet"},
 };
 
 std::string outputPath(const Model& m) { return std::string(base::TrimSpace(m.check.out.Value())); }

@@ -171,6 +171,7 @@ bool hitState(const Model& m, int i, std::string_view want) {
   if (want == "short" || want == "stock") return s == stateShort;
   if (want == "fp" || want == "land" || want == "footprint") return s == stateWrongFootprint;
   if (want == "mismatch") return s == stateMismatch;
+  if (want == "unchecked") return s == stateUnchecked;
   if (want == "ok") return s == stateOK;
   if (want == "excluded") return s == stateExcluded;
   return false;

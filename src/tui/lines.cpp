@@ -1,5 +1,6 @@
 #include "tui/lines.hpp"
 
+#include "tui/assembly.hpp"
 #include "tui/views.hpp"
 
 namespace tui {
@@ -16,6 +17,7 @@ verdict::Line lineOf(const Model& m, int i) {
   l.boardLands = boardLandsOf(m, item);
   const easyeda::Footprint* fp = item.LCSC.empty() ? nullptr : fetchedFootprint(m, item.LCSC);
   if (fp && !fp->Lands.empty()) l.vendorLands = &fp->Lands;
+  if (!item.LCSC.empty() && l.assigned == nullptr) l.unchecked = uncheckedReason(m, item.LCSC);
   return l;
 }
 

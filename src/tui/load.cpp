@@ -312,6 +312,7 @@ Cmd updateProjectLoaded(Model& m, const projectLoadedMsg& msg) {
   m.boardv = boardState{};
 
   m.assigned.assign(m.items.size(), std::nullopt);
+  m.recordGaps.clear();
   m.excluded.assign(m.items.size(), false);
   int dnp = 0, restored = 0;
   for (size_t i = 0; i < m.items.size(); ++i) {

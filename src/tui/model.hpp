@@ -94,15 +94,13 @@ struct Model {
   std::map<std::string, easyeda::Footprint> edaLands;  // also footprints without lands
   webjson::Lookups pads;  // footprint fetches: attempts, in flight, the pause after rate limiting
   bool padFill = false;
-  // The clock the fetch pauses are measured by; tests turn it.
+  // The clock the look-up pauses are measured by; tests turn it.
   TimePoint (*clock)() = &std::chrono::steady_clock::now;
 
   std::map<std::string, asmRecord> asm_;  // assembly-library look-ups by code ("asm" is a C++ keyword)
-  std::map<std::string, int> asmTried;
-  std::map<std::string, bool> asmFetching;
-  TimePoint asmWait{};
-  // The clock the look-up pauses are measured by; tests turn it.
-  TimePoint (*clock)() = &std::chrono::steady_clock::now;
+  webjson::Lookups asmLookups;  // the same bookkeeping for the assembler's library
+  // Codes whose catalog look-up ended without a record, and why; cleared when one arrives.
+  std::map<std::string, std::string_view> recordGaps;
 
   std::vector<std::optional<part::Part>> assigned;  // one per item
   std::vector<bool> excluded;                       // one per item

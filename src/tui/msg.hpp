@@ -71,6 +71,7 @@ struct asmDoneMsg {
   std::string code;
   asmRecord rec;
   Err err;
+  int ticket = 0;  // the attempt it answers
 };
 struct asmResumeMsg {};
 struct footprintDoneMsg {

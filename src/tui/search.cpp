@@ -64,7 +64,7 @@ std::string packageOf(const std::string& footprint) {
 }
 
 std::string searchKeyword(const kicad::Item& item) {
-  value::Parsed v = value::ExtractValue(item.Value);
+  value::Parsed v = value::ExtractValueAs(item.Value, value::ImpliedKind(item.ID()));
   if (v.found) return value::Format(v.kind, v.magnitude);
   return std::string(base::TrimSpace(item.Value));
 }
@@ -79,10 +79,7 @@ std::string refPrefix(const kicad::Item& item) {
 value::Kind deriveKind(const std::string& text, const std::string& prefix) {
   value::Parsed v = value::ExtractValue(text);
   if (v.found) return v.kind;
-  if (prefix == "R") return value::Resistance;
-  if (prefix == "C") return value::Capacitance;
-  if (prefix == "L" || prefix == "FB") return value::Inductance;
-  return value::None;
+  return value::ImpliedKind(prefix);
 }
 
 void searchState::begin(const std::string& query, const std::string& footprint, const std::string& itemValue,

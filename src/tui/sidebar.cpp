@@ -5,6 +5,7 @@
 
 #include "base/format.hpp"
 #include "render/footprint.hpp"
+#include "tui/assembly.hpp"
 #include "tui/overlay.hpp"
 #include "tui/styles.hpp"
 #include "tui/table.hpp"
@@ -42,7 +43,7 @@ const std::vector<kicad::Land>* landsOf(const Model& m, const kicad::Item& it) {
 
 text::Line statusValue(const Model& m, int i) {
   if (m.items[i].DNP) return text::Line("do not populate", faintStyle);
-  stateLook look = stateDecor(stateOf(m, i));
+  stateLook look = lookOf(m, i);
   if (look.note.empty()) return text::Line("ready", okStyle);
   text::Line l(look.marker, look.markerStyle);
   l.Append(" ");
@@ -125,7 +126,7 @@ text::Block selectedInspector(const Model& m, int S, int n) {
     partLines(lines, it, *m.assigned[i]);
   } else if (!it.LCSC.empty()) {
     text::Line code(it.LCSC, accentStyle);
-    code.Append(" loading…", faintStyle);
+    code.Append(" " + std::string(uncheckedReason(m, it.LCSC)), faintStyle);
     lines.push_back(labelled("lcsc", code));
   } else {
     lines.push_back(labelled("lcsc", text::Line("— unassigned", faintStyle)));

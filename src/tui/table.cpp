@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/format.hpp"
+#include "tui/assembly.hpp"
 #include "tui/sidebar.hpp"
 #include "tui/styles.hpp"
 
@@ -57,7 +58,7 @@ std::array<cell, columnCount> rowCells(const Model& m, int i) {
   c[7] = p && !p->Datasheet.empty() ? cell{"datasheet", linkStyle} : cell{"", {}};
   text::Line rot = rotCell(m, i);
   c[8] = {rot.Plain(), rot.Spans().empty() ? text::Style{} : rot.Spans().front().Style};
-  stateLook look = stateDecor(stateOf(m, i));
+  stateLook look = lookOf(m, i);
   if (it.DNP) {
     c[9] = {"do not populate", faintStyle};
   } else if (!look.note.empty()) {
@@ -79,6 +80,13 @@ part::LibKind libOf(const Model& m, int i) {
   return verdict::libraryClass(assignedPart(m, i), rec != m.asm_.end() ? &rec->second : nullptr);
 }
 
+stateLook lookOf(const Model& m, int i) {
+  itemState s = stateOf(m, i);
+  stateLook look = stateDecor(s);
+  if (s == stateUnchecked) look.note = std::string(uncheckedReason(m, m.items[i].LCSC));
+  return look;
+}
+
 stateLook stateDecor(itemState s) {
   switch (s) {
     case stateUnassigned:
@@ -93,6 +101,8 @@ stateLook stateDecor(itemState s) {
       return {"▣", badStyle, "WRONG FOOTPRINT", badStyle};
     case stateMismatch:
       return {"⚠", warnStyle, "value mismatch", warnStyle};
+    case stateUnchecked:
+      return {"◌", warnStyle, "unchecked", warnStyle};
     case stateOK:
       return {"●", okStyle, "", dimStyle};
     case stateExcluded:
@@ -178,7 +188,7 @@ text::Line rowView(const Model& m, int pos, const text::Line& separator) {
     }
     return text::Line(pad(row, l.fullW), selectedRowStyle);
   }
-  stateLook look = stateDecor(stateOf(m, i));
+  stateLook look = lookOf(m, i);
   text::Line row(look.marker, look.markerStyle);
   row.Append(" ");
   for (int k = 0; k < columnCount; ++k) {

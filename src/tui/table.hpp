@@ -19,6 +19,8 @@ struct stateLook {
   text::Style noteStyle;
 };
 stateLook stateDecor(itemState s);
+// Line item i's look; an unchecked item's note says why.
+stateLook lookOf(const Model& m, int i);
 
 // The library class of item i's part: the catalog record's, else the assembler's answer.
 part::LibKind libOf(const Model& m, int i);

@@ -2,6 +2,8 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -131,7 +133,11 @@ Parsed Parse(std::string_view text) {
   return {};
 }
 
-Parsed ExtractValue(std::string_view text) {
+namespace {
+
+// The first piece of `text` that `read` reads.
+template <typename Read>
+Parsed firstPiece(std::string_view text, Read read) {
   size_t i = 0;
   while (i <= text.size()) {
     size_t j = text.find_first_of(" \t,/(", i);
@@ -146,12 +152,36 @@ Parsed ExtractValue(std::string_view text) {
       }
     }
     if (!piece.empty()) {
-      Parsed v = Parse(piece);
+      Parsed v = read(piece);
       if (v.found) return v;
     }
     i = j + 1;
   }
   return {};
+}
+
+}  // namespace
+
+Parsed ExtractValue(std::string_view text) { return firstPiece(text, Parse); }
+
+Parsed ExtractValueAs(std::string_view text, Kind implied) {
+  if (Parsed v = ExtractValue(text); v.found || (implied != Capacitance && implied != Inductance)) return v;
+  const char* unit = implied == Capacitance ? "F" : "H";
+  return firstPiece(text, [unit](std::string_view piece) {
+    Parsed v = Parse(std::string(piece) + unit);
+    // "100" is no more a capacitance than it is a resistance: only a written prefix says so.
+    if (v.found && !std::any_of(piece.begin(), piece.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+      return Parsed{};
+    return v;
+  });
+}
+
+Kind ImpliedKind(std::string_view designator) {
+  std::string_view designatorPrefix = designator.substr(0, designator.find_first_of("0123456789"));
+  if (designatorPrefix == "R") return Resistance;
+  if (designatorPrefix == "C") return Capacitance;
+  if (designatorPrefix == "L" || designatorPrefix == "FB") return Inductance;
+  return None;
 }
 
 bool Equal(Kind a, Kind b, double va, double vb) {

@@ -20,6 +20,12 @@ struct Parsed {
 Parsed Parse(std::string_view text);
 // The first value token in a longer text.
 Parsed ExtractValue(std::string_view text);
+// The same, for a design value whose designator implies its kind: on a capacitor "100n" and
+// "4u7" mean 100nF and 4.7uF, on an inductor "10u" means 10uH. Designers leave the unit off all
+// the time; read without it, such a value could never be checked or searched for.
+Parsed ExtractValueAs(std::string_view text, Kind implied);
+// The kind a designator's leading letters imply: R resistance, C capacitance, L and FB inductance.
+Kind ImpliedKind(std::string_view designator);
 // Same kind (not None) and within 1 %.
 bool Equal(Kind a, Kind b, double va, double vb);
 // Short engineering text: 4.7kΩ, 100nF, 10uH.

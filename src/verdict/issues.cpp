@@ -18,7 +18,9 @@ std::string issueLabel(const Line& l, itemState kind, int boards) {
     case stateWrongFootprint:
       return l.fit.message;
     case stateMismatch:
-      return l.assigned == nullptr ? std::string() : value::Check(l.item->Value, partText(*l.assigned)).Message;
+      return l.assigned == nullptr ? std::string() : value::Check(designValueText(*l.item), partText(*l.assigned)).Message;
+    case stateUnchecked:
+      return "unchecked — " + std::string(l.unchecked);
     case stateOK:
     case stateExcluded:
       break;

@@ -2,6 +2,7 @@
 // One line item with everything the order's verdicts read about it. The views and the headless
 // check build these from what they hold; the verdicts never look further.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kicad/design.hpp"
@@ -49,6 +50,9 @@ struct Line {
   // read: together they tell the rotation the vendor's pads call for.
   const std::vector<kicad::Land>* boardLands = nullptr;
   const std::vector<kicad::Land>* vendorLands = nullptr;
+  // Why no catalog record confirms the item's code yet ("checking…", "catalog unreachable"),
+  // when the caller looks codes up and has none; empty when it does not look them up.
+  std::string_view unchecked;
 };
 
 using Lines = std::vector<Line>;

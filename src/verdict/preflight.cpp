@@ -70,9 +70,9 @@ std::vector<checkLine> stockCheck(const Lines& lines, int target, const std::str
   std::vector<checkLine> out;
   if (int n = shortCount(lines, boards); n > 0) {
     out.push_back(failed(base::Sprintf("%s cannot fill an order of %d boards", parts(n), boards)));
-  } else if (std::any_of(lines.begin(), lines.end(), [](const Line& l) {
-               return !l.excluded && l.assigned != nullptr && !l.assigned->Prices.empty();
-             })) {
+  } else if (std::any_of(lines.begin(), lines.end(),
+                         [](const Line& l) { return !l.excluded && l.assigned != nullptr && !l.assigned->Prices.empty(); }) &&
+             std::none_of(lines.begin(), lines.end(), [boards](const Line& l) { return stateOf(l, boards) == stateUnchecked; })) {
     out.push_back(passed("stock covers " + (target > 1 ? base::Sprintf("%d boards", target)
                                                         : "one board — " + hint)));
   }
@@ -83,13 +83,14 @@ std::vector<checkLine> stockCheck(const Lines& lines, int target, const std::str
 
 std::vector<checkLine> preflightChecks(const Lines& lines, int target, const designFacts& d) {
   int boards = boardsInForce(target);
-  int active = 0, unassigned = 0, outOfStock = 0, mismatches = 0;
+  int active = 0, unassigned = 0, outOfStock = 0, mismatches = 0, unchecked = 0;
   for (const Line& l : lines) {
     itemState s = stateOf(l, boards);
     if (s != stateExcluded) ++active;
     if (s == stateUnassigned) ++unassigned;
     if (s == stateOutOfStock) ++outOfStock;
     if (s == stateMismatch) ++mismatches;
+    if (s == stateUnchecked) ++unchecked;
   }
   std::vector<checkLine> out;
   auto append = [&out](std::vector<checkLine> more) { out.insert(out.end(), more.begin(), more.end()); };
@@ -98,11 +99,19 @@ std::vector<checkLine> preflightChecks(const Lines& lines, int target, const des
     out.push_back(passed(base::Sprintf("all %d line items assigned", active)));
   else
     out.push_back(failed(countOf(unassigned, "line item", "line items") + " need an LCSC part"));
-  out.push_back(outOfStock == 0 ? passed("all assigned parts in stock") : failed(parts(outOfStock) + " out of stock"));
+  // A code no catalog has confirmed yet has no stock and no description to judge: neither passes.
+  if (outOfStock > 0)
+    out.push_back(failed(parts(outOfStock) + " out of stock"));
+  else if (unchecked > 0)
+    out.push_back(note("· " + parts(unchecked) + " unchecked — no catalog record yet, so stock and values are not known"));
+  else
+    out.push_back(passed("all assigned parts in stock"));
   append(asmCheck(d.asmLib));
   append(stockCheck(lines, target, d.boardCountHint));
-  out.push_back(mismatches == 0 ? passed("values match the schematic")
-                                : failed(countOf(mismatches, "value mismatch", "value mismatches")));
+  if (mismatches > 0)
+    out.push_back(failed(countOf(mismatches, "value mismatch", "value mismatches")));
+  else if (unchecked == 0)
+    out.push_back(passed("values match the schematic"));
   if (d.fromBoard) {
     append(fitCheck(d.fits, d.vendorWaiting));
     if (d.outline) {

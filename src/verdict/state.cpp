@@ -13,18 +13,18 @@ itemState stateOf(const Line& l, int boards) {
   if (l.item->LCSC.empty()) return stateUnassigned;
   if (!l.fit.fits) return stateWrongFootprint;
   if (l.asmRec != nullptr && !l.asmRec->Found) return stateNoAsm;
-  if (l.assigned == nullptr) return stateOK;
+  if (l.assigned == nullptr) return l.unchecked.empty() ? stateOK : stateUnchecked;
   std::optional<stockNeed> stock = stockFor(l, boards);
   if (stock->stock <= 0) return stateOutOfStock;
   if (stockShort(l, boards).isShort) return stateShort;
-  return valueMatches(l.item->Value, partText(*l.assigned)) ? stateOK : stateMismatch;
+  return valueMatches(*l.item, partText(*l.assigned)) ? stateOK : stateMismatch;
 }
 
 itemCounts counts(const Lines& lines, int boards) {
   itemCounts c;
   for (const Line& l : lines) {
     itemState s = stateOf(l, boards);
-    if (s >= stateNoAsm && s <= stateOK) ++c.assigned;
+    if (s >= stateNoAsm && s <= stateOK && s != stateUnchecked) ++c.assigned;
     if (s < stateOK) ++c.warnings;
   }
   return c;
@@ -72,13 +72,22 @@ struct pairEqual {
 
 }  // namespace
 
-bool valueMatches(std::string_view designText, std::string_view partText) {
+std::string designValueText(const kicad::Item& item) {
+  if (value::ExtractValue(item.Value).found) return item.Value;
+  value::Parsed v = value::ExtractValueAs(item.Value, value::ImpliedKind(item.ID()));
+  return v.found ? value::Format(v.kind, v.magnitude) : item.Value;
+}
+
+bool valueMatches(const kicad::Item& item, std::string_view partText) {
   thread_local std::unordered_map<storedPair, bool, pairHash, pairEqual> memo;
-  textPair key{designText, partText};
+  // The designator's kind is part of the key: "100n" reads differently on C3 and on U3.
+  std::string design(1, static_cast<char>('0' + value::ImpliedKind(item.ID())));
+  design += item.Value;
+  textPair key{design, partText};
   if (auto found = memo.find(key); found != memo.end()) return found->second;
   if (memo.size() >= memoLimit) memo.clear();
-  bool ok = value::Check(designText, partText).OK;
-  memo.emplace(storedPair{std::string(designText), std::string(partText)}, ok);
+  bool ok = value::Check(designValueText(item), partText).OK;
+  memo.emplace(storedPair{std::move(design), std::string(partText)}, ok);
   return ok;
 }
 

@@ -7,7 +7,8 @@
 
 namespace verdict {
 
-// Worst first; states before stateOK are warnings, stateNoAsm … stateOK count as assigned.
+// Worst first; states before stateOK are warnings, and the states from stateNoAsm to stateOK but
+// stateUnchecked count as assigned: a code no catalog has confirmed is not yet a part.
 enum itemState : int {
   stateUnassigned = 0,
   stateNoAsm = 1,
@@ -15,15 +16,16 @@ enum itemState : int {
   stateShort = 3,
   stateWrongFootprint = 4,
   stateMismatch = 5,
-  stateOK = 6,
-  stateExcluded = 7,
+  stateUnchecked = 6,
+  stateOK = 7,
+  stateExcluded = 8,
 };
 
 // The state of one line item for a run of `boards` boards.
 itemState stateOf(const Line& l, int boards);
 
 struct itemCounts {
-  int assigned = 0;  // states stateNoAsm … stateOK
+  int assigned = 0;  // states stateNoAsm … stateOK, stateUnchecked not among them
   int warnings = 0;  // states before stateOK
 };
 itemCounts counts(const Lines& lines, int boards);
@@ -32,8 +34,12 @@ itemCounts counts(const Lines& lines, int boards);
 // part number, else "—".
 std::string_view partText(const part::Part& p);
 
-// Whether a design value agrees with a part's text, remembered per pair of texts: every frame
+// The item's value as the checks read it: a value written without its unit gets the one its
+// designator implies ("100n" on C3 reads 100nF); otherwise the value as written.
+std::string designValueText(const kicad::Item& item);
+
+// Whether an item's value agrees with a part's text, remembered per pair of texts: every frame
 // judges every line item several times and the value reader is far slower than a look-up.
-bool valueMatches(std::string_view designText, std::string_view partText);
+bool valueMatches(const kicad::Item& item, std::string_view partText);
 
 }  // namespace verdict

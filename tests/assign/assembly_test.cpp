@@ -9,6 +9,7 @@
 #include "lcsc/provider.hpp"
 #include "support/fixtures.hpp"
 #include "tui/assembly.hpp"
+#include "tui/lines.hpp"
 #include "webjson/client.hpp"
 
 namespace {
@@ -38,7 +39,7 @@ TEST_F(Assembly, ThreeInFlightEachAnswerStartsTheNext) {
   tui::Model m = withCodes({"C100072", "C138033", "C15742", "C7519", "C2135", "C100072"});
   tui::Cmd first = tui::asmCmds(m);
   EXPECT_EQ(tasksIn(first), 3);
-  EXPECT_EQ(m.asmFetching.size(), 3u);
+  EXPECT_EQ(m.asmLookups.inFlight(), 3);
   EXPECT_EQ(tasksIn(tui::asmCmds(m)), 0);  // full
   settle(m, first);
   EXPECT_EQ(m.asm_.size(), 5u);
@@ -47,34 +48,40 @@ TEST_F(Assembly, ThreeInFlightEachAnswerStartsTheNext) {
     EXPECT_TRUE(rec.Found) << code;
     EXPECT_TRUE(part::Known(rec.Lib)) << code;
   }
-  verdict::asmTally t = tui::asmCounts(m);
+  verdict::asmTally t = tui::asmCounts(m, tui::lines(m));
   EXPECT_EQ(t.ok, 5);
   EXPECT_EQ(t.pending + t.bad + t.unreached, 0);
 }
 
 TEST_F(Assembly, RateLimitingGivesTheAttemptBackAndPausesEveryone) {
-  for (const std::string body : {fakevendor::kHTMLBody, std::string(R"({"code":429,"message":"too many requests"})")}) {
+  // Each refusal on a code of its own: an answered code is cached and not asked again.
+  const std::pair<std::string, std::string> refusals[] = {
+      {fakevendor::kHTMLBody, "C15742"}, {R"({"code":429,"message":"too many requests"})", "C2135"}};
+  for (const auto& [body, refused] : refusals) {
     SCOPED_TRACE(body);
     server.ClearFaults();
-    server.AddFault(fakevendor::Fault::Reply(429, body, "application/json").On("C15742").Only(1));
-    tui::Model m = withCodes({"C15742", "C7519"});
+    server.AddFault(fakevendor::Fault::Reply(429, body, "application/json").On(refused).Only(1));
+    tui::Model m = withCodes({refused, "C7519"});
     tui::Cmd first = tui::asmCmds(m);
-    std::vector<tui::Cmd> flatFirst = flat(first);
+    std::vector<tui::Cmd> flatFirst;
+    for (const tui::Cmd& c : flat(first))
+      if (c.Kind() == term::CmdKind::Task) flatFirst.push_back(c);
     ASSERT_EQ(flatFirst.size(), 2u);
-    tui::Cmd pause = tui::route(m, flatFirst[0].Run());  // C15742: refused
-    EXPECT_EQ(m.asmTried["C15742"], 0);
+    tui::Cmd pause = tui::route(m, flatFirst[0].Run());  // refused
+    EXPECT_EQ(m.asmLookups.tried(refused), 0);
     ASSERT_EQ(pause.Kind(), term::CmdKind::Tick);
     EXPECT_EQ(pause.Delay(), 20s);
-    EXPECT_EQ(m.asmWait, fakeNow + 20s);
+    EXPECT_TRUE(m.asmLookups.waiting(fakeNow + 19s));
+    EXPECT_FALSE(m.asmLookups.waiting(fakeNow + 20s));
     // Paused: the other answer starts nothing, even with room.
     EXPECT_EQ(tasksIn(tui::route(m, flatFirst[1].Run())), 0);
     EXPECT_EQ(tasksIn(tui::asmCmds(m)), 0);
     // Time passes, the timer fires, look-ups resume and the refused code is answered.
     fakeNow += 20s;
     settle(m, tui::route(m, *pause.TickMsg()));
-    EXPECT_EQ(m.asmWait, tui::TimePoint{});
-    ASSERT_TRUE(m.asm_.count("C15742"));
-    EXPECT_TRUE(m.asm_["C15742"].Found);
+    EXPECT_FALSE(m.asmLookups.waiting(fakeNow));
+    ASSERT_TRUE(m.asm_.count(refused));
+    EXPECT_TRUE(m.asm_[refused].Found);
   }
 }
 
@@ -85,7 +92,7 @@ TEST_F(Assembly, OnlyTheAssemblersNoIsAVerdict) {
   ASSERT_TRUE(m.asm_.count("C999999999"));
   EXPECT_FALSE(m.asm_["C999999999"].Found);
   EXPECT_EQ(tasksIn(tui::asmCmds(m)), 0);
-  EXPECT_EQ(tui::asmCounts(m).bad, 1);
+  EXPECT_EQ(tui::asmCounts(m, tui::lines(m)).bad, 1);
 
   // A server error, a time-out or an unreadable reply leaves the part unknown; retries stay bounded.
   for (fakevendor::Fault f : {fakevendor::Fault::Reply(502, ""), fakevendor::Fault::Reply(200, fakevendor::kMalformedBody)}) {
@@ -94,8 +101,8 @@ TEST_F(Assembly, OnlyTheAssemblersNoIsAVerdict) {
     tui::Model u = withCodes({"C7519"});
     settle(u, tui::asmCmds(u));
     EXPECT_FALSE(u.asm_.count("C7519"));
-    EXPECT_EQ(u.asmTried["C7519"], tui::asmAttempts);
-    verdict::asmTally t = tui::asmCounts(u);
+    EXPECT_EQ(u.asmLookups.tried("C7519"), u.asmLookups.limits().maxTries);
+    verdict::asmTally t = tui::asmCounts(u, tui::lines(u));
     EXPECT_EQ(t.bad, 0);
     EXPECT_EQ(t.unreached, 1);
   }
@@ -108,7 +115,28 @@ TEST_F(Assembly, OnlyTheAssemblersNoIsAVerdict) {
   }());
   settle(off, tui::asmCmds(off));
   EXPECT_FALSE(off.asm_.count("C7519"));
-  EXPECT_EQ(tui::asmCounts(off).unreached, 1);
+  EXPECT_EQ(tui::asmCounts(off, tui::lines(off)).unreached, 1);
+}
+
+// The assembler that never answers: each attempt is given up at the time bound, the retry goes out
+// once, and the code ends unchecked rather than pending for ever.
+TEST_F(Assembly, ALookUpThatNeverAnswersIsGivenUpAtTheBound) {
+  tui::Model m = withCodes({"C7519"});
+  tui::Cmd next = tui::asmCmds(m);
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    std::vector<tui::Cmd> ticks;
+    for (const tui::Cmd& c : flat(next))
+      if (c.Kind() == term::CmdKind::Tick) ticks.push_back(c);
+    ASSERT_EQ(ticks.size(), 1u) << attempt;
+    EXPECT_EQ(ticks[0].Delay(), m.asmLookups.limits().bound);
+    next = tui::route(m, *ticks[0].TickMsg());  // the bound passes before any answer; the retry follows
+  }
+  EXPECT_EQ(tasksIn(next), 0);
+  EXPECT_FALSE(m.asmLookups.fetching("C7519"));
+  EXPECT_FALSE(m.asm_.count("C7519"));
+  verdict::asmTally t = tui::asmCounts(m, tui::lines(m));
+  EXPECT_EQ(t.unreached, 1);
+  EXPECT_EQ(t.pending + t.bad, 0);
 }
 
 TEST_F(Assembly, ADroppedPartIsNotAnsweredFromTheOldCache) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "assign_support.hpp"
+#include "text/width.hpp"
 #include "tui/partview.hpp"
 #include "tui/search.hpp"
 
@@ -33,7 +34,7 @@ class Search : public AssignTest {
 TEST_F(Search, OpensWithTheItemsQueryPackageAndKind) {
   tui::Model m = opened(item("C3", "100n", "Capacitor_SMD:C_0402_1005Metric"));
   EXPECT_EQ(m.mode, tui::modeSearch);
-  EXPECT_EQ(m.search.field.Value(), "100nF");
+  EXPECT_EQ(m.search.field.Value(), "100nF");  // the unit a capacitor implies
   EXPECT_EQ(m.search.pkg, "0402");
   EXPECT_TRUE(m.search.pkgOnly);
   EXPECT_EQ(m.search.kind, value::Capacitance);
@@ -131,12 +132,12 @@ TEST_F(Search, KeysFiltersSourcesAndAssignment) {
 
 TEST_F(Search, ClicksSelectThenAssignAndNothingToAssignStays) {
   tui::Model m = opened(item("R7", "4k7", "Resistor_SMD:R_0805_2012Metric"));
-  ASSERT_GE(m.search.filtered().size(), 3u);
-  tui::route(m, term::MouseMsg{40, 9, term::MouseButton::Left, term::MouseAction::Press});
-  EXPECT_EQ(m.search.cursor, 2);
+  ASSERT_GE(m.search.filtered().size(), 2u);  // the 1 % and the 5 % part
+  tui::route(m, term::MouseMsg{40, 8, term::MouseButton::Left, term::MouseAction::Press});
+  EXPECT_EQ(m.search.cursor, 1);
   EXPECT_EQ(m.mode, tui::modeSearch);
-  std::string code = m.search.filtered()[2]->Code;
-  tui::route(m, term::MouseMsg{40, 9, term::MouseButton::Left, term::MouseAction::Press});
+  std::string code = m.search.filtered()[1]->Code;
+  tui::route(m, term::MouseMsg{40, 8, term::MouseButton::Left, term::MouseAction::Press});
   EXPECT_EQ(m.mode, tui::modeTable);
   EXPECT_EQ(m.items[0].LCSC, code);
 

@@ -22,9 +22,7 @@ constexpr const char* kSearchPath = "/ftps/wm/product/query/list";
 class Assign : public e2e::AppTest {
  protected:
   std::string copyProject(const std::string& project) {
-    std::filesystem::copy(testsupport::FixturesDir() + "/kicad/" + project, work_.path(),
-                          std::filesystem::copy_options::recursive);
-    return testsupport::BoardOf(work_.path());
+    return testsupport::CopyProject(testsupport::FixturesDir() + "/kicad/" + project, work_.path());
   }
   static int rowOf(const e2e::Program& p, const std::string& ref) {
     for (int y = 4; y < p.RowCount() - 3; ++y)

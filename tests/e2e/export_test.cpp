@@ -141,13 +141,20 @@ TEST_F(Export, ReviewConfirmAndWriteABoardOrder) {
   ASSERT_EQ(rows.size(), want.size());
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], want[i]) << i;
 
-  // A second export right away replaces the zip; nothing is left beside it.
+  // A second export right away replaces the zip; nothing is left beside it. The first one's
+  // message is still on the screen, so the end of this one shows as the zip changing.
+  auto firstWrite = std::filesystem::last_write_time(zip);
   p->Key("x");
   ASSERT_TRUE(p->WaitForText("Export with issues open?")) << p->ScreenText();
   p->Key("y");
-  ASSERT_TRUE(p->WaitForText("✓ exported → " + zip, 30s)) << p->ScreenText();
-  for (const auto& e : std::filesystem::directory_iterator(work_.path()))
-    EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
+  auto temporaries = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(work_.path())) n += e.path().filename().string().ends_with(".tmp");
+    return n;
+  };
+  ASSERT_TRUE(p->WaitUntil([&] { return std::filesystem::last_write_time(zip) != firstWrite && temporaries() == 0; }, 60s))
+      << p->ScreenText();
+  EXPECT_TRUE(p->WaitForText("✓ exported → " + zip, 30s)) << p->ScreenText();
 
   p->Key("ctrl+c");
   EXPECT_EQ(p->WaitExit(), 0);

@@ -36,7 +36,8 @@ using testing::HasSubstr;
 // The states as the commands name them.
 const char* stateName(verdict::itemState s) {
   static const char* names[] = {"unassigned",     "not_in_assembly_library", "out_of_stock", "short",
-                                "wrong_footprint", "value_mismatch",          "ok",           "excluded"};
+                                "wrong_footprint", "value_mismatch",          "unchecked",    "ok",
+                                "excluded"};
   return names[s];
 }
 

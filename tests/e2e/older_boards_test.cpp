@@ -3,7 +3,6 @@
 // file, which keeps its line ends. Vendors point at a closed local port; nothing is fetched.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "base/paths.hpp"
@@ -34,9 +33,7 @@ bool lineEndsAllCRLF(const std::string& text) {
 
 TEST_P(OlderBoards, OpenExcludeOverrideSaveAndReadBack) {
   REQUIRE_FIXTURES();
-  std::filesystem::copy(testsupport::FixturesDir() + "/kicad-6-7/" + GetParam(), work_.path(),
-                        std::filesystem::copy_options::recursive);
-  std::string board = testsupport::BoardOf(work_.path());
+  std::string board = testsupport::CopyProject(testsupport::FixturesDir() + "/kicad-6-7/" + GetParam(), work_.path());
   const std::string original = base::ReadFile(board).value();
   auto design = kicad::Load(board);
   ASSERT_TRUE(design) << design.error().Message();
@@ -47,7 +44,7 @@ TEST_P(OlderBoards, OpenExcludeOverrideSaveAndReadBack) {
   const kicad::Item& second = design->Items[1];
   ASSERT_FALSE(first.DNP || second.DNP);
 
-  auto p = startApp({board}, 160, 40, work_.path());
+  auto p = startApp({board}, 204, 40, work_.path());  // wide enough that the state column shows
   ASSERT_TRUE(p);
   ASSERT_TRUE(p->WaitForText("Open project")) << p->ScreenText();
   p->Key("enter");
@@ -56,7 +53,7 @@ TEST_P(OlderBoards, OpenExcludeOverrideSaveAndReadBack) {
   ASSERT_TRUE(p->WaitForText("loaded " + design->Name + " — " + std::to_string(design->Items.size()) + " line items"))
       << p->ScreenText();
   EXPECT_TRUE(p->WaitUntil([&] { return p->Row(4).starts_with("│ ▶ " + first.ID() + " "); })) << p->ScreenText();
-  EXPECT_TRUE(p->Row(5).starts_with("│   " + second.ID() + " ")) << p->Row(5);
+  EXPECT_LT(p->Row(5).find(" " + second.ID() + " "), 20u) << p->Row(5);
 
   // Toggle the first item's exclusion, turn the second by 90 degrees, save.
   p->Key("x");

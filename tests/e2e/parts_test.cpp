@@ -57,7 +57,7 @@ TEST_F(Parts, SearchPinBrowseCategoriesAndCompare) {
   p->Key("3");
   ASSERT_TRUE(p->WaitUntil([&] { return titleIs(*p, "Parts · LCSC"); })) << p->ScreenText();
   ASSERT_TRUE(p->WaitForText("press / to search LCSC — no board needed")) << p->ScreenText();
-  EXPECT_TRUE(p->Contains("enter pin · tab focuses the query · nothing pinned yet"));
+  EXPECT_TRUE(p->WaitForText("enter pin · tab focuses the query · nothing pinned yet"));
 
   // Typing quickly sends one search, after the pause.
   p->Key("/");
@@ -67,8 +67,8 @@ TEST_F(Parts, SearchPinBrowseCategoriesAndCompare) {
   ASSERT_TRUE(p->WaitUntil([&] { return tableRow(*p, 0).starts_with("│ ▶ C"); })) << p->ScreenText();
   p->Pump(500ms);
   EXPECT_EQ(vendor.Count(kSearchPath), before + 1);
-  EXPECT_TRUE(p->Contains("CODE")) << p->ScreenText();
-  EXPECT_TRUE(p->Contains("[in-stock]"));
+  EXPECT_TRUE(p->WaitForText("CODE")) << p->ScreenText();
+  EXPECT_TRUE(p->WaitForText("[in-stock]"));
 
   // Results focused: the stock filter, then a datasheet through the opener.
   p->Key("tab");
@@ -85,16 +85,15 @@ TEST_F(Parts, SearchPinBrowseCategoriesAndCompare) {
   }
   p->Key("p");
   ASSERT_TRUE(p->WaitForText("4 parts is the most you can compare — unpin one first")) << p->ScreenText();
-  EXPECT_TRUE(p->Contains("ready to compare · c opens it"));
+  EXPECT_TRUE(p->WaitForText("ready to compare · c opens it"));
 
   // A new search: the pins stay on top, the separator under them, the new results after.
   p->Key("/");
   for (int i = 0; i < 3; ++i) p->Key("backspace");
   p->Type("100nF");
   ASSERT_TRUE(p->WaitUntil([&] { return p->Row(11).find("╌╌╌") != std::string::npos; })) << p->ScreenText();
-  EXPECT_TRUE(tableRow(*p, 0).starts_with("│ ▶◆C")) << tableRow(*p, 0);
-  EXPECT_TRUE(tableRow(*p, 1).starts_with("│ ◆ C")) << tableRow(*p, 1);
-  EXPECT_TRUE(tableRow(*p, 5).starts_with("│   C")) << tableRow(*p, 5);
+  for (int row = 0; row < 4; ++row) EXPECT_NE(tableRow(*p, row).find("◆"), std::string::npos) << tableRow(*p, row);
+  EXPECT_EQ(tableRow(*p, 5).find("◆"), std::string::npos) << tableRow(*p, 5);
 
   // The other source, and back.
   p->Key("ctrl+o");
@@ -118,11 +117,11 @@ TEST_F(Parts, SearchPinBrowseCategoriesAndCompare) {
   p->Key("tab");
   p->Key("c");
   ASSERT_TRUE(p->WaitUntil([&] { return titleIs(*p, "Compare 4 parts"); })) << p->ScreenText();
-  EXPECT_TRUE(p->Contains("In common")) << p->ScreenText();
-  EXPECT_TRUE(p->Contains("▴ best of these")) << p->ScreenText();
+  EXPECT_TRUE(p->WaitForText("In common")) << p->ScreenText();
+  EXPECT_TRUE(p->WaitForText("▴ best of these")) << p->ScreenText();
   p->Key("x");
   ASSERT_TRUE(p->WaitUntil([&] { return titleIs(*p, "Compare 3 parts"); })) << p->ScreenText();
-  EXPECT_TRUE(p->Contains("unpinned C"));
+  EXPECT_TRUE(p->WaitForText("unpinned C"));
   p->Key("esc");
   ASSERT_TRUE(p->WaitUntil([&] { return titleIs(*p, "Parts · LCSC"); })) << p->ScreenText();
 }

@@ -77,8 +77,11 @@ TEST_F(Table, OpenSortScrollExcludeOverrideAndSaveABoard) {
   EXPECT_TRUE(c8 > 0 && c8 < c12 && c12 < d1) << p->ScreenText();
   int d2 = rowOf(*p, "D2");
   ASSERT_GT(d2, 0);
-  EXPECT_NE(p->Row(d2).find("● D2 "), std::string::npos) << p->Row(d2);
   EXPECT_NE(p->Row(d2).find("C125109"), std::string::npos);
+  // No catalog can be reached here: the code is never called ready, and the wait ends in a reason.
+  EXPECT_TRUE(p->WaitUntil([&] {
+    return p->Row(d2).find("◌ D2 ") != std::string::npos && p->Row(d2).find("catalog unreachable") != std::string::npos;
+  })) << p->Row(d2);
   int logo = rowOf(*p, "LOGO1");
   ASSERT_GT(logo, 0);
   EXPECT_NE(p->Row(logo).find("∅ LOGO1"), std::string::npos);

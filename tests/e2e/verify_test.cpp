@@ -2,7 +2,6 @@
 // program's own order writer and a hand-edited BOM, its filters, scrolling and jump; a bad zip;
 // the table filter with its suggestion box; and the net list filtering the table.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +10,7 @@
 #include "e2e/app_fixture.hpp"
 #include "e2e/harness.hpp"
 #include "export/pack.hpp"
+#include "export/ziptest.hpp"
 #include "export/zipwriter.hpp"
 #include "kicad/design.hpp"
 #include "support/fixtures.hpp"
@@ -21,9 +21,7 @@ class Views : public e2e::AppTest {
  protected:
   // The board copied to the work folder, opened in the program at cols × rows.
   std::unique_ptr<e2e::Program> openBoard(int cols, int rows) {
-    std::filesystem::copy(testsupport::FixturesDir() + "/kicad/tt-demoboard", work_.path(),
-                          std::filesystem::copy_options::recursive);
-    board_ = testsupport::BoardOf(work_.path());
+    board_ = testsupport::CopyProject(testsupport::FixturesDir() + "/kicad/tt-demoboard", work_.path());
     auto p = startApp({board_}, cols, rows, work_.path());
     if (!p) return p;
     EXPECT_TRUE(p->WaitForText("Open project")) << p->ScreenText();
@@ -46,18 +44,7 @@ class Views : public e2e::AppTest {
   }
 
   static std::string bomOf(const std::string& zipPath) {
-    int code = 0;
-    zip_t* z = zip_open(zipPath.c_str(), ZIP_RDONLY, &code);
-    std::string out;
-    if (z == nullptr) return out;
-    if (zip_file_t* f = zip_fopen(z, "bom.csv", 0)) {
-      char buf[4096];
-      zip_int64_t n;
-      while ((n = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-      zip_fclose(f);
-    }
-    zip_discard(z);
-    return out;
+    return exporter::testing::entryData(exporter::testing::readZip(zipPath), "bom.csv").value_or("");
   }
 
   static void replaceLine(std::string& csv, const std::string& from, const std::string& to) {
@@ -86,11 +73,11 @@ TEST_F(Views, VerifyTheLastOrderAndAHandEditedBom) {
   ASSERT_TRUE(p->WaitUntil([&] { return p->Row(1).starts_with("╭─ Verify the design against a bom ─"); }))
       << p->ScreenText();
   ASSERT_TRUE(p->WaitForText("o tinytapeout-demo-order.zip")) << p->ScreenText();
-  EXPECT_TRUE(p->Contains("schematic will be found beside tinytapeout-demo.kicad_pcb"));
+  EXPECT_TRUE(p->WaitForText("schematic will be found beside tinytapeout-demo.kicad_pcb")) << p->ScreenText();
 
   p->Key("o");
   ASSERT_TRUE(p->WaitForText("bom tinytapeout-demo-order.zip")) << p->ScreenText();
-  EXPECT_EQ(rowWith(*p, "in the bom"), -1) << p->ScreenText();  // the board's own order: nothing on the bom side
+  EXPECT_EQ(rowWith(*p, "bom: "), -1) << p->ScreenText();  // the board's own order: nothing differs on the bom side
 
   // A bom.csv edited by hand: a code changed, a line removed, a value changed.
   std::string csv = bomOf(zip);
@@ -113,7 +100,7 @@ TEST_F(Views, VerifyTheLastOrderAndAHandEditedBom) {
     int y = rowWith(*p, ref);
     ASSERT_GT(y, 0) << ref << p->ScreenText();
     std::string row = p->Row(y);
-    EXPECT_TRUE(row.find("! " + ref) != std::string::npos || row.find("▶! " + ref) != std::string::npos) << row;
+    EXPECT_TRUE(row.find("! " + ref) != std::string::npos || row.find("▶!" + ref) != std::string::npos) << row;
   }
   EXPECT_NE(rowWith(*p, "bom part code"), -1);
   EXPECT_NE(rowWith(*p, "bom missing"), -1);
@@ -136,7 +123,7 @@ TEST_F(Views, VerifyTheLastOrderAndAHandEditedBom) {
   ref = std::string(base::TrimSpace(ref.substr(0, ref.find(' '))));
   p->Key("enter");
   ASSERT_TRUE(p->WaitUntil([&] { return p->Row(1).starts_with("╭─ Components"); })) << p->ScreenText();
-  EXPECT_NE(rowWith(*p, "▶ "), -1);
+  EXPECT_TRUE(p->WaitUntil([&] { return rowWith(*p, "▶ ") != -1; })) << p->ScreenText();
 
   // A zip without a BOM: one error line, nothing else changes.
   {
@@ -153,7 +140,7 @@ TEST_F(Views, VerifyTheLastOrderAndAHandEditedBom) {
   p->Type(work_.file("nobom-order.zip"));
   p->Key("enter");
   ASSERT_TRUE(p->WaitForText("✗ no bom csv inside that zip")) << p->ScreenText();
-  EXPECT_TRUE(p->Contains("bom: 1 missing, 1 value, 1 part code"));  // the last comparison stays
+  EXPECT_TRUE(p->WaitForText("bom part code")) << p->ScreenText();  // the last comparison's rows stay
 }
 
 TEST_F(Views, FilterWithSuggestionsAndPickANet) {
@@ -162,15 +149,15 @@ TEST_F(Views, FilterWithSuggestionsAndPickANet) {
   ASSERT_TRUE(p);
   p->Key("/");
   ASSERT_TRUE(p->WaitForText("╭ filter by…")) << p->ScreenText();
-  EXPECT_TRUE(p->Contains("55 of 55"));
-  EXPECT_TRUE(p->Contains("st:  assigned, out of stock, dnp…"));
+  EXPECT_TRUE(p->WaitForText("56 of 56")) << p->ScreenText();
+  EXPECT_TRUE(p->WaitForText("st:  assigned, out of stock, dnp…")) << p->ScreenText();
   // A click on the "st:" row (the fourth suggestion, screen row 7), then on "dnp".
   p->Click(10, 7);
   ASSERT_TRUE(p->WaitForText("╭ st  parts")) << p->ScreenText();
+  ASSERT_TRUE(p->WaitUntil([&] { return rowWith(*p, "│ dnp ") > 0; })) << p->ScreenText();
   int dnp = rowWith(*p, "│ dnp ");
-  ASSERT_GT(dnp, 0) << p->ScreenText();
   p->Click(10, dnp);
-  ASSERT_TRUE(p->WaitUntil([&] { return rowWith(*p, " of 55") > 0 && rowWith(*p, "55 of 55") < 0; })) << p->ScreenText();
+  ASSERT_TRUE(p->WaitUntil([&] { return rowWith(*p, " of 56") > 0 && rowWith(*p, "56 of 56") < 0; })) << p->ScreenText();
   p->Key("enter");
   ASSERT_TRUE(p->WaitForText("/ st:dnp   tab edit · esc clear")) << p->ScreenText();
   EXPECT_NE(rowWith(*p, "do not populate"), -1);
@@ -182,6 +169,8 @@ TEST_F(Views, FilterWithSuggestionsAndPickANet) {
   p->Type("foo:bar");
   ASSERT_TRUE(p->WaitForText("unknown: foo  try net ref val fp lcsc lib st")) << p->ScreenText();
   p->Key("esc");
+  // An escape followed at once by a letter reads as alt+letter: the next key waits for the screen.
+  ASSERT_TRUE(p->WaitUntil([&] { return rowWith(*p, "foo:bar") < 0; })) << p->ScreenText();
 
   // The net list: narrowing by typing, then enter filters the table on the net.
   p->Key("n");
@@ -193,7 +182,7 @@ TEST_F(Views, FilterWithSuggestionsAndPickANet) {
   p->Key("enter");
   ASSERT_TRUE(p->WaitUntil([&] { return p->Row(1).starts_with("╭─ Components"); })) << p->ScreenText();
   ASSERT_TRUE(p->WaitForText("/ net:")) << p->ScreenText();
-  EXPECT_TRUE(p->Contains("filtering on "));
+  EXPECT_TRUE(p->WaitForText("filtering on ")) << p->ScreenText();
 }
 
 }  // namespace

@@ -263,7 +263,8 @@ TEST(CategoryView, BoxesCutLabelsAndStyleTheSelection) {
 TEST(CategoryView, FooterHintsShrinkToFit) {
   EXPECT_EQ(catFooter(3, 0, 3, 100), "↑↓←→ pick · enter search inside it · type to narrow · esc back");
   EXPECT_EQ(catFooter(9, 2, 3, 60), "↑↓←→ pick · enter pick it · esc back   2↑ 4↓ more");
-  EXPECT_EQ(catFooter(9, 2, 3, 30), "↑↓←→ · enter · esc   2↑ 4↓ more");
+  EXPECT_EQ(catFooter(9, 2, 3, 31), "↑↓←→ · enter · esc   2↑ 4↓ more");
+  EXPECT_EQ(catFooter(9, 2, 3, 30), "2↑ 4↓ more");
   EXPECT_EQ(catFooter(9, 2, 3, 12), "2↑ 4↓ more");
 }
 

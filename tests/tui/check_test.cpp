@@ -148,6 +148,39 @@ TEST(ExportTab, IssueKeysAndTheJump) {
   EXPECT_EQ(m.mode, modeCheck);
 }
 
+TEST(ExportTab, ZoomAndPanThePreview) {
+  Model m = exportTab(120, 40);
+  EXPECT_TRUE(onScreen(m, "+- zoom · ←→ pan · 0 reset · tab to pan ↑↓"));
+  tuitest::press(m, "left");
+  EXPECT_EQ(m.boardv.panX, 0) << "the whole board shows: nothing to pan";
+  tuitest::press(m, "+");
+  tuitest::press(m, "=");
+  EXPECT_DOUBLE_EQ(m.boardv.zoom, 1.5625);
+  EXPECT_TRUE(onScreen(m, "1.6×"));
+  tuitest::press(m, "h");
+  EXPECT_DOUBLE_EQ(m.boardv.panX, 4 * 1.5625);
+  // Up and down move through the issues in their pane and pan in the board's.
+  tuitest::press(m, "j");
+  EXPECT_EQ(m.check.cur, 1);
+  EXPECT_EQ(m.boardv.panY, 0);
+  tuitest::press(m, "shift+down");
+  EXPECT_DOUBLE_EQ(m.boardv.panY, -4 * 1.5625);
+  tuitest::press(m, "tab");
+  EXPECT_TRUE(onScreen(m, "+- zoom · ←→↑↓ pan · 0 reset"));
+  tuitest::press(m, "k");
+  EXPECT_EQ(m.check.cur, 1);
+  EXPECT_DOUBLE_EQ(m.boardv.panY, 0);
+  tuitest::press(m, "-");
+  tuitest::press(m, "_");
+  EXPECT_EQ(m.boardv.zoom, 1);
+  EXPECT_EQ(m.boardv.panX, 0) << "back at the whole board, unpanned";
+  for (int k = 0; k < 20; ++k) tuitest::press(m, "+");
+  EXPECT_EQ(m.boardv.zoom, 12);
+  tuitest::press(m, "0");
+  EXPECT_EQ(m.boardv.zoom, 1);
+  EXPECT_EQ(m.mode, modeCheck);
+}
+
 TEST(ExportTab, ConfirmationBeforeExportingWithIssues) {
   Model m = exportTab(120, 40);
   m.check.out.SetValue("");

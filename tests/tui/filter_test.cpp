@@ -155,8 +155,9 @@ TEST(FilterMatch, EveryKeyAgainstAHandMadeDesign) {
            {"lib:pref", {"R10"}},
            {"lib:none", {"R12", "BR1", "D1", "J1"}},
            {"st:todo", {"R12", "BR1", "D1"}},
-           {"st:ok", {"R1", "R10", "J1"}},
-           {"-st:ok", {"R12", "BR1", "C1", "U1", "C9", "D1"}},
+           {"st:ok", {"R1", "R10"}},
+           {"-st:ok", {"R12", "BR1", "C1", "U1", "C9", "D1", "J1"}},
+           {"st:unchecked", {"J1"}},
            {"st:oos", {"U1"}},
            {"st:mismatch", {"C1"}},
            {"st:excluded", {"C9"}},
@@ -306,7 +307,7 @@ TEST(Suggest, StateAndLibraryValuesKeepTheirFixedOrderWithZeros) {
   std::vector<std::pair<std::string, int>> got;
   for (const suggestion& x : s) got.emplace_back(x.label, x.count);
   EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{
-                     {"unassigned", 3}, {"oos", 1}, {"mismatch", 1}, {"ok", 3}, {"excluded", 1}, {"dnp", 1}, {"rot", 1}}));
+                     {"unassigned", 3}, {"oos", 1}, {"mismatch", 1}, {"ok", 2}, {"excluded", 1}, {"dnp", 1}, {"rot", 1}}));
   setFilter(m, "ref:c lib:");
   got.clear();
   for (const suggestion& x : suggestions(m)) got.emplace_back(x.label, x.count);

@@ -97,8 +97,10 @@ TEST_F(Footprints, BackgroundFillingKeepsThreeInFlight) {
   m.pads.begin("C25744");  // the selected item's fetch is already running
   Cmd first = gotoTab(m, modeCheck);
   EXPECT_TRUE(m.padFill);
-  EXPECT_EQ(tasksOf(first).size(), 2u) << "three in flight with the selected one";
-  EXPECT_EQ(ticksOf(first).size(), 2u) << "each counted fetch has its time bound";
+  // Two more fetches make three in flight with the selected one; the assembler's library is asked
+  // about three codes beside them. Each counted look-up has its time bound.
+  EXPECT_EQ(tasksOf(first).size(), 2u + 3u);
+  EXPECT_EQ(ticksOf(first).size(), 2u + 3u);
   EXPECT_TRUE(tasksOf(fitCmds(m)).empty()) << "three in flight: nothing more";
   // One completes: the next batch starts one more.
   Cmd next = Update(m, footprintDoneMsg{"C25744-1", {}, base::Error("easyeda: no data for C25744-1"), 2});

@@ -92,6 +92,7 @@ TEST(TabBar, At110ColumnsWithoutADesign) {
 TEST(TabBar, At60ColumnsTheBrandGivesWayToTheCounts) {
   Model m = fresh();
   tuitest::loadItems(m, 11, 2);  // " 2/11 " and " 9 ⚠ ": 11 cells
+  tuitest::confirmCodes(m);
   Update(m, tuitest::size(60, 24));
   text::Line bar = tabBar(m);
   EXPECT_EQ(bar.Width(), 60);
@@ -224,6 +225,7 @@ TEST(InfoStats, ReadinessBoardLayersCostAndNextStep) {
   Model m = fresh();
   Update(m, tuitest::size(200, 34));
   tuitest::loadItems(m, 4, 3);
+  tuitest::confirmCodes(m);
   m.boardW = 50;
   m.boardH = 30.25;
   m.layers = 2;
@@ -236,6 +238,8 @@ TEST(InfoStats, ReadinessBoardLayersCostAndNextStep) {
   EXPECT_EQ(styleAt(stats, columnOf(stats, "$")), okStyle);
 
   m.items[3].LCSC = "C1";
+  EXPECT_FALSE(infoStats(m).Plain().ends_with("│  → 4 Export")) << "a code no catalog has confirmed is not ready";
+  tuitest::confirmCodes(m);
   EXPECT_TRUE(infoStats(m).Plain().ends_with("│  → 4 Export"));
   m.mode = modeParts;
   EXPECT_TRUE(nextStep(m).Empty());

@@ -107,8 +107,9 @@ TEST(ItemState, FollowsExclusionCodeLookupsAndValue) {
   m.excluded[2] = true;
   EXPECT_EQ(stateOf(m, 2), stateExcluded);
 
-  // A code without any record yet is fine until the records arrive.
-  EXPECT_EQ(stateOf(m, 0), stateOK);
+  // A code no catalog has answered for is unchecked, never ready.
+  EXPECT_EQ(stateOf(m, 0), stateUnchecked);
+  EXPECT_EQ(counts(m).assigned, 0);
 
   part::Part p;
   p.Code = m.items[0].LCSC;
@@ -124,8 +125,8 @@ TEST(ItemState, FollowsExclusionCodeLookupsAndValue) {
   EXPECT_EQ(stateOf(m, 0), stateNoAsm);
 
   itemCounts c = counts(m);
-  EXPECT_EQ(c.assigned, 2);  // NoAsm and OK; the excluded one is neither
-  EXPECT_EQ(c.warnings, 1);
+  EXPECT_EQ(c.assigned, 1);  // NoAsm; the unchecked and the excluded ones are neither
+  EXPECT_EQ(c.warnings, 2);
 }
 
 }  // namespace

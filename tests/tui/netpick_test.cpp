@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "base/format.hpp"
 #include "base/strings.hpp"
 #include "design_support.hpp"
 #include "kicad/pcb.hpp"

@@ -99,8 +99,13 @@ TEST(Sidebar, InspectorCardForTheSelectedItem) {
   text::Block card = selectedInspector(m, 48, 12);
   std::string text = joined(card);
   EXPECT_TRUE(card[0].Plain().starts_with("╭ ◆ R2 ─")) << text;
-  EXPECT_NE(text.find("│lcsc      C25745 loading…"), std::string::npos) << text;
-  EXPECT_NE(text.find("│status    ready"), std::string::npos) << text;
+  // A code no catalog has answered for yet is neither ready nor loading for ever.
+  EXPECT_NE(text.find("│lcsc      C25745 checking…"), std::string::npos) << text;
+  EXPECT_NE(text.find("│status    ◌ checking…"), std::string::npos) << text;
+  Update(m, detailDoneMsg{1, {}, base::Error("connect: connection refused")});
+  text = joined(selectedInspector(m, 48, 12));
+  EXPECT_NE(text.find("│lcsc      C25745 catalog unreachable"), std::string::npos) << text;
+  EXPECT_NE(text.find("│status    ◌ catalog unreachable"), std::string::npos) << text;
   EXPECT_NE(text.find("│rotation  0°"), std::string::npos) << text;
   for (const text::Line& l : card) EXPECT_EQ(l.Width(), 48);
 
@@ -113,7 +118,7 @@ TEST(Sidebar, InspectorCardForTheSelectedItem) {
   p.Params = {{"Tolerance", "±1%"}};
   m.assigned[1] = p;
   text = joined(selectedInspector(m, 48, 20));
-  for (const char* want : {"│lcsc      C25745 · YAGEO", "│desc      10kΩ ±1% 0402", "│stock     1,234", "│library   Basic",
+  for (const char* want : {"│status    ready", "│lcsc      C25745 · YAGEO", "│desc      10kΩ ±1% 0402", "│stock     1,234", "│library   Basic",
                            "│moq       10", "│assembly  min 5 · loss 0", "│specs     ±1%", "│footprint R_0402"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
 

@@ -196,7 +196,7 @@ TEST(TableState, StatesFollowCodesRecordsLookUpsAndExclusion) {
   m.assigned[2] = catalogPart("C25746", 0);
   m.asm_["C25747"] = asmRecord{false, 0, part::Unknown, ""};
   m.excluded[4] = true;
-  EXPECT_EQ(stateOf(m, 0), stateOK);  // a code whose record has not arrived yet
+  EXPECT_EQ(stateOf(m, 0), stateUnchecked);  // a code whose record has not arrived yet
   EXPECT_EQ(stateOf(m, 1), stateOK);
   EXPECT_EQ(stateOf(m, 2), stateOutOfStock);
   EXPECT_EQ(stateOf(m, 3), stateNoAsm);

@@ -33,6 +33,19 @@ inline tui::Msg click(int x, int y) {
   return term::MouseMsg{x, y, term::MouseButton::Left, term::MouseAction::Press};
 }
 
+// Gives every coded line item without one a catalog record that matches its value and is in
+// stock, as if the catalog had answered.
+inline void confirmCodes(tui::Model& m) {
+  for (size_t i = 0; i < m.items.size(); ++i) {
+    if (m.items[i].LCSC.empty() || m.assigned[i]) continue;
+    part::Part p;
+    p.Code = m.items[i].LCSC;
+    p.Desc = "RES 10kΩ ±1% 0402";
+    p.Stock = 1000;
+    m.assigned[i] = p;
+  }
+}
+
 // A design of n line items, the first `coded` of them with part codes.
 inline void loadItems(tui::Model& m, int n, int coded) {
   m.items.clear();

@@ -18,6 +18,7 @@
 #include "export/zipwriter.hpp"
 #include "tui/lastorder.hpp"
 #include "tui/schdiff.hpp"
+#include "tui/styles.hpp"
 
 namespace tui {
 namespace {

@@ -54,6 +54,34 @@ TEST(Value, ExtractFromDescriptions) {
   }
 }
 
+// Values written without their unit, read with the kind their designator implies.
+TEST(Value, ExtractWithTheKindTheDesignatorImplies) {
+  struct Case {
+    const char* designator;
+    const char* text;
+    Kind kind;
+    double magnitude;
+  };
+  const Case cases[] = {
+      {"C3", "100n", Capacitance, 1e-7},
+      {"C12", "4u7 25V", Capacitance, 4.7e-6},
+      {"C1", "15p", Capacitance, 15e-12},
+      {"L1", "10u", Inductance, 1e-5},
+      {"FB2", "2n2", Inductance, 2.2e-9},
+      {"C5", "100nF", Capacitance, 1e-7},   // a written unit reads as before
+      {"C6", "1k", Resistance, 1e3},        // what the text says wins over the designator
+      {"C7", "100", None, 0},               // a bare number says no prefix: not a value
+      {"C8", "0603", None, 0},
+      {"U3", "100n", None, 0},              // nothing implied for an IC
+      {"R4", "100n", None, 0},
+  };
+  for (const auto& c : cases) {
+    Parsed p = ExtractValueAs(c.text, ImpliedKind(c.designator));
+    EXPECT_EQ(p.kind, c.kind) << c.designator << " " << c.text;
+    EXPECT_NEAR(p.magnitude, c.magnitude, c.magnitude * 1e-12) << c.designator << " " << c.text;
+  }
+}
+
 TEST(Value, EqualWithinOnePercent) {
   EXPECT_TRUE(Equal(Capacitance, Capacitance, 100e-9, 0.1e-6));
   EXPECT_TRUE(Equal(Resistance, Resistance, 1000, 1010));

@@ -122,6 +122,30 @@ TEST(Preflight, FailuresAndTheCsvDesign) {
   EXPECT_EQ(preflightChecks(excluded.lines, 0, d).front(), fail("0 line items need an LCSC part"));
 }
 
+// Codes no catalog has confirmed yet: nothing about their stock or values may pass.
+TEST(Preflight, UncheckedCodesPassNothingAboutStockOrValues) {
+  Order o;
+  o.add("R1", 1, partWith({{1, 0.1}}, 0, 100, matching));
+  o.add("R2", 1).unchecked = "catalog unreachable";
+  o.item(1).LCSC = "C2";
+  designFacts d;
+  std::vector<checkLine> got = preflightChecks(o.lines, 1, d);
+  std::vector<checkLine> want = {
+      pass("all 2 line items assigned"),
+      note("· 1 part unchecked — no catalog record yet, so stock and values are not known"),
+  };
+  ASSERT_GE(got.size(), want.size());
+  EXPECT_EQ(std::vector<checkLine>(got.begin(), got.begin() + 2), want);
+  for (const checkLine& c : got) {
+    EXPECT_NE(c.text, "values match the schematic");
+    EXPECT_FALSE(c.text.starts_with("stock covers")) << c.text;
+  }
+  std::vector<issue> list = issues(o.lines, 1);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].kind, stateUnchecked);
+  EXPECT_EQ(list[0].label, "unchecked — catalog unreachable");
+}
+
 TEST(Preflight, BoardLinesWithoutOutlineOrTool) {
   Order o;
   designFacts d;

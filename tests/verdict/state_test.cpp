@@ -22,6 +22,9 @@ TEST(StateOf, FirstRuleThatAppliesWins) {
     std::optional<part::Part> part;
     int boards;
     itemState want;
+    std::string_view unchecked = {};  // why the caller has no record for the code
+    const char* ref = "R1";
+    const char* value = "10k";
   };
   const part::Part ok = partWith({{1, 0.01}}, 0, 500, "RES 10kΩ ±1% 0402");
   const part::Part wrongValue = partWith({{1, 0.01}}, 0, 500, "RES 1kΩ ±1% 0402");
@@ -32,20 +35,29 @@ TEST(StateOf, FirstRuleThatAppliesWins) {
       {"no code", false, false, true, std::nullopt, std::nullopt, 1, stateUnassigned},
       {"fit beats the assembler", false, true, false, unlisted(), ok, 1, stateWrongFootprint},
       {"assembler has no such part", false, true, true, unlisted(), none, 1, stateNoAsm},
-      {"code without records yet", false, true, true, std::nullopt, std::nullopt, 1, stateOK},
+      {"code no one looks up", false, true, true, std::nullopt, std::nullopt, 1, stateOK},
+      {"code being looked up", false, true, true, std::nullopt, std::nullopt, 1, stateUnchecked, "checking…"},
+      {"catalog unreachable", false, true, true, listed(800), std::nullopt, 1, stateUnchecked, "catalog unreachable"},
+      {"the assembler's no still counts", false, true, true, unlisted(), std::nullopt, 1, stateNoAsm, "checking…"},
       {"shop out of stock", false, true, true, std::nullopt, none, 1, stateOutOfStock},
       {"assembler's stock wins over the shop's", false, true, true, listed(800), none, 1, stateOK},
       {"assembler out of stock", false, true, true, listed(0), ok, 1, stateOutOfStock},
       {"too little for the run", false, true, true, std::nullopt, ok, 501, stateShort},
       {"exactly enough", false, true, true, std::nullopt, ok, 500, stateOK},
       {"value mismatch", false, true, true, std::nullopt, wrongValue, 1, stateMismatch},
+      {"unit left off, wrong part", false, true, true, std::nullopt, partWith({{1, 0.01}}, 0, 500, "560pF ±5% 100V C0G 0603"), 1,
+       stateMismatch, {}, "C8", "100n"},
+      {"unit left off, right part", false, true, true, std::nullopt, partWith({{1, 0.01}}, 0, 500, "100nF ±10% 50V X7R 0603"), 1,
+       stateOK, {}, "C8", "100n"},
       {"out of stock and mismatched: the worse", false, true, true, std::nullopt, noneWrongValue, 1, stateOutOfStock},
   };
   for (const Case& c : cases) {
     Order o;
-    Line& l = c.coded ? o.add("R1", 1, c.part, c.excluded) : o.add("R1", 1, std::nullopt, c.excluded);
+    Line& l = c.coded ? o.add(c.ref, 1, c.part, c.excluded) : o.add(c.ref, 1, std::nullopt, c.excluded);
+    o.item(0).Value = c.value;
     if (c.coded && !c.part) o.item(0).LCSC = "C9";
     l.fit.fits = c.fits;
+    l.unchecked = c.unchecked;
     if (c.rec) o.answer(l, *c.rec);
     EXPECT_EQ(stateOf(l, c.boards), c.want) << c.name;
   }
@@ -66,9 +78,11 @@ TEST(Counts, AssignedAndWarningsOverAllItems) {
   o.add("R2", 1, partWith({{1, 0.01}}, 0, 0));                          // out of stock: both
   o.add("R3", 1, partWith({{1, 0.01}}, 0, 10, "RES 10kΩ"));             // ok: assigned
   o.add("R4", 1, partWith({{1, 0.01}}, 0, 10, "RES 10kΩ"), true);       // excluded: neither
+  o.add("R5", 1).unchecked = "checking…";                              // coded, unconfirmed: warning
+  o.item(4).LCSC = "C5";
   itemCounts c = counts(o.lines, 1);
   EXPECT_EQ(c.assigned, 2);
-  EXPECT_EQ(c.warnings, 2);
+  EXPECT_EQ(c.warnings, 3);
 }
 
 }  // namespace

@@ -30,12 +30,13 @@ std::string replaceAll(std::string s, const std::string& from, const std::string
 class Footprints : public e2e::AppTest {
  protected:
   // tt-demoboard copied, with the 1k resistors on the recorded 0402 resistor's code (it fits)
-  // and the 1M resistors on the recorded SOT-223 regulator's code (4 pads on a 2-pad land).
+  // and the 10k resistors (not the 1M ones: those are do-not-populate) on the recorded SOT-223
+  // regulator's code (4 pads on a 2-pad land).
   std::string copyBoard() {
     std::string board = testsupport::CopyProject(testsupport::FixturesDir() + "/kicad/tt-demoboard", work_.path());
     std::string text = base::ReadFile(board).value_or("");
     text = replaceAll(text, "\"C202394\"", "\"C25744\"");
-    text = replaceAll(text, "\"C138033\"", "\"C6186\"");
+    text = replaceAll(text, "\"C471764\"", "\"C6186\"");
     std::ofstream(board, std::ios::binary) << text;
     return board;
   }
@@ -77,9 +78,7 @@ class Footprints : public e2e::AppTest {
   testsupport::TempDir work_;
 };
 
-// Disabled until mended: on a loaded board the vendor pane's pin 1 and the misfit state do not
-// appear within the wait; the model-level footprint tests cover the same verdicts meanwhile.
-TEST_F(Footprints, DISABLED_VendorFootprintBesideTheLandAndAMisfitIsAWrongFootprint) {
+TEST_F(Footprints, VendorFootprintBesideTheLandAndAMisfitIsAWrongFootprint) {
   REQUIRE_FIXTURES();
   serveCatalog();
   auto p = open(copyBoard());
@@ -87,11 +86,15 @@ TEST_F(Footprints, DISABLED_VendorFootprintBesideTheLandAndAMisfitIsAWrongFootpr
 
   ASSERT_TRUE(select(*p, "R1 ×")) << p->ScreenText();
   ASSERT_TRUE(p->WaitForText("Part C25744")) << p->ScreenText();
-  ASSERT_TRUE(p->WaitForText("2 pads · 1.")) << p->ScreenText();
+  // The board's own land above says "2 pads" too: wait for the vendor pane's line under its title.
+  ASSERT_TRUE(p->WaitUntil([&] {
+    int title = rowWith(*p, "Part C25744");
+    return title > 0 && p->Row(title + 1).find("2 pads · 1.") != std::string::npos;
+  })) << p->ScreenText();
   int part = rowWith(*p, "Part C25744");
   EXPECT_TRUE(pinOneShown(*p, part + 2)) << "the vendor's pin 1 in its colour\n" << p->ScreenText();
 
-  ASSERT_TRUE(select(*p, "R42 ×")) << p->ScreenText();
+  ASSERT_TRUE(select(*p, "R8 ×")) << p->ScreenText();
   ASSERT_TRUE(p->WaitForText("part has 4 pads, the land has 2")) << p->ScreenText();
   EXPECT_TRUE(p->WaitForText("WRONG FOOTPRINT")) << p->ScreenText();
   EXPECT_FALSE(p->Contains("fetching pads…"));
@@ -136,8 +139,7 @@ class Render : public Footprints {
   std::string bin_;
 };
 
-// Disabled until mended: the fake opener on PATH is not reached from the real binary yet.
-TEST_F(Render, DISABLED_RendersOncePerBoardVersionAndOpensTheImage) {
+TEST_F(Render, RendersOncePerBoardVersionAndOpensTheImage) {
   REQUIRE_FIXTURES();
   std::string board = copyBoard();
   auto p = open(board);
@@ -157,7 +159,7 @@ TEST_F(Render, DISABLED_RendersOncePerBoardVersionAndOpensTheImage) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   auto opened = lines("opened.log");
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_TRUE(opened[0].starts_with(dir + "/tt-demoboard-")) << opened[0];
+  EXPECT_TRUE(opened[0].starts_with(dir + "/tinytapeout-demo-")) << opened[0];  // named after the board file
   EXPECT_TRUE(opened[0].ends_with("-top.png")) << opened[0];
   EXPECT_TRUE(fs::is_regular_file(opened[0]));
 

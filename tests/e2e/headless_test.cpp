@@ -322,8 +322,7 @@ TEST_F(HeadlessIssues, JSONAgreesFieldByFieldWithTheVerdicts) {
   for (size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(doc["pricing"][k]["boards"], rows[k].Boards);
 }
 
-// Disabled until mended: the offline run still reaches the vendor for some look-ups.
-TEST_F(Headless, DISABLED_OfflineUsesOnlyTheCacheAndNamesWhatItCouldNotCheck) {
+TEST_F(Headless, OfflineUsesOnlyTheCacheAndNamesWhatItCouldNotCheck) {
   REQUIRE_FIXTURES();
   kicad::Design d = readyBoard("kaseta");
 

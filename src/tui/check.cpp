@@ -377,8 +377,7 @@ Cmd updateCheck(Model& m, const term::KeyMsg& key) {
   if (tabKeyResult r = tabSwitchKey(m, key.Name); r.handled) return r.cmd;
   const std::string& k = key.Name;
   bool board = m.check.pane == paneBoard;
-  // The pan steps are in the board drawing's cells.
-  constexpr double step = 4;
+  constexpr double step = boardState::panStep;
   if (k == "up" || k == "k") {
     if (board)
       m.boardv.pan(0, -step);

@@ -64,12 +64,8 @@ Cmd asmCmd(Model& m, const std::string& code) {
     if (base::IsNotFound(r.error())) return asmDoneMsg{code, asmRecord{}, std::nullopt, ticket};
     return asmDoneMsg{code, asmRecord{}, r.error(), ticket};
   });
-  auto bound = m.asmLookups.limits().bound;
-  asmDoneMsg late{code, asmRecord{},
-                  base::Errorf("assembly library: no answer for %s in %d s", code,
-                               static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(bound).count())),
-                  ticket};
-  return term::Batch<Msg>({ask, term::Tick<Msg>(bound, Msg(late))});
+  asmDoneMsg late{code, asmRecord{}, m.asmLookups.givenUp("assembly library", code), ticket};
+  return term::Batch<Msg>({ask, term::Tick<Msg>(m.asmLookups.limits().bound, Msg(late))});
 }
 
 Cmd asmCmds(Model& m) {
@@ -87,9 +83,7 @@ Cmd updateAsmDone(Model& m, const asmDoneMsg& msg) {
   // An answer is worth keeping whichever attempt it answers; a look-up that could not reach the
   // assembler leaves the code unknown, and its attempt counts, so the retries stay bounded.
   if (!msg.err) m.asm_[msg.code] = msg.rec;
-  webjson::Outcome outcome = !msg.err                           ? webjson::Outcome::Answered
-                             : webjson::RateLimited(*msg.err) ? webjson::Outcome::RateLimited
-                                                              : webjson::Outcome::Failed;
+  webjson::Outcome outcome = webjson::outcomeOf(msg.err);
   webjson::Lookups::Finish f = m.asmLookups.finish(msg.code, msg.ticket, outcome, m.clock());
   if (!f.current) return {};
   if (outcome == webjson::Outcome::RateLimited)

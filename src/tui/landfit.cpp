@@ -27,11 +27,8 @@ Cmd fetchPadsCmd(const Model& m, const std::string& code, int ticket) {
     return done;
   });
   if (ticket == 0) return fetch;
-  auto bound = m.pads.limits().bound;
-  footprintDoneMsg late{code, {}, base::Errorf("easyeda: no answer for %s in %d s", code,
-                                                static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(bound).count())),
-                        ticket};
-  return term::Batch<Msg>({fetch, term::Tick<Msg>(bound, Msg(late))});
+  footprintDoneMsg late{code, {}, m.pads.givenUp("easyeda", code), ticket};
+  return term::Batch<Msg>({fetch, term::Tick<Msg>(m.pads.limits().bound, Msg(late))});
 }
 
 // A good footprint is never replaced by one without lands.
@@ -67,9 +64,7 @@ Cmd updateFootprintDone(Model& m, const footprintDoneMsg& msg) {
   // Whatever attempt it answers, a footprint is worth keeping.
   if (!msg.err) storeFootprint(m, msg.code, msg.fp);
   if (msg.ticket == 0) return {};
-  webjson::Outcome outcome = !msg.err                           ? webjson::Outcome::Answered
-                             : webjson::RateLimited(*msg.err) ? webjson::Outcome::RateLimited
-                                                              : webjson::Outcome::Failed;
+  webjson::Outcome outcome = webjson::outcomeOf(msg.err);
   webjson::Lookups::Finish f = m.pads.finish(msg.code, msg.ticket, outcome, m.clock());
   if (!f.current) return {};
   if (outcome == webjson::Outcome::RateLimited)

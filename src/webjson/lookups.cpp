@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "base/format.hpp"
+#include "webjson/client.hpp"
+
 namespace webjson {
 
 bool Lookups::mayAsk(const std::string& key, Clock::time_point now) const {
@@ -34,6 +37,16 @@ Lookups::Finish Lookups::finish(const std::string& key, int ticket, Outcome outc
   wait_ = now + limits_.pause;
   f.startPause = true;
   return f;
+}
+
+Outcome outcomeOf(const std::optional<base::Error>& err) {
+  if (!err) return Outcome::Answered;
+  return RateLimited(*err) ? Outcome::RateLimited : Outcome::Failed;
+}
+
+base::Error Lookups::givenUp(const std::string& vendor, const std::string& key) const {
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limits_.bound).count();
+  return base::Errorf("%s: no answer for %s in %d s", vendor, key, static_cast<int>(seconds));
 }
 
 }  // namespace webjson

@@ -6,7 +6,10 @@
 // itself, so callers start the tasks and the timers it asks for.
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
+
+#include "base/error.hpp"
 
 namespace webjson {
 
@@ -22,6 +25,9 @@ struct LookupLimits {
 };
 
 enum class Outcome { Answered, Failed, RateLimited };
+
+// What a look-up's error says about the vendor: none is an answer, rate limiting a pause.
+Outcome outcomeOf(const std::optional<base::Error>& err);
 
 class Lookups {
  public:
@@ -54,6 +60,9 @@ class Lookups {
   Finish finish(const std::string& key, int ticket, Outcome outcome, Clock::time_point now);
   // The pause is over.
   void resume() { wait_ = {}; }
+  // The failure that ends an attempt at `key` whose answer did not come within the time bound;
+  // `vendor` names who was asked.
+  base::Error givenUp(const std::string& vendor, const std::string& key) const;
 
  private:
   LookupLimits limits_;

@@ -57,13 +57,17 @@ Cmd landsCmd(Model& m, const std::string& code) {
   if (code.empty() || m.edaLands.contains(code)) return {};
   for (const kicad::Item& it : m.items)
     if (it.LCSC == code && m.designLands.contains(it.Footprint)) return {};  // the board's own lands serve
+  m.landsFailed.erase(code);
   return fetchPadsCmd(m, code, 0);
 }
 
 Cmd updateFootprintDone(Model& m, const footprintDoneMsg& msg) {
   // Whatever attempt it answers, a footprint is worth keeping.
   if (!msg.err) storeFootprint(m, msg.code, msg.fp);
-  if (msg.ticket == 0) return {};
+  if (msg.ticket == 0) {
+    if (msg.err) m.landsFailed.insert(msg.code);
+    return {};
+  }
   webjson::Outcome outcome = webjson::outcomeOf(msg.err);
   webjson::Lookups::Finish f = m.pads.finish(msg.code, msg.ticket, outcome, m.clock());
   if (!f.current) return {};

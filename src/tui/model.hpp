@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,9 @@ struct Model {
   std::shared_ptr<easyeda::Client> eda;
   std::map<std::string, easyeda::Footprint> edaLands;  // also footprints without lands
   webjson::Lookups pads;  // footprint fetches: attempts, in flight, the pause after rate limiting
+  // Codes whose last uncounted fetch (a pinned part's) failed, so the comparison can say so
+  // instead of waiting on a reply that already came.
+  std::set<std::string> landsFailed;
   bool padFill = false;
   // The clock the look-up pauses are measured by; tests turn it.
   TimePoint (*clock)() = &std::chrono::steady_clock::now;

@@ -130,7 +130,9 @@ TEST_F(Assign, SearchAssignAutoAssignAndWriteBack) {
     const kicad::Item& it = after->Items[i];
     for (const kicad::Item& was : design->Items)
       if (was.Designators == it.Designators && was.LCSC.empty() && !it.LCSC.empty()) ++newCodes;
-    if (it.Designators == target->Designators) EXPECT_EQ(it.LCSC, picked);
+    if (it.Designators == target->Designators) {
+      EXPECT_EQ(it.LCSC, picked);
+    }
   }
   EXPECT_EQ(newCodes, n + 1);
   p->Key("q");

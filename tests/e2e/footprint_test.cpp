@@ -157,8 +157,9 @@ TEST_F(Render, RendersOncePerBoardVersionAndOpensTheImage) {
   struct stat st {};
   ASSERT_EQ(::stat(dir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // The opener runs detached: its log line may come a moment after the flash.
+  ASSERT_TRUE(p->WaitUntil([&] { return lines("opened.log").size() == 1; })) << lines("opened.log").size();
   auto opened = lines("opened.log");
-  ASSERT_EQ(opened.size(), 1u);
   EXPECT_TRUE(opened[0].starts_with(dir + "/tinytapeout-demo-")) << opened[0];  // named after the board file
   EXPECT_TRUE(opened[0].ends_with("-top.png")) << opened[0];
   EXPECT_TRUE(fs::is_regular_file(opened[0]));

@@ -12,10 +12,6 @@ namespace tui {
 
 namespace {
 
-std::shared_ptr<part::Provider> activeSource(const Model& m) {
-  return m.srcIdx >= 0 && m.srcIdx < static_cast<int>(m.srcs.size()) ? m.srcs[m.srcIdx] : nullptr;
-}
-
 // Stores a record for item i when the index still names one and the item still carries the code
 // the record is of (the user may have picked another part while the answer was on its way).
 bool store(Model& m, int i, const part::Part& p) {
@@ -108,11 +104,11 @@ verdict::asmTally asmCounts(const Model& m, const verdict::Lines& ls) {
 }
 
 Cmd detailCmd(const Model& m, int i, const std::string& code) {
-  return recordCmd<detailDoneMsg>(activeSource(m), i, code, false);
+  return recordCmd<detailDoneMsg>(m.srcHandle(), i, code, false);
 }
 
 Cmd refreshOne(const Model& m, int i, const std::string& code) {
-  return recordCmd<refreshDoneMsg>(activeSource(m), i, code, true);
+  return recordCmd<refreshDoneMsg>(m.srcHandle(), i, code, true);
 }
 
 Cmd prefillCmd(Model& m) {
@@ -132,7 +128,7 @@ Cmd updateDetailDone(Model& m, const detailDoneMsg& msg) {
 
 std::string_view uncheckedReason(const Model& m, const std::string& code) {
   if (auto gap = m.recordGaps.find(code); gap != m.recordGaps.end()) return gap->second;
-  return activeSource(m) ? checkingReason : noSourceReason;
+  return m.srcHandle() ? checkingReason : noSourceReason;
 }
 
 Cmd refreshCmd(Model& m) {

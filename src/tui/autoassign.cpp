@@ -123,8 +123,7 @@ Cmd autoAssignCmd(const Model& m, int i) {
   std::string query = searchKeyword(item);
   value::Kind kind = deriveKind(item.Value, refPrefix(item));
   std::string pkg = packageOf(item.Footprint);
-  std::shared_ptr<part::Provider> source =
-      m.srcIdx >= 0 && m.srcIdx < static_cast<int>(m.srcs.size()) ? m.srcs[m.srcIdx] : nullptr;
+  std::shared_ptr<part::Provider> source = m.srcHandle();
   return term::Task<Msg>([i, item, query, kind, pkg, source]() -> Msg {
     if (!source) return autoAssignedMsg{i, {}, false, base::Error("no parts source configured")};
     auto r = source->Search(part::Query{query, 0, 100, false});

@@ -34,9 +34,29 @@ int Model::activeCount() const {
 int Model::contentW() const { return std::max(w - 4, 24); }
 int Model::contentH() const { return std::max(h - 4, 4); }
 
-part::Provider* Model::src() const {
+std::shared_ptr<part::Provider> Model::srcHandle() const {
   if (srcIdx < 0 || srcIdx >= static_cast<int>(srcs.size())) return nullptr;
-  return srcs[srcIdx].get();
+  return srcs[srcIdx];
+}
+
+part::Provider* Model::src() const { return srcHandle().get(); }
+
+bool Model::srcHasBasic() const {
+  part::Provider* p = src();
+  return p && p->Caps().BasicFilter;
+}
+
+bool Model::offerBasic() {
+  if (srcHasBasic()) return true;
+  flash = base::Sprintf("%s has no basic library — switch source with o", srcLabel());
+  return false;
+}
+
+bool Model::cycleSrc() {
+  if (srcs.size() < 2) return false;
+  srcIdx = (srcIdx + 1) % static_cast<int>(srcs.size());
+  flash = "source → " + srcLabel();
+  return true;
 }
 
 std::string Model::srcID() const {

@@ -144,6 +144,14 @@ struct Model {
   std::string srcLabel() const;
   // The active catalog source, or null.
   part::Provider* src() const;
+  // The same, for tasks that use the source after this model has moved on.
+  std::shared_ptr<part::Provider> srcHandle() const;
+  // The active source can narrow its searches to the Basic library.
+  bool srcHasBasic() const;
+  // True when the active source has a Basic filter; otherwise says so on the flash line.
+  bool offerBasic();
+  // Makes the next source active and says which; false when there is no other.
+  bool cycleSrc();
 };
 
 // The initial model for the command line's project path, placement path and source name:

@@ -39,16 +39,6 @@ const part::Part* cursorPart(const std::vector<part::Part>& rows, int cursor) {
   return &rows[cursor];
 }
 
-std::shared_ptr<part::Provider> activeSource(const Model& m) {
-  if (m.srcIdx < 0 || m.srcIdx >= static_cast<int>(m.srcs.size())) return nullptr;
-  return m.srcs[m.srcIdx];
-}
-
-bool offersBasic(const Model& m) {
-  part::Provider* p = m.src();
-  return p && p->Caps().BasicFilter;
-}
-
 void moveTo(Model& m, int to) {
   m.parts.cursor = to;
   clampParts(m);
@@ -164,7 +154,7 @@ Cmd researchParts(Model& m) {
   }
   st.loading = true;
   ++st.token;
-  return partsSearchCmd(activeSource(m), st.token, query, st.basicOnly, st.cat);
+  return partsSearchCmd(m.srcHandle(), st.token, query, st.basicOnly, st.cat);
 }
 
 Cmd partsSearchCmd(std::shared_ptr<part::Provider> src, int token, const std::string& query, bool basicOnly,
@@ -234,7 +224,7 @@ Cmd togglePin(Model& m) {
 }
 
 Cmd pinDetailCmd(const Model& m, const std::string& source, const std::string& code) {
-  std::shared_ptr<part::Provider> src = activeSource(m);
+  std::shared_ptr<part::Provider> src = m.srcHandle();
   return term::Task<Msg>([src, source, code]() -> Msg {
     if (!src) return pinDetailMsg{source, code, {}, base::Error("no parts source configured")};
     auto p = src->Detail(code);
@@ -250,20 +240,15 @@ Cmd updatePinDetail(Model& m, const pinDetailMsg& msg) {
 }
 
 Cmd switchPartsSource(Model& m) {
-  if (m.srcs.size() < 2) return {};
-  m.srcIdx = (m.srcIdx + 1) % static_cast<int>(m.srcs.size());
-  if (!offersBasic(m)) m.parts.basicOnly = false;
+  if (!m.cycleSrc()) return {};
+  if (!m.srcHasBasic()) m.parts.basicOnly = false;
   m.parts.results.clear();
   m.parts.total = 0;
-  m.flash = "source → " + m.srcLabel();
   return researchParts(m);
 }
 
 Cmd togglePartsBasic(Model& m) {
-  if (!offersBasic(m)) {
-    m.flash = base::Sprintf("%s has no basic library — switch source with o", m.srcLabel());
-    return {};
-  }
+  if (!m.offerBasic()) return {};
   m.parts.basicOnly = !m.parts.basicOnly;
   return researchParts(m);
 }
@@ -416,7 +401,7 @@ text::Line partsChips(const Model& m) {
     out.Append(" ");
     out.Append("[" + shortenRunes(st.cat, 30) + "]", boldStyle);
   }
-  bool basic = offersBasic(m);
+  bool basic = m.srcHasBasic();
   if (basic) out += text::Line(" ") + chip("basic", st.basicOnly);
   std::vector<std::string> keys = {"s"};
   if (basic) keys.push_back("b");

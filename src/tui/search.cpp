@@ -27,7 +27,6 @@ const RE2& packagePattern() {
   return re;
 }
 
-bool hasBasic(const Model& m) { return m.src() && m.src()->Caps().BasicFilter; }
 bool hasLibrary(const Model& m) { return m.src() && m.src()->Caps().Library; }
 
 resultCols searchCols(const Model& m) { return resultColsFor(std::max(m.contentW(), 24), hasLibrary(m)); }
@@ -35,9 +34,7 @@ resultCols searchCols(const Model& m) { return resultColsFor(std::max(m.contentW
 Cmd startSearch(Model& m, const std::string& query) {
   m.search.loading = true;
   ++m.search.token;
-  std::shared_ptr<part::Provider> source =
-      m.srcIdx >= 0 && m.srcIdx < static_cast<int>(m.srcs.size()) ? m.srcs[m.srcIdx] : nullptr;
-  return searchCmd(source, m.search.token, query, m.search.basicOnly);
+  return searchCmd(m.srcHandle(), m.search.token, query, m.search.basicOnly);
 }
 
 const part::Part* underCursor(const Model& m) {
@@ -129,9 +126,7 @@ Cmd openSearch(Model& m, int row) {
   std::string query = searchKeyword(item);
   m.search.begin(query, item.Footprint, item.Value, refPrefix(item));
   ++m.search.token;
-  std::shared_ptr<part::Provider> source =
-      m.srcIdx >= 0 && m.srcIdx < static_cast<int>(m.srcs.size()) ? m.srcs[m.srcIdx] : nullptr;
-  return searchCmd(source, m.search.token, query, m.search.basicOnly);
+  return searchCmd(m.srcHandle(), m.search.token, query, m.search.basicOnly);
 }
 
 int searchRows(const Model& m) { return std::max(1, m.contentH() - 5); }
@@ -174,10 +169,7 @@ Cmd updateSearch(Model& m, const searchDoneMsg& msg) {
 
 Cmd toggleSearchFilter(Model& m, const std::string& name) {
   if (name == "basic") {
-    if (!hasBasic(m)) {
-      m.flash = base::Sprintf("%s has no basic library — switch source with o", m.srcLabel());
-      return {};
-    }
+    if (!m.offerBasic()) return {};
     m.search.basicOnly = !m.search.basicOnly;
     return research(m);
   }
@@ -189,13 +181,10 @@ Cmd toggleSearchFilter(Model& m, const std::string& name) {
 }
 
 Cmd switchSource(Model& m) {
-  int n = static_cast<int>(m.srcs.size());
-  if (n < 2) return {};
-  m.srcIdx = (m.srcIdx + 1) % n;
-  if (!hasBasic(m)) m.search.basicOnly = false;
+  if (!m.cycleSrc()) return {};
+  if (!m.srcHasBasic()) m.search.basicOnly = false;
   m.search.results.clear();
   m.search.total = 0;
-  m.flash = "source → " + m.srcLabel();
   return research(m);
 }
 
@@ -319,7 +308,7 @@ text::Line filterChips(const Model& m) {
   if (!s.pkg.empty()) chips.push_back({s.pkg, s.pkgOnly, "f"});
   if (s.kind != value::None) chips.push_back({value::String(s.kind), s.typeOnly, "t"});
   chips.push_back({"in-stock", s.inStockOnly, "s"});
-  if (hasBasic(m)) chips.push_back({"basic", s.basicOnly, "b"});
+  if (m.srcHasBasic()) chips.push_back({"basic", s.basicOnly, "b"});
   text::Line out;
   for (size_t i = 0; i < chips.size(); ++i) {
     if (i) out.Append(" ");
@@ -327,7 +316,7 @@ text::Line filterChips(const Model& m) {
     else out.Append("[" + chips[i].name + "]", faintStyle);
   }
   std::vector<std::string> keys = {"f", "t", "s"};
-  if (hasBasic(m)) keys.push_back("b");
+  if (m.srcHasBasic()) keys.push_back("b");
   if (s.field.Focused())
     for (std::string& key : keys) key = "^" + key;
   out.Append("  " + base::Join(keys, " "), faintStyle);

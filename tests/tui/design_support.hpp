@@ -31,8 +31,12 @@ inline void open(tui::Model& m, const std::string& path, int w = 200, int h = 60
   press(m, "enter");
 }
 
+// The catalogs are offline: the look-ups that follow a load fail at once rather than retrying a
+// closed port, which kept every test here waiting for most of a minute.
 inline tui::Model opened(const std::string& path, int w = 200, int h = 60) {
-  tui::Model m = fresh();
+  config::Config cfg = offlineConfig();
+  cfg.Offline = true;
+  tui::Model m = fresh("", "", cfg);
   open(m, path, w, h);
   return m;
 }

@@ -91,8 +91,10 @@ TEST_F(Footprints, VendorFootprintBesideTheLandAndAMisfitIsAWrongFootprint) {
     int title = rowWith(*p, "Part C25744");
     return title > 0 && p->Row(title + 1).find("2 pads · 1.") != std::string::npos;
   })) << p->ScreenText();
-  int part = rowWith(*p, "Part C25744");
-  EXPECT_TRUE(pinOneShown(*p, part + 2)) << "the vendor's pin 1 in its colour\n" << p->ScreenText();
+  // The drawing comes below the pane's title in the same frame, which may still be arriving.
+  EXPECT_TRUE(p->WaitUntil([&] { return pinOneShown(*p, rowWith(*p, "Part C25744") + 2); }))
+      << "the vendor's pin 1 in its colour\n"
+      << p->ScreenText();
 
   ASSERT_TRUE(select(*p, "R8 ×")) << p->ScreenText();
   ASSERT_TRUE(p->WaitForText("part has 4 pads, the land has 2")) << p->ScreenText();

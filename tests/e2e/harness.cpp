@@ -187,7 +187,16 @@ bool Program::WaitUntil(const std::function<bool()>& pred, std::chrono::millisec
       }
     }
   }
+  settle();
   return true;
+}
+
+// A frame reaches us in pieces through the pty, so a predicate can hold on its first rows while
+// the rows after them are still the previous frame's.
+void Program::settle() {
+  auto end = Clock::now() + std::chrono::milliseconds(200);
+  while (Clock::now() < end && readOnce(10)) {
+  }
 }
 
 bool Program::WaitForText(std::string_view text, std::chrono::milliseconds timeout) {

@@ -76,7 +76,8 @@ class Program {
 
   // Reads output for `d` (less when the program ends).
   void Pump(std::chrono::milliseconds d);
-  // Reads output until `pred` holds or the time is up; returns whether it held.
+  // Reads output until `pred` holds or the time is up; returns whether it held. When it held, the
+  // rest of the frame that made it true is read too (what follows without a pause).
   bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 15s);
   bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = 15s);
   // Reads output until the program ends; its exit status, or 128 + signal number, or nothing
@@ -106,6 +107,7 @@ class Program {
  private:
   Program() = default;
   bool readOnce(int timeoutMs);
+  void settle();
   void reap(bool block);
   static int onTermProp(VTermProp prop, VTermValue* val, void* user);
   static void onOutput(const char* s, size_t len, void* user);

@@ -133,8 +133,10 @@ int searchRows(const Model& m) { return std::max(1, m.contentH() - 5); }
 
 void clampSearch(Model& m, int rows) { clampList(m.search, static_cast<int>(m.search.filtered().size()), rows); }
 
-Cmd research(Model& m) {
-  m.search.cursor = m.search.top = 0;
+namespace {
+
+// Searches for what the field holds; with nothing typed there is nothing to show.
+Cmd searchTyped(Model& m) {
   std::string q(base::TrimSpace(m.search.field.Value()));
   if (q.empty()) {
     m.search.results.clear();
@@ -143,14 +145,16 @@ Cmd research(Model& m) {
   return startSearch(m, q);
 }
 
+}  // namespace
+
+Cmd research(Model& m) {
+  m.search.cursor = m.search.top = 0;
+  return searchTyped(m);
+}
+
 Cmd updateSearchDebounce(Model& m, const searchDebounceMsg& msg) {
   if (msg.seq != m.search.debounce) return {};
-  std::string q(base::TrimSpace(m.search.field.Value()));
-  if (q.empty()) {
-    m.search.results.clear();
-    return {};
-  }
-  return startSearch(m, q);
+  return searchTyped(m);
 }
 
 Cmd updateSearch(Model& m, const searchDoneMsg& msg) {

@@ -5,8 +5,8 @@
 #include "base/format.hpp"
 #include "base/strings.hpp"
 #include "tui/lines.hpp"
+#include "tui/lookupturn.hpp"
 #include "tui/views.hpp"
-#include "webjson/client.hpp"
 
 namespace tui {
 
@@ -79,18 +79,10 @@ Cmd updateAsmDone(Model& m, const asmDoneMsg& msg) {
   // An answer is worth keeping whichever attempt it answers; a look-up that could not reach the
   // assembler leaves the code unknown, and its attempt counts, so the retries stay bounded.
   if (!msg.err) m.asm_[msg.code] = msg.rec;
-  webjson::Outcome outcome = webjson::outcomeOf(msg.err);
-  webjson::Lookups::Finish f = m.asmLookups.finish(msg.code, msg.ticket, outcome, m.clock());
-  if (!f.current) return {};
-  if (outcome == webjson::Outcome::RateLimited)
-    return f.startPause ? term::Tick<Msg>(m.asmLookups.limits().pause, Msg(asmResumeMsg{})) : Cmd{};
-  return m.padFill ? asmCmds(m) : Cmd{};
+  return afterLookup(m, m.asmLookups, msg.code, msg.ticket, msg.err, asmResumeMsg{}, asmCmds);
 }
 
-Cmd updateAsmResume(Model& m) {
-  m.asmLookups.resume();
-  return m.padFill ? asmCmds(m) : Cmd{};
-}
+Cmd updateAsmResume(Model& m) { return resumeLookups(m, m.asmLookups, asmCmds); }
 
 verdict::asmTally asmCounts(const Model& m, const verdict::Lines& ls) {
   verdict::asmTally t = verdict::asmAnswers(ls, asmProvider(m) != nullptr);

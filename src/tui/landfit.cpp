@@ -2,9 +2,9 @@
 // background once the Export tab was opened, at most three at a time, each code at most twice,
 // everything paused while the vendor rate-limits, and no fetch left pending past its time bound.
 #include "base/format.hpp"
+#include "tui/lookupturn.hpp"
 #include "tui/views.hpp"
 #include "verdict/fit.hpp"
-#include "webjson/client.hpp"
 
 namespace tui {
 
@@ -68,12 +68,7 @@ Cmd updateFootprintDone(Model& m, const footprintDoneMsg& msg) {
     if (msg.err) m.landsFailed.insert(msg.code);
     return {};
   }
-  webjson::Outcome outcome = webjson::outcomeOf(msg.err);
-  webjson::Lookups::Finish f = m.pads.finish(msg.code, msg.ticket, outcome, m.clock());
-  if (!f.current) return {};
-  if (outcome == webjson::Outcome::RateLimited)
-    return f.startPause ? term::Tick<Msg>(m.pads.limits().pause, Msg(padResumeMsg{})) : Cmd{};
-  return m.padFill ? fitCmds(m) : Cmd{};
+  return afterLookup(m, m.pads, msg.code, msg.ticket, msg.err, padResumeMsg{}, fitCmds);
 }
 
 bool waitingOnVendor(const Model& m) { return m.pads.waiting(m.clock()); }
@@ -108,9 +103,6 @@ fitCounts fitTally(const Model& m) {
   return verdict::fitTally(cases);
 }
 
-Cmd updatePadResume(Model& m) {
-  m.pads.resume();
-  return m.padFill ? fitCmds(m) : Cmd{};
-}
+Cmd updatePadResume(Model& m) { return resumeLookups(m, m.pads, fitCmds); }
 
 }  // namespace tui

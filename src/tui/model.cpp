@@ -46,6 +46,11 @@ bool Model::srcHasBasic() const {
   return p && p->Caps().BasicFilter;
 }
 
+bool Model::srcHasLibrary() const {
+  part::Provider* p = src();
+  return p && p->Caps().Library;
+}
+
 bool Model::offerBasic() {
   if (srcHasBasic()) return true;
   flash = base::Sprintf("%s has no basic library — switch source with o", srcLabel());

@@ -148,6 +148,8 @@ struct Model {
   std::shared_ptr<part::Provider> srcHandle() const;
   // The active source can narrow its searches to the Basic library.
   bool srcHasBasic() const;
+  // The active source says which library (Basic or Extended) each part is in.
+  bool srcHasLibrary() const;
   // True when the active source has a Basic filter; otherwise says so on the flash line.
   bool offerBasic();
   // Makes the next source active and says which; false when there is no other.

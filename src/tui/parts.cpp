@@ -44,12 +44,7 @@ void moveTo(Model& m, int to) {
   clampParts(m);
 }
 
-bool offersLibrary(const Model& m) {
-  part::Provider* p = m.src();
-  return p && p->Caps().Library;
-}
-
-resultCols partsCols(const Model& m, int width) { return resultColsFor(width, offersLibrary(m)); }
+resultCols partsCols(const Model& m, int width) { return resultColsFor(width, m.srcHasLibrary()); }
 
 // What each table line on screen shows: a row index, or the separator between the pinned rows
 // and the results. The view draws these lines and the mouse reads them back.
@@ -63,11 +58,6 @@ std::vector<int> tableLines(const Model& m) {
     lines.push_back(i);
   }
   return lines;
-}
-
-text::Line chip(const std::string& name, bool on) {
-  if (on) return padded(name, chipOnStyle, chipPadding);
-  return text::Line("[" + name + "]", faintStyle);
 }
 
 text::Line partsStatus(const Model& m) {
@@ -396,13 +386,13 @@ text::Line pinnedFooter(const Model& m, int width) {
 
 text::Line partsChips(const Model& m) {
   const partsState& st = m.parts;
-  text::Line out = chip("in-stock", st.inStockOnly);
+  text::Line out = filterChip("in-stock", st.inStockOnly);
   if (!st.cat.empty()) {
     out.Append(" ");
     out.Append("[" + shortenRunes(st.cat, 30) + "]", boldStyle);
   }
   bool basic = m.srcHasBasic();
-  if (basic) out += text::Line(" ") + chip("basic", st.basicOnly);
+  if (basic) out += text::Line(" ") + filterChip("basic", st.basicOnly);
   std::vector<std::string> keys = {"s"};
   if (basic) keys.push_back("b");
   if (m.srcs.size() >= 2) keys.push_back("o");

@@ -27,9 +27,8 @@ const RE2& packagePattern() {
   return re;
 }
 
-bool hasLibrary(const Model& m) { return m.src() && m.src()->Caps().Library; }
 
-resultCols searchCols(const Model& m) { return resultColsFor(std::max(m.contentW(), 24), hasLibrary(m)); }
+resultCols searchCols(const Model& m) { return resultColsFor(std::max(m.contentW(), 24), m.srcHasLibrary()); }
 
 Cmd startSearch(Model& m, const std::string& query) {
   m.search.loading = true;
@@ -303,21 +302,15 @@ text::Line sourceChips(const Model& m) {
 
 text::Line filterChips(const Model& m) {
   const searchState& s = m.search;
-  struct chip {
-    std::string name;
-    bool on;
-    std::string key;
-  };
-  std::vector<chip> chips;
-  if (!s.pkg.empty()) chips.push_back({s.pkg, s.pkgOnly, "f"});
-  if (s.kind != value::None) chips.push_back({value::String(s.kind), s.typeOnly, "t"});
-  chips.push_back({"in-stock", s.inStockOnly, "s"});
-  if (m.srcHasBasic()) chips.push_back({"basic", s.basicOnly, "b"});
+  std::vector<text::Line> chips;
+  if (!s.pkg.empty()) chips.push_back(filterChip(s.pkg, s.pkgOnly));
+  if (s.kind != value::None) chips.push_back(filterChip(value::String(s.kind), s.typeOnly));
+  chips.push_back(filterChip("in-stock", s.inStockOnly));
+  if (m.srcHasBasic()) chips.push_back(filterChip("basic", s.basicOnly));
   text::Line out;
   for (size_t i = 0; i < chips.size(); ++i) {
     if (i) out.Append(" ");
-    if (chips[i].on) out += padded(chips[i].name, chipOnStyle, chipPadding);
-    else out.Append("[" + chips[i].name + "]", faintStyle);
+    out += chips[i];
   }
   std::vector<std::string> keys = {"f", "t", "s"};
   if (m.srcHasBasic()) keys.push_back("b");
@@ -362,7 +355,7 @@ text::Block viewSearch(const Model& m, int w, int h) {
   }
   out.push_back(truncANSI(status, w));
 
-  resultCols cols = resultColsFor(w, hasLibrary(m));
+  resultCols cols = resultColsFor(w, m.srcHasLibrary());
   out.push_back(partHead(cols, w));
   out.push_back(text::Repeat("─", w, ruleStyle));
   text::Block rows = partRows(s, shown, cols, w, searchRows(m));

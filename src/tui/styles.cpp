@@ -16,6 +16,11 @@ text::Line padded(std::string_view s, const text::Style& style, int padding) {
   return line;
 }
 
+text::Line filterChip(std::string_view name, bool on) {
+  if (on) return padded(name, chipOnStyle, chipPadding);
+  return text::Line("[" + std::string(name) + "]", faintStyle);
+}
+
 text::Line padRender(const text::Line& line, int n) {
   if (line.Width() > n) return truncANSI(line, n);
   return text::Pad(line, n);

@@ -53,6 +53,8 @@ inline constexpr int tabPadding = 2;     // tabActiveStyle, tabStyle, brandStyle
 
 // The text with `padding` blanks on both sides, all in the style (padding takes the background).
 text::Line padded(std::string_view s, const text::Style& style, int padding);
+// A filter's chip: lit while the filter is on, bracketed and faint while it is off.
+text::Line filterChip(std::string_view name, bool on);
 
 // Exactly n cells: cut when wider, blanks appended when narrower.
 text::Line padRender(const text::Line& line, int n);

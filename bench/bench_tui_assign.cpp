@@ -13,8 +13,8 @@
 #include "cache_home.hpp"
 #include "fakevendor/fakevendor.hpp"
 #include "kicad/design.hpp"
-#include "tui/app.hpp"
-#include "tui/assembly.hpp"
+#include "tui/app/app.hpp"
+#include "tui/background/records.hpp"
 
 namespace {
 

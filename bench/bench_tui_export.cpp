@@ -13,7 +13,7 @@
 #include "export/pack.hpp"
 #include "kicad/design.hpp"
 #include "source/source.hpp"
-#include "tui/app.hpp"
+#include "tui/app/app.hpp"
 
 namespace {
 

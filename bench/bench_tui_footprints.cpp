@@ -11,9 +11,9 @@
 #include "config/config.hpp"
 #include "easyeda/easyeda.hpp"
 #include "source/source.hpp"
-#include "tui/app.hpp"
-#include "tui/sidebar.hpp"
-#include "tui/views.hpp"
+#include "tui/app/app.hpp"
+#include "tui/app/views.hpp"
+#include "tui/components/sidebar.hpp"
 #include "webjson/client.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "easyeda/easyeda.hpp"
 #include "source/source.hpp"
 #include "term/renderer.hpp"
-#include "tui/app.hpp"
+#include "tui/app/app.hpp"
 
 namespace {
 

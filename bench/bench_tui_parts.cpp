@@ -6,8 +6,8 @@
 #include "config/config.hpp"
 #include "easyeda/easyeda.hpp"
 #include "source/source.hpp"
-#include "tui/app.hpp"
-#include "tui/category.hpp"
+#include "tui/app/app.hpp"
+#include "tui/parts/category.hpp"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "kicad/design.hpp"
 #include "kicad/pcb.hpp"
 #include "source/source.hpp"
-#include "tui/app.hpp"
-#include "tui/filter.hpp"
-#include "tui/table.hpp"
+#include "tui/app/app.hpp"
+#include "tui/components/filter.hpp"
+#include "tui/components/table.hpp"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "export/pack.hpp"
 #include "kicad/design.hpp"
 #include "kicad/pcb.hpp"
-#include "tui/netpick.hpp"
-#include "tui/schdiff.hpp"
-#include "tui/views.hpp"
+#include "tui/app/views.hpp"
+#include "tui/components/netlist.hpp"
+#include "tui/verify/verify.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "headless/headless.hpp"
 #include "source/source.hpp"
 #include "term/program.hpp"
-#include "tui/app.hpp"
+#include "tui/app/app.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "jlcpcb/client.hpp"
 #include "lcsc/provider.hpp"
 #include "support/fixtures.hpp"
-#include "tui/assembly.hpp"
-#include "tui/lines.hpp"
+#include "tui/app/lines.hpp"
+#include "tui/background/records.hpp"
 #include "webjson/client.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fakevendor/harness.hpp"
-#include "tui/app.hpp"
+#include "tui/app/app.hpp"
 
 namespace assigntest {
 

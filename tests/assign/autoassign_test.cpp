@@ -7,8 +7,8 @@
 #include "assign_support.hpp"
 #include "base/paths.hpp"
 #include "lcsc/provider.hpp"
-#include "tui/autoassign.hpp"
-#include "tui/search.hpp"
+#include "tui/search/autoassign.hpp"
+#include "tui/search/search.hpp"
 #include "webjson/client.hpp"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "assign_support.hpp"
 #include "text/width.hpp"
-#include "tui/partview.hpp"
-#include "tui/search.hpp"
+#include "tui/search/search.hpp"
+#include "tui/widgets/parttable.hpp"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // moving, choosing, loading the list and drawing the boxes.
 #include <gmock/gmock.h>
 
-#include "tui/category.hpp"
-#include "tui/parts.hpp"
-#include "tui/styles.hpp"
+#include "tui/parts/browser.hpp"
+#include "tui/parts/category.hpp"
+#include "tui/widgets/styles.hpp"
 #include "tui_support.hpp"
 
 namespace tui {

@@ -1,8 +1,8 @@
 // The comparison of pinned parts: its rows and best marks, the card layout, the drawing and the keys.
 #include <gmock/gmock.h>
 
-#include "tui/compare.hpp"
-#include "tui/styles.hpp"
+#include "tui/parts/compare.hpp"
+#include "tui/widgets/styles.hpp"
 #include "tui_support.hpp"
 
 namespace tui {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/fixtures.hpp"
-#include "tui/app.hpp"
+#include "tui/app/app.hpp"
 #include "tui_support.hpp"
 
 namespace tuitest {

@@ -8,10 +8,10 @@
 
 #include "base/strings.hpp"
 #include "design_support.hpp"
-#include "tui/filter.hpp"
-#include "tui/netpick.hpp"
-#include "tui/styles.hpp"
-#include "tui/table.hpp"
+#include "tui/components/filter.hpp"
+#include "tui/components/netlist.hpp"
+#include "tui/components/table.hpp"
+#include "tui/widgets/styles.hpp"
 
 namespace tui {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "base/paths.hpp"
 #include "fakevendor/harness.hpp"
-#include "tui/app.hpp"
-#include "tui/views.hpp"
+#include "tui/app/app.hpp"
+#include "tui/app/views.hpp"
 #include "tui_support.hpp"
 
 namespace tui {

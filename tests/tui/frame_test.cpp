@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tui/app.hpp"
-#include "tui/styles.hpp"
+#include "tui/app/app.hpp"
+#include "tui/widgets/styles.hpp"
 #include "tui_support.hpp"
 
 namespace tui {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tui/logo.hpp"
-#include "tui/overlay.hpp"
-#include "tui/styles.hpp"
+#include "tui/load/logo.hpp"
+#include "tui/widgets/overlay.hpp"
+#include "tui/widgets/styles.hpp"
 #include "tui_support.hpp"
 
 namespace tui {

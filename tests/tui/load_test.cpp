@@ -3,9 +3,9 @@
 #include "base/format.hpp"
 #include "design_support.hpp"
 #include "kicad/design.hpp"
-#include "tui/load.hpp"
-#include "tui/styles.hpp"
-#include "tui/table.hpp"
+#include "tui/components/table.hpp"
+#include "tui/load/load.hpp"
+#include "tui/widgets/styles.hpp"
 
 namespace tui {
 namespace {

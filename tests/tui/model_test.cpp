@@ -1,4 +1,4 @@
-#include "tui/model.hpp"
+#include "tui/app/model.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tui/opener.hpp"
+#include "tui/app/opener.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

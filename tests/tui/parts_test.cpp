@@ -4,9 +4,9 @@
 
 #include <mutex>
 
-#include "tui/category.hpp"
-#include "tui/parts.hpp"
 #include "support/fixtures.hpp"
+#include "tui/parts/browser.hpp"
+#include "tui/parts/category.hpp"
 #include "tui_support.hpp"
 
 namespace tui {

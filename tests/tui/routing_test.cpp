@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tui/app.hpp"
+#include "tui/app/app.hpp"
 #include "tui_support.hpp"
 
 namespace tui {

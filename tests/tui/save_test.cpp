@@ -7,8 +7,8 @@
 #include "base/paths.hpp"
 #include "design_support.hpp"
 #include "kicad/pcb.hpp"
-#include "tui/save.hpp"
-#include "tui/table.hpp"
+#include "tui/components/save.hpp"
+#include "tui/components/table.hpp"
 
 namespace tui {
 namespace {

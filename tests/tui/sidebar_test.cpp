@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "design_support.hpp"
-#include "tui/sidebar.hpp"
-#include "tui/styles.hpp"
-#include "tui/table.hpp"
+#include "tui/components/sidebar.hpp"
+#include "tui/components/table.hpp"
+#include "tui/export/preview.hpp"
+#include "tui/widgets/styles.hpp"
 
 namespace tui {
 namespace {

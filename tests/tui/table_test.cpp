@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "design_support.hpp"
-#include "tui/jump.hpp"
-#include "tui/styles.hpp"
-#include "tui/table.hpp"
+#include "tui/app/jump.hpp"
+#include "tui/components/table.hpp"
+#include "tui/widgets/styles.hpp"
 
 namespace tui {
 namespace {

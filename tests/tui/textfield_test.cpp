@@ -1,9 +1,9 @@
-#include "tui/textfield.hpp"
+#include "tui/widgets/textfield.hpp"
 
 #include <gtest/gtest.h>
 
-#include "tui/runes.hpp"
-#include "tui/styles.hpp"
+#include "tui/widgets/runes.hpp"
+#include "tui/widgets/styles.hpp"
 #include "tui_support.hpp"
 
 namespace tui {

@@ -7,8 +7,8 @@
 #include "easyeda/easyeda.hpp"
 #include "source/source.hpp"
 #include "text/text.hpp"
-#include "tui/app.hpp"
-#include "tui/save.hpp"
+#include "tui/app/app.hpp"
+#include "tui/components/save.hpp"
 
 namespace tuitest {
 

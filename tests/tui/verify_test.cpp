@@ -12,13 +12,13 @@
 
 #include "base/paths.hpp"
 #include "base/strings.hpp"
-#include "kicad/pcb.hpp"
 #include "design_support.hpp"
 #include "export/pack.hpp"
 #include "export/zipwriter.hpp"
-#include "tui/lastorder.hpp"
-#include "tui/schdiff.hpp"
-#include "tui/styles.hpp"
+#include "kicad/pcb.hpp"
+#include "tui/verify/lastorder.hpp"
+#include "tui/verify/verify.hpp"
+#include "tui/widgets/styles.hpp"
 
 namespace tui {
 namespace {

@@ -1,0 +1,186 @@
+#pragma once
+// The state record of every view, held by the Model. Each view's file owns the operations on
+// its record; the records live together so the Model can hold them all by value.
+#include <string>
+#include <vector>
+
+#include "kicad/schdiff.hpp"
+#include "part/part.hpp"
+#include "taxonomy/taxonomy.hpp"
+#include "tui/widgets/parttable.hpp"
+#include "tui/widgets/textfield.hpp"
+#include "value/value.hpp"
+#include "verdict/line.hpp"
+
+namespace tui {
+
+// Load tab.
+struct loadState {
+  textfield field{"› ", "a .kicad_pcb, a project folder, or a BOM .csv", 60};
+  int cursor = -1;  // picked listing entry, -1 when none
+  // Back to typing: focus on the field, no entry picked.
+  void focusPath() {
+    field.Focus();
+    cursor = -1;
+  }
+};
+
+// Catalog search for the selected line item.
+struct searchState : partList {
+  textfield field{"› ", "search parts…", 46};
+  bool pkgOnly = false;
+  bool typeOnly = false;
+  std::string pkg;
+  value::Kind kind = value::None;
+
+  // A fresh screen for one line item; the stock and basic filters keep their values.
+  void begin(const std::string& query, const std::string& footprint, const std::string& value,
+             const std::string& prefix);
+  // The results that pass the client-side filters, in order.
+  std::vector<const part::Part*> filtered() const;
+};
+
+// Parts tab: catalog browser.
+struct partsState : partList {
+  textfield field{"› ", "search any part by value, mpn or code…", 46};
+  std::string cat;
+  std::vector<part::Part> pinned;
+
+  // Results that pass the stock and category filters, in catalog order.
+  std::vector<part::Part> filtered() const;
+  // What the table lists: the pinned parts in pinning order, then the other filtered results.
+  std::vector<part::Part> rows() const;
+  // Index in `pinned` of the part with this source and code, or -1.
+  int pinAt(const std::string& source, const std::string& code) const;
+  // Index of the first row that is not pinned.
+  int resultsFrom() const { return static_cast<int>(pinned.size()); }
+};
+
+// Category picker over the Parts tab.
+struct catState {
+  bool open = false;
+  textfield field{"› ", "type to narrow the categories…", 40};
+  std::vector<taxonomy::Cat> cats;
+  bool loading = false;
+  std::string loaded;
+  int cursor = 0;
+  int top = 0;
+};
+
+// Side-by-side comparison of pinned parts.
+struct compareState {
+  int top = 0;
+  int sel = 0;
+  int first = 0;
+};
+
+// Board preview and 3D render.
+struct boardState {
+  std::string side;  // of the last render started; "" before the first
+  std::string img;   // the last image opened
+  bool rendering = false;
+  double zoom = 1;  // 1 … 12; 1 shows the whole board
+  double panX = 0;  // offset of the zoomed preview, in pixels of the board drawing
+  double panY = 0;
+
+  static constexpr double minZoom = 1, maxZoom = 12;
+  // Steps of the pan keys, in pixels at zoom 1.
+  static constexpr double panStep = 4;
+
+  const std::string& sideOr() const;
+  void zoomIn();
+  void zoomOut();
+  void resetView();
+  // Moves the view by (dx, dy) pixels at zoom 1; nothing while the whole board shows.
+  void pan(double dx, double dy);
+
+ private:
+  void zoomTo(double z);
+};
+
+// Export confirmation popup.
+struct confirmState {
+  bool open = false;
+  bool yes = false;
+};
+
+enum checkPane : int { paneIssues = 0, paneBoard = 1, paneOutput = 2 };
+
+// Export tab.
+struct checkState {
+  textfield out{"› ", "output .zip path", 56};
+  int top = 0;
+  int cur = 0;
+  int target = 0;  // board count for pricing and stock checks; 0 while unset
+  textfield qty{"boards › ", "how many boards?", 10};
+  confirmState confirm;
+  checkPane pane = paneIssues;
+  bool exporting = false;  // an export task is running
+  bool cliFound = false;   // kicad-cli was on this machine when the tab was last entered
+
+  // Fills the output path once: beside `path`, named after it with "-order.zip".
+  void setDefault(const std::string& path);
+};
+
+// One word of the table filter.
+struct filterTerm {
+  std::string key;   // one of the filter keys; "" for a bare word
+  std::string want;  // lower-case, never empty
+  bool negate = false;
+};
+
+// The parsed table filter.
+struct filter {
+  std::string raw;
+  std::vector<filterTerm> terms;
+  std::vector<std::string> unknown;
+  bool active() const { return !terms.empty(); }
+};
+
+// Table filter bar.
+struct filterState {
+  textfield field{"", "filter…", 60};
+  bool open = false;
+  filter f;
+  int sug = 0;
+};
+
+// Net list popup.
+struct netState {
+  bool open = false;
+  int cursor = 0;
+  int top = 0;
+  textfield field{"", "type to narrow the net list…", 40};
+};
+
+enum diffShow : int { showEvery = 0, showDiffering = 1, showSerious = 2 };
+// "every part", "differences", "serious only".
+std::string String(diffShow s);
+
+// An order package found beside the design.
+struct orderFile {
+  std::string Path;
+  long long When = 0;  // modification time, seconds since the epoch
+  std::string Name() const;
+};
+
+// Verify view.
+struct diffState {
+  textfield field{"› ", "path to the bom csv to compare against…", 56};
+  kicad::SchDiff res;
+  bool ran = false;
+  bool load = false;
+  std::string err;
+  int cursor = 0;
+  int top = 0;
+  int hoff = 0;
+  kicad::Side ref = kicad::Side::PCB;
+  diffShow show = showEvery;
+  // The orders beside the design as last looked up (on entering the view and on "o"/"O"), so
+  // drawing never touches the disk.
+  std::vector<orderFile> orders;
+};
+
+using verdict::asmRecord;
+
+}  // namespace tui

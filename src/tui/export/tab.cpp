@@ -1,0 +1,460 @@
+// The Export tab: what is not ready, the pre-flight checks and the package manifest, the parts
+// price by board count, the assembly-library summary and the rotation corrections, beside the
+// board preview; the board-count and output fields below. Every verdict comes from the verdict
+// module; this file only draws them and routes the tab's keys.
+#include <algorithm>
+#include <charconv>
+
+#include "base/format.hpp"
+#include "base/paths.hpp"
+#include "base/strings.hpp"
+#include "export/pack.hpp"
+#include "tui/app/app.hpp"
+#include "tui/app/jump.hpp"
+#include "tui/app/lines.hpp"
+#include "tui/app/views.hpp"
+#include "tui/background/records.hpp"
+#include "tui/components/table.hpp"
+#include "tui/export/preview.hpp"
+#include "tui/export/tab.hpp"
+#include "tui/verify/lastorder.hpp"
+#include "tui/widgets/styles.hpp"
+#include "verdict/order.hpp"
+#include "verdict/rotation.hpp"
+
+namespace tui {
+
+namespace {
+
+// Screen row of the first issue: tab bar, panel border, counts line, blank, issues title.
+constexpr int firstIssueRow = 5;
+// The pre-flight list and the manifest stand side by side in a left column wider than this.
+constexpr int sideBySideAbove = 89;
+
+int terminalRows(const Model& m) { return std::max(4, m.h - 4); }
+
+text::Line focusMark(bool focused) { return focused ? text::Line("▸ ", boldStyle) : text::Line("  "); }
+
+// "12/14 assigned   3 warnings   15 line items".
+text::Line countsLine(const Model& m, const verdict::Lines& ls) {
+  itemCounts c = verdict::counts(ls, boardCount(m));
+  text::Line l(base::Sprintf("%d/%d assigned", c.assigned, m.activeCount()), okStyle);
+  l.Append("   ");
+  l.Append(base::Sprintf("%d warnings", c.warnings), warnStyle);
+  l.Append("   ");
+  l.Append(base::Sprintf("%d line items", static_cast<int>(m.items.size())), dimStyle);
+  return l;
+}
+
+text::Block issueBlock(const Model& m, const std::vector<issue>& list, int width) {
+  bool focused = m.check.pane == paneIssues && !m.check.qty.Focused();
+  text::Block out;
+  int n = static_cast<int>(list.size());
+  if (n == 0) {
+    text::Line l = focusMark(focused);
+    l.Append("✓ every line item is assigned, in stock, and value-matched", okStyle);
+    out.push_back(std::move(l));
+    return out;
+  }
+  text::Line title = focusMark(focused);
+  title.Append("issues to review", dimStyle);
+  out.push_back(std::move(title));
+  int rows = issueRows(m);
+  int top = std::clamp(m.check.top, 0, n - 1);
+  for (int k = top; k < n && k < top + rows; ++k) {
+    const issue& is = list[k];
+    if (focused && k == m.check.cur) {
+      std::string row = "▶ " + pad(is.ref, 10) + "  " + is.label;
+      row.append(std::max(0, width - text::Width(row)), ' ');
+      out.push_back(truncANSI(text::Line(row, selectedRowStyle), width));
+      continue;
+    }
+    stateLook look = stateDecor(is.kind);
+    text::Line row(look.marker, look.markerStyle);
+    row.Append(" ");
+    row.Append(pad(is.ref, 10), boldStyle);
+    row.Append("  ");
+    row += colorIssue(is.kind, is.label);
+    out.push_back(std::move(row));
+  }
+  if (top + rows < n) out.push_back(text::Line(base::Sprintf("  … %d more (↓)", n - top - rows), faintStyle));
+  return out;
+}
+
+text::Line manifestRow(std::string_view name, const text::Line& value) {
+  text::Line l(pad(name, 14), faintStyle);
+  l += value;
+  return l;
+}
+
+text::Block manifestLines(const Model& m, const verdict::Lines& ls, bool cliFound) {
+  verdict::manifest mf = verdict::manifestOf(ls, m.placements, m.fromBoard(), cliFound);
+  text::Line gerbers;
+  switch (mf.gerbers) {
+    case verdict::gerberSource::noBoard:
+      gerbers = text::Line("n/a — no board", faintStyle);
+      break;
+    case verdict::gerberSource::kicadCLI:
+      gerbers = text::Line("top · bottom · drill", dimStyle);
+      break;
+    case verdict::gerberSource::missingTool:
+      gerbers = text::Line("needs kicad-cli", badStyle);
+      break;
+  }
+  return {
+      text::Line("Order package", boldStyle),
+      manifestRow("bom.csv", text::Line(base::Sprintf("%d line items", mf.bomLines), dimStyle)),
+      manifestRow("positions.csv", text::Line(base::Sprintf("%d placed · %d excluded", mf.placed, mf.leftOut), dimStyle)),
+      manifestRow("gerbers", gerbers),
+      manifestRow("components", text::Line(base::Sprintf("%d total", mf.components), dimStyle)),
+  };
+}
+
+// Why a listed placement is sent at its rotation: amber where it wants a look.
+text::Line rotationWhy(const verdict::rotationCheck& c) {
+  using verdict::rotationBasis;
+  text::Style style = c.basis == rotationBasis::rule        ? faintStyle
+                      : c.basis == rotationBasis::padsAgree ? okStyle
+                                                            : warnStyle;
+  return text::Line(verdict::rotationReason(c), style);
+}
+
+text::Block rotationRows(const verdict::rotationReview& review, int width, int shown) {
+  text::Block out;
+  auto degrees = [](double d) { return base::Sprintf("%g°", exporter::normalizeRotation(d)); };
+  int rows = static_cast<int>(std::min(review.fixes.size(), review.checks.size()));
+  for (int k = 0; k < rows && k < shown; ++k) {
+    const exporter::RotationFix& f = review.fixes[k];
+    std::string fp = f.Footprint;
+    if (size_t colon = fp.rfind(':'); colon != std::string::npos) fp.erase(0, colon + 1);
+    if (text::Width(fp) > 21) fp = shortenRunes(fp, 21);
+    text::Line row("  ");
+    row.Append(pad(f.Designator, 9), boldStyle);
+    row.Append(pad(fp, 22), dimStyle);
+    row.Append(pad(degrees(f.From), 8), faintStyle);
+    row.Append(pad(degrees(f.To), 8), okStyle);
+    row.Append(rotationWhy(review.checks[k]));
+    out.push_back(padRender(row, width));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<issue> issues(const Model& m) { return verdict::issues(lines(m), boardCount(m)); }
+
+std::optional<issue> selectedIssue(const Model& m) {
+  std::vector<issue> list = issues(m);
+  if (m.check.cur < 0 || m.check.cur >= static_cast<int>(list.size())) return std::nullopt;
+  return list[m.check.cur];
+}
+
+int issueRows(const Model& m) { return std::max(1, terminalRows(m) - 24); }
+
+void clampIssues(Model& m) {
+  int n = static_cast<int>(issues(m).size());
+  checkState& c = m.check;
+  if (n == 0) {
+    c.cur = c.top = 0;
+    return;
+  }
+  int rows = issueRows(m);
+  c.cur = std::clamp(c.cur, 0, n - 1);
+  if (c.top > c.cur) c.top = c.cur;
+  if (c.cur >= c.top + rows) c.top = c.cur - rows + 1;
+  c.top = std::clamp(c.top, 0, n - 1);
+}
+
+text::Line formatCheck(const verdict::checkLine& c) {
+  switch (c.kind) {
+    case verdict::checkKind::passed:
+      return text::Line("✓ ", okStyle).Append(c.text, dimStyle);
+    case verdict::checkKind::failed:
+      return text::Line("✗ ", badStyle).Append(c.text, warnStyle);
+    case verdict::checkKind::note:
+      break;
+  }
+  return text::Line(c.text, faintStyle);
+}
+
+text::Line colorIssue(itemState kind, const std::string& label) {
+  switch (kind) {
+    case stateUnassigned:
+      return text::Line(label, faintStyle);
+    case stateMismatch:
+    case stateUnchecked:
+      return text::Line(label, warnStyle);
+    default:
+      return text::Line(label, badStyle);
+  }
+}
+
+verdict::designFacts designFactsOf(const Model& m, const verdict::Lines& ls) {
+  verdict::designFacts d;
+  d.fromBoard = m.fromBoard();
+  d.outline = m.board && !m.board->Empty();
+  d.boardW = m.boardW;
+  d.boardH = m.boardH;
+  d.kicadCLI = m.check.cliFound;
+  d.placements = static_cast<int>(m.placements.size());
+  d.cplName = base::BaseName(m.cplPath);
+  d.fits = fitTally(m);
+  d.vendorWaiting = waitingOnVendor(m);
+  d.asmLib = asmCounts(m, ls);
+  return d;
+}
+
+text::Block preflightAndManifest(const Model& m, const verdict::Lines& ls, int width) {
+  text::Block pre{text::Line("Pre-flight", boldStyle)};
+  for (const verdict::checkLine& c : verdict::preflightChecks(ls, m.check.target, designFactsOf(m, ls)))
+    pre.push_back(formatCheck(c));
+  text::Block manifest = manifestLines(m, ls, m.check.cliFound);
+  if (width > sideBySideAbove) return twoCol(pre, manifest, width / 2);
+  pre.emplace_back();
+  pre.insert(pre.end(), manifest.begin(), manifest.end());
+  return pre;
+}
+
+text::Block librarySummary(const verdict::Lines& ls) {
+  verdict::libraryTally t = verdict::libraryOf(ls);
+  if (!t.anyKnown()) return {};
+  text::Block out{text::Line()};
+  out.push_back(text::Line("Assembly library", boldStyle).Append("  extended parts pay a per-part setup fee", faintStyle));
+  text::Line counts("  ");
+  counts.Append(base::Sprintf("basic %d", t.basic), okStyle);
+  counts.Append(" · ", faintStyle);
+  counts.Append(base::Sprintf("preferred %d", t.preferred), boldStyle);
+  counts.Append(" · ", faintStyle);
+  counts.Append(base::Sprintf("extended %d", t.extended), t.extended > 0 ? warnStyle : faintStyle);
+  out.push_back(std::move(counts));
+  if (t.extended > 0)
+    out.push_back(text::Line(base::Sprintf("  %d %s not in the totals above — check JLCPCB's current rate", t.extended,
+                                           t.extended == 1 ? "setup fee is" : "setup fees are"),
+                             faintStyle));
+  if (t.unknown > 0)
+    out.push_back(text::Line(
+        base::Sprintf("  %d parts have no library data — re-search them on jlcpcb (^o in search) to fill it in", t.unknown),
+        faintStyle));
+  return out;
+}
+
+text::Block rotationList(const Model& m, const verdict::Lines& ls, int width) {
+  verdict::rotationReview review = verdict::reviewRotations(ls, m.placements);
+  const std::vector<exporter::RotationFix>& fixes = review.fixes;
+  if (fixes.empty() && review.guesses == 0) return {};
+  int manual = static_cast<int>(std::count_if(fixes.begin(), fixes.end(), [](const auto& f) { return f.Manual; }));
+  text::Block out{text::Line()};
+  text::Line title("JLCPCB rotation", boldStyle);
+  title.Append(base::Sprintf("  %d parts turned for the pick-and-place", static_cast<int>(fixes.size())), faintStyle);
+  if (manual > 0) title.Append(base::Sprintf(" · %d yours", manual), faintStyle);
+  if (review.guesses > 0) title.Append(base::Sprintf(" · %d guessed", review.guesses), warnStyle);
+  out.push_back(std::move(title));
+  if (!fixes.empty())
+    out.push_back(padRender(text::Line("  " + pad("REF", 9) + pad("FOOTPRINT", 22) + pad("BOARD", 8) + pad("CPL", 8) + "WHY",
+                                       headerStyle),
+                            width));
+  int shown = std::clamp((terminalRows(m) - 26) / 2, 3, 10);
+  for (text::Line& row : rotationRows(review, width, shown)) out.push_back(std::move(row));
+  if (static_cast<int>(fixes.size()) > shown)
+    out.push_back(text::Line(base::Sprintf("  … %d more", static_cast<int>(fixes.size()) - shown), faintStyle));
+  if (review.guesses > 0)
+    out.push_back(padRender(text::Line(std::string("  ") + verdict::guessedNote, faintStyle), width));
+  return out;
+}
+
+std::string boardCaption(const Model& m) {
+  std::string hint = m.check.pane == paneBoard ? "+- zoom · ←→↑↓ pan · 0 reset" : "+- zoom · ←→ pan · 0 reset · tab to pan ↑↓";
+  if (m.placements.empty()) return hint;
+  return base::Sprintf("%d placed · %s", static_cast<int>(m.placements.size()), hint);
+}
+
+text::Block boardPane(const Model& m, int width, int height) {
+  text::Line head = focusMark(m.check.pane == paneBoard);
+  head += boardHeader(m);
+  if (m.boardW > 0) head.Append(base::Sprintf("%.1f × %.1f mm", m.boardW, m.boardH), faintStyle);
+  if (m.boardv.zoom > 1) head.Append(base::Sprintf("  %.1f×", m.boardv.zoom), warnStyle);
+  text::Block out{head, text::Line("  " + boardCaption(m), faintStyle)};
+  if (height - 2 >= 2)
+    for (text::Line& l : miniBoard(m, width, std::max(1, height - 4))) out.push_back(std::move(l));
+  return out;
+}
+
+text::Block viewCheck(const Model& m, int W, int H) {
+  int L = W / 2;
+  int R = W - L - 1;
+  bool editingQty = m.check.qty.Focused();
+  // The board-count field takes a row of its own while it is edited.
+  int columnRows = std::max(1, H - 2 - (editingQty ? 1 : 0));
+
+  // One reading of the line items serves every block of the frame.
+  verdict::Lines ls = lines(m);
+  std::vector<issue> list = verdict::issues(ls, boardCount(m));
+  text::Block left{countsLine(m, ls), text::Line()};
+  for (text::Line& l : issueBlock(m, list, L)) left.push_back(std::move(l));
+  left.emplace_back();
+  for (text::Line& l : preflightAndManifest(m, ls, L)) left.push_back(std::move(l));
+  left.emplace_back();
+  for (text::Block part : {pricingBlock(m, ls, L), librarySummary(ls), rotationList(m, ls, L)})
+    for (text::Line& l : part) left.push_back(std::move(l));
+
+  text::Block out = sideBySide(left, boardPane(m, R, columnRows), L, W, columnRows);
+  if (editingQty) out.push_back(text::Line("▸ ", boldStyle) + m.check.qty.View());
+  bool outFocused = m.check.pane == paneOutput;
+  text::Line output = outFocused ? text::Line("▸ Output  ", boldStyle) : text::Line("  ").Append("Output  ", faintStyle);
+  out.push_back(output + m.check.out.View());
+  out.push_back(text::Line(outFocused ? "  enter export · tab moves on · esc back to the issues"
+                                      : "  enter opens the issue · x export · v verify against a bom · tab moves pane",
+                           faintStyle));
+  return out;
+}
+
+namespace {
+
+void focusPane(Model& m, checkPane pane) {
+  m.check.pane = pane;
+  if (pane == paneOutput)
+    m.check.out.Focus();
+  else
+    m.check.out.Blur();
+}
+
+// Digits and the editing keys; letters cannot reach the board count.
+bool editsBoardCount(std::string_view k) {
+  static constexpr std::string_view keys[] = {"left", "right", "backspace", "ctrl+a", "ctrl+e", "ctrl+u", "ctrl+w"};
+  return (k.size() == 1 && k[0] >= '0' && k[0] <= '9') || std::find(std::begin(keys), std::end(keys), k) != std::end(keys);
+}
+
+Cmd updateQty(Model& m, const term::KeyMsg& key) {
+  textfield& f = m.check.qty;
+  const std::string& k = key.Name;
+  if (k == "esc") {
+    f.Blur();
+  } else if (k == "tab" || k == "enter") {
+    f.Blur();
+    // Kept as a string: Value() hands back a temporary, and a view of it would dangle.
+    std::string t(base::TrimSpace(f.Value()));
+    int n = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (t.empty()) {
+      m.check.target = 0;
+    } else if (ec == std::errc() && end == t.data() + t.size() && n >= 1) {
+      m.check.target = n;
+      m.flash = base::Sprintf("pricing for %d boards", n);
+    }
+    clampIssues(m);
+  } else if (editsBoardCount(k)) {
+    f.Update(k, key.Text);
+  }
+  return {};
+}
+
+Cmd updateOutput(Model& m, const term::KeyMsg& key) {
+  const std::string& k = key.Name;
+  if (k == "esc" || k == "tab") {
+    focusPane(m, paneIssues);
+  } else if (k == "shift+tab") {
+    focusPane(m, paneBoard);
+  } else if (k == "enter") {
+    focusPane(m, paneIssues);
+    return requestExport(m);
+  } else {
+    m.check.out.Update(k, key.Text);
+  }
+  return {};
+}
+
+void moveIssue(Model& m, int to) {
+  m.check.cur = to;
+  clampIssues(m);
+}
+
+}  // namespace
+
+Cmd updateCheck(Model& m, const term::KeyMsg& key) {
+  if (m.check.confirm.open) return updateConfirmKey(m, key);
+  if (m.check.qty.Focused()) return updateQty(m, key);
+  if (m.check.pane == paneOutput) return updateOutput(m, key);
+  if (tabKeyResult r = tabSwitchKey(m, key.Name); r.handled) return r.cmd;
+  const std::string& k = key.Name;
+  bool board = m.check.pane == paneBoard;
+  constexpr double step = boardState::panStep;
+  if (k == "up" || k == "k") {
+    if (board)
+      m.boardv.pan(0, -step);
+    else
+      moveIssue(m, m.check.cur - 1);
+  } else if (k == "down" || k == "j") {
+    if (board)
+      m.boardv.pan(0, step);
+    else
+      moveIssue(m, m.check.cur + 1);
+  } else if (k == "left" || k == "h") {
+    m.boardv.pan(-step, 0);
+  } else if (k == "right" || k == "l") {
+    m.boardv.pan(step, 0);
+  } else if (k == "shift+up") {
+    m.boardv.pan(0, -step);
+  } else if (k == "shift+down") {
+    m.boardv.pan(0, step);
+  } else if (k == "+" || k == "=") {
+    m.boardv.zoomIn();
+  } else if (k == "-" || k == "_") {
+    m.boardv.zoomOut();
+  } else if (k == "0") {
+    m.boardv.resetView();
+  } else if (k == "home" || k == "g") {
+    moveIssue(m, 0);
+  } else if (k == "end" || k == "G") {
+    moveIssue(m, static_cast<int>(issues(m).size()) - 1);
+  } else if (k == "e" || k == "/") {
+    focusPane(m, paneOutput);
+  } else if (k == "q") {
+    m.check.qty.SetValue("");
+    m.check.qty.Focus();
+  } else if (k == "x") {
+    return requestExport(m);
+  } else if (k == "v") {
+    openVerify(m);
+  } else if (k == "t" || k == "b" || k == "i") {
+    return openRender(m, k == "t" ? "top" : k == "b" ? "bottom" : "iso");
+  } else if (k == "enter") {
+    if (std::optional<issue> is = selectedIssue(m); is && !board) {
+      jumpToComponent(m, is->ref);
+      return {};
+    }
+    return requestExport(m);
+  } else if (k == "tab") {
+    focusPane(m, static_cast<checkPane>((m.check.pane + 1) % 3));
+  } else if (k == "shift+tab") {
+    focusPane(m, static_cast<checkPane>((m.check.pane + 2) % 3));
+  } else if (k == "esc") {
+    return gotoTab(m, modeTable);
+  }
+  return {};
+}
+
+Cmd mouseCheck(Model& m, const mouseEvent& ev) {
+  int n = static_cast<int>(issues(m).size());
+  if (ev.wheel) {
+    if (n == 0) return {};
+    int step = ev.button == term::MouseButton::WheelUp ? -1 : 1;
+    m.check.top = std::clamp(m.check.top + step, 0, n - 1);
+    return {};
+  }
+  if (!ev.click || ev.button != term::MouseButton::Left || n == 0) return {};
+  // Issues are drawn in the left column only.
+  if (ev.x < 2 || ev.x >= 2 + m.contentW() / 2) return {};
+  int i = ev.y + m.check.top - firstIssueRow;
+  int shown = std::min(issueRows(m), n - std::clamp(m.check.top, 0, n - 1));
+  if (i < 0 || i >= n || ev.y - firstIssueRow >= shown) return {};
+  focusPane(m, paneIssues);
+  m.check.cur = i;
+  int item = issues(m)[i].idx;
+  Cmd cmd = gotoTab(m, modeTable);
+  if (auto at = std::find(m.view.begin(), m.view.end(), item); at != m.view.end())
+    m.cursor = static_cast<int>(at - m.view.begin());
+  clampScroll(m);
+  return cmd;
+}
+
+}  // namespace tui

@@ -89,8 +89,8 @@ void BM_FitVerdicts200Fetched(benchmark::State& state) {
   Fetched f;
   for (auto _ : state) {
     int misfits = 0;
-    for (int i = 0; i < kParts; ++i) misfits += tui::landFit(f.m, i).fits ? 0 : 1;
-    tui::fitCounts t = tui::fitTally(f.m);
+    for (int i = 0; i < kParts; ++i) misfits += tui::landFit(f.m, i).Fits ? 0 : 1;
+    tui::FitCounts t = tui::fitTally(f.m);
     benchmark::DoNotOptimize(misfits);
     benchmark::DoNotOptimize(t);
   }
@@ -102,7 +102,7 @@ void BM_FitVerdicts200FromDiskCache(benchmark::State& state) {
   for (auto _ : state) {
     f.m.edaLands.clear();
     Fetched::fetchAll(f.m, *f.eda);
-    tui::fitCounts t = tui::fitTally(f.m);
+    tui::FitCounts t = tui::fitTally(f.m);
     benchmark::DoNotOptimize(t);
   }
 }

@@ -42,18 +42,18 @@ int main(int argc, char** argv) {
       "taldrun export [flags] DESIGN -o ORDER.zip",
   };
   base::FlagParse parsed = base::ParseFlags(flags, args, false);
-  switch (parsed.outcome) {
+  switch (parsed.Outcome) {
     case base::FlagOutcome::Help:
       base::PrintUsage(stderr, synopsis, flags);
       return 0;
     case base::FlagOutcome::Error:
-      std::fprintf(stderr, "%s\n", parsed.problem.c_str());
+      std::fprintf(stderr, "%s\n", parsed.Problem.c_str());
       base::PrintUsage(stderr, synopsis, flags);
       return 2;
     case base::FlagOutcome::Run:
       break;
   }
-  const std::vector<std::string>& positional = parsed.positional;
+  const std::vector<std::string>& positional = parsed.Positional;
   const std::string& project = base::FlagValue(flags, "project");
   const std::string& cpl = base::FlagValue(flags, "cpl");
   const std::string& sourceName = base::FlagValue(flags, "source");

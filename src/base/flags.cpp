@@ -8,7 +8,7 @@ namespace {
 
 Flag* find(std::vector<Flag>& flags, std::string_view name) {
   for (Flag& f : flags)
-    if (f.name == name) return &f;
+    if (f.Name == name) return &f;
   return nullptr;
 }
 
@@ -31,13 +31,13 @@ FlagOutcome readFlag(std::vector<Flag>& flags, const std::vector<std::string>& a
     problem = "flag provided but not defined: -" + name;
     return FlagOutcome::Error;
   }
-  if (f->boolean) {
+  if (f->Boolean) {
     if (!hasValue) value = "true";
     std::string v = ToLower(value);
     if (v == "1" || v == "t" || v == "true") {
-      f->value = "true";
+      f->Value = "true";
     } else if (v == "0" || v == "f" || v == "false") {
-      f->value = "false";
+      f->Value = "false";
     } else {
       problem = "invalid boolean value \"" + value + "\" for -" + name + ": parse error";
       return FlagOutcome::Error;
@@ -51,7 +51,7 @@ FlagOutcome readFlag(std::vector<Flag>& flags, const std::vector<std::string>& a
     }
     value = args[++i];
   }
-  f->value = value;
+  f->Value = value;
   return FlagOutcome::Run;
 }
 
@@ -68,20 +68,20 @@ FlagParse ParseFlags(std::vector<Flag>& flags, const std::vector<std::string>& a
     }
     if (a.size() < 2 || a[0] != '-') {
       if (!interspersed) break;
-      r.positional.push_back(args[i]);
+      r.Positional.push_back(args[i]);
       continue;
     }
-    r.outcome = readFlag(flags, args, i, r.problem);
-    if (r.outcome != FlagOutcome::Run) return r;
+    r.Outcome = readFlag(flags, args, i, r.Problem);
+    if (r.Outcome != FlagOutcome::Run) return r;
   }
-  r.positional.insert(r.positional.end(), args.begin() + static_cast<long>(i), args.end());
+  r.Positional.insert(r.Positional.end(), args.begin() + static_cast<long>(i), args.end());
   return r;
 }
 
 const std::string& FlagValue(const std::vector<Flag>& flags, std::string_view name) {
   static const std::string none;
   for (const Flag& f : flags)
-    if (f.name == name) return f.value;
+    if (f.Name == name) return f.Value;
   return none;
 }
 
@@ -92,8 +92,8 @@ void PrintUsage(std::FILE* out, const std::vector<std::string>& synopsis, const 
     std::fprintf(out, "%s%s\n", i == 0 ? "Usage: " : "       ", synopsis[i].c_str());
   std::fprintf(out, "\nFlags:\n");
   for (const Flag& f : flags) {
-    std::fprintf(out, "  -%s%s\n", f.name.c_str(), f.boolean ? "" : " string");
-    std::fprintf(out, "    \t%s\n", f.help.c_str());
+    std::fprintf(out, "  -%s%s\n", f.Name.c_str(), f.Boolean ? "" : " string");
+    std::fprintf(out, "    \t%s\n", f.Help.c_str());
   }
 }
 

@@ -11,18 +11,18 @@
 namespace base {
 
 struct Flag {
-  std::string name;
-  bool boolean = false;
-  std::string help;
-  std::string value;  // string flags: the value given; boolean flags: "true" or "false"
+  std::string Name;
+  bool Boolean = false;
+  std::string Help;
+  std::string Value;  // string flags: the value given; boolean flags: "true" or "false"
 };
 
 enum class FlagOutcome { Run, Help, Error };
 
 struct FlagParse {
-  FlagOutcome outcome = FlagOutcome::Run;
-  std::vector<std::string> positional;
-  std::string problem;  // what was wrong, for FlagOutcome::Error
+  FlagOutcome Outcome = FlagOutcome::Run;
+  std::vector<std::string> Positional;
+  std::string Problem;  // what was wrong, for FlagOutcome::Error
 };
 
 // Reads `args` into `flags`. Without `interspersed` the first argument that is not a flag ends

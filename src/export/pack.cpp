@@ -110,7 +110,7 @@ std::string shortestDecimal(double v) {
 
 }  // namespace
 
-std::string findKicadCLI() {
+std::string FindKicadCLI() {
   if (std::string onPath = lookPath("kicad-cli"); !onPath.empty()) return onPath;
   for (const char* known : {"/Applications/KiCad/KiCad.app/Contents/MacOS/kicad-cli", "/usr/bin/kicad-cli"}) {
     std::error_code ec;
@@ -129,7 +129,7 @@ base::Error cliError(const std::vector<std::string>& args, const std::string& ou
 }
 
 base::Result<std::vector<kicad::Placement>> genPositions(const std::string& boardPath) {
-  std::string tool = findKicadCLI();
+  std::string tool = FindKicadCLI();
   if (tool.empty()) return std::vector<kicad::Placement>{};
   auto dir = TempFolder::Create("taldrun-pos");
   if (!dir) return dir.error();
@@ -157,14 +157,14 @@ base::Status writeCPL(ZipWriter& zip, const std::vector<kicad::Placement>& place
     // KiCad's own position export leaves out what the board excludes from position files.
     if (p.ExcludePos || skip.contains(p.Designator)) continue;
     bool bottom = p.Layer == "bottom";
-    AppliedRotation rot = appliedRot(p.Package, p.PackageLib, bottom, overrides, p.Designator, p.Rotation);
+    AppliedRotation rot = AppliedRot(p.Package, p.PackageLib, bottom, overrides, p.Designator, p.Rotation);
     appendCSVRecord(out, {p.Designator, fixed4(p.X), fixed4(p.Y), bottom ? "Bottom" : "Top", shortestDecimal(rot.Rotation)});
   }
   return zip.Add("positions.csv", out);
 }
 
 base::Status addGerbers(ZipWriter& zip, const std::string& boardPath) {
-  std::string tool = findKicadCLI();
+  std::string tool = FindKicadCLI();
   if (tool.empty()) return {};
   auto dir = TempFolder::Create("taldrun-gbr");
   if (!dir) return dir.error();

@@ -32,7 +32,7 @@ base::Status writeCPL(ZipWriter& zip, const std::vector<kicad::Placement>& place
 base::Status addGerbers(ZipWriter& zip, const std::string& boardPath);
 
 // The kicad-cli program: on $PATH, else at its usual install places; empty when not installed.
-std::string findKicadCLI();
+std::string FindKicadCLI();
 
 // The failure of a kicad-cli run: "kicad-cli <args>: <failure> <what it printed>".
 base::Error cliError(const std::vector<std::string>& args, const std::string& out, const base::Error& err);

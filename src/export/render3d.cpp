@@ -67,8 +67,8 @@ std::vector<std::string> renderArgs(const std::string& image, const std::string&
   return args;
 }
 
-base::Result<std::string> renderBoard(const std::string& boardPath, const std::string& side) {
-  std::string tool = findKicadCLI();
+base::Result<std::string> RenderBoard(const std::string& boardPath, const std::string& side) {
+  std::string tool = FindKicadCLI();
   if (tool.empty()) return base::Fail("kicad-cli not found");
   struct stat board {};
   if (::stat(boardPath.c_str(), &board) != 0) return base::Errorf("stat %s: %s", boardPath, base::SystemError(errno));

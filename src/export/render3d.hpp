@@ -21,6 +21,6 @@ std::vector<std::string> renderArgs(const std::string& image, const std::string&
 // The image of this version of the board from `side`: the one rendered before, else a new render.
 // kicad-cli writes to a temporary name that becomes the image only when it succeeded, so a render
 // cut short never passes for a finished one.
-base::Result<std::string> renderBoard(const std::string& boardPath, const std::string& side);
+base::Result<std::string> RenderBoard(const std::string& boardPath, const std::string& side);
 
 }  // namespace exporter

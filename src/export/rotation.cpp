@@ -119,23 +119,23 @@ PackageFacts packageFacts(std::string_view package) {
 // The design rotation seen as the assembler sees it, with a family offset applied: a bottom-side
 // part is seen from below, so its rotation is mirrored and the offset turns the other way.
 double withOffset(bool bottom, double rotation, double offset) {
-  return normalizeRotation(bottom ? 180 - rotation - offset : rotation + offset);
+  return NormalizeRotation(bottom ? 180 - rotation - offset : rotation + offset);
 }
 
 }  // namespace
 
 std::optional<RotationRule> rotationRule(std::string_view package) { return packageFacts(package).rule; }
 
-std::optional<double> rotationOffset(std::string_view package) {
+std::optional<double> RotationOffset(std::string_view package) {
   auto rule = packageFacts(package).rule;
   return rule ? std::optional<double>(rule->offset) : std::nullopt;
 }
 
-bool rotationGuessed(std::string_view package, std::string_view library) {
+bool RotationGuessed(std::string_view package, std::string_view library) {
   return packageFacts(package).varies && !vendorLibrary(library);
 }
 
-double normalizeRotation(double degrees) {
+double NormalizeRotation(double degrees) {
   double r = std::fmod(degrees, 360.0);
   if (r < 0) r += 360;
   // A tiny negative remainder plus 360 rounds to 360 itself; and -0 would print as "-0".
@@ -144,35 +144,35 @@ double normalizeRotation(double degrees) {
 }
 
 double correctRotation(std::string_view package, std::string_view library, bool bottom, double rotation) {
-  auto offset = rotationOffset(package);
+  auto offset = RotationOffset(package);
   return withOffset(bottom, rotation, offset && !vendorLibrary(library) ? *offset : 0);
 }
 
 std::optional<double> padOffset(const std::vector<kicad::Land>& board, const std::vector<kicad::Land>& vendor,
                                 bool bottom) {
-  auto b = kicad::pad1Angle(board), v = kicad::pad1Angle(vendor);
+  auto b = kicad::Pad1Angle(board), v = kicad::Pad1Angle(vendor);
   if (!b || !v) return std::nullopt;
   // A bottom-side footprint is stored flipped top to bottom; its pin 1 seen from the top points the
   // mirrored way. Angles grow clockwise on screen (Y down) while rotations turn counter-clockwise,
   // hence the sign: the offset undoes the angle between the two pins.
-  return normalizeRotation(-kicad::alignAngles(bottom ? -*b : *b, *v));
+  return NormalizeRotation(-kicad::AlignAngles(bottom ? -*b : *b, *v));
 }
 
-std::optional<double> padRotation(const std::vector<kicad::Land>& board, const std::vector<kicad::Land>& vendor,
+std::optional<double> PadRotation(const std::vector<kicad::Land>& board, const std::vector<kicad::Land>& vendor,
                                   bool bottom, double rotation) {
   auto offset = padOffset(board, vendor, bottom);
   if (!offset) return std::nullopt;
   return withOffset(bottom, rotation, *offset);
 }
 
-AppliedRotation appliedRot(std::string_view package, std::string_view library, bool bottom,
+AppliedRotation AppliedRot(std::string_view package, std::string_view library, bool bottom,
                            const Overrides& overrides, const std::string& designator, double rotation) {
-  if (auto o = overrides.find(designator); o != overrides.end()) return {true, normalizeRotation(rotation + o->second)};
+  if (auto o = overrides.find(designator); o != overrides.end()) return {true, NormalizeRotation(rotation + o->second)};
   return {false, correctRotation(package, library, bottom, rotation)};
 }
 
-bool turnedOnExport(const AppliedRotation& applied, double rotation) {
-  return applied.Manual || std::abs(applied.Rotation - normalizeRotation(rotation)) > 1e-6;
+bool TurnedOnExport(const AppliedRotation& applied, double rotation) {
+  return applied.Manual || std::abs(applied.Rotation - NormalizeRotation(rotation)) > 1e-6;
 }
 
 std::vector<RotationFix> RotationFixes(const std::vector<kicad::Placement>& placements, const SkipSet& skip,
@@ -180,8 +180,8 @@ std::vector<RotationFix> RotationFixes(const std::vector<kicad::Placement>& plac
   std::vector<RotationFix> fixes;
   for (const kicad::Placement& p : placements) {
     if (skip.contains(p.Designator)) continue;
-    AppliedRotation a = appliedRot(p.Package, p.PackageLib, p.Layer == "bottom", overrides, p.Designator, p.Rotation);
-    if (turnedOnExport(a, p.Rotation))
+    AppliedRotation a = AppliedRot(p.Package, p.PackageLib, p.Layer == "bottom", overrides, p.Designator, p.Rotation);
+    if (TurnedOnExport(a, p.Rotation))
       fixes.push_back({p.Designator, p.Package, p.Rotation, a.Rotation, a.Manual});
   }
   return fixes;

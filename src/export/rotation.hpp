@@ -36,16 +36,16 @@ struct RotationRule {
 // The first row whose pattern matches the start of the package name (any letter case).
 std::optional<RotationRule> rotationRule(std::string_view package);
 // The assembler's offset for the package family the name starts with (any letter case).
-std::optional<double> rotationOffset(std::string_view package);
+std::optional<double> RotationOffset(std::string_view package);
 
 // Whether the vendor draws parts of this package family with pin 1 in different places, so that
 // no offset by name is right for all of them: the table's rotation for such a placement is a guess
 // until the part's own vendor footprint is seen. Footprints from the vendor libraries are drawn
 // the vendor's way already and get no offset, so for them nothing is guessed.
-bool rotationGuessed(std::string_view package, std::string_view library);
+bool RotationGuessed(std::string_view package, std::string_view library);
 
 // `degrees` brought into [0, 360).
-double normalizeRotation(double degrees);
+double NormalizeRotation(double degrees);
 
 // The automatic correction of a design rotation.
 double correctRotation(std::string_view package, std::string_view library, bool bottom, double rotation);
@@ -59,7 +59,7 @@ std::optional<double> padOffset(const std::vector<kicad::Land>& board, const std
                                 bool bottom);
 // The rotation the position file needs by the vendor's pads: the design rotation, mirrored for the
 // bottom side, with padOffset applied where a rule's offset would be. Absent when padOffset is.
-std::optional<double> padRotation(const std::vector<kicad::Land>& board, const std::vector<kicad::Land>& vendor,
+std::optional<double> PadRotation(const std::vector<kicad::Land>& board, const std::vector<kicad::Land>& vendor,
                                   bool bottom, double rotation);
 
 struct AppliedRotation {
@@ -69,12 +69,12 @@ struct AppliedRotation {
 
 // The rotation written for one placement: the design rotation plus the designator's override when
 // there is one (relative to the rotation as designed, no mirroring), else the automatic correction.
-AppliedRotation appliedRot(std::string_view package, std::string_view library, bool bottom,
+AppliedRotation AppliedRot(std::string_view package, std::string_view library, bool bottom,
                            const Overrides& overrides, const std::string& designator, double rotation);
 
 // Whether a placement written at `applied` is one to review: a manual rotation always, else one
 // that differs from the design rotation.
-bool turnedOnExport(const AppliedRotation& applied, double rotation);
+bool TurnedOnExport(const AppliedRotation& applied, double rotation);
 
 // Placements (outside the skip set) whose written rotation is manual or differs from the design.
 std::vector<RotationFix> RotationFixes(const std::vector<kicad::Placement>& placements, const SkipSet& skip,

@@ -24,75 +24,75 @@ json partJSON(const part::Part& p) {
           {"min_buy", p.MinBuy},  {"library", orNull(libraryName(p.Lib))}, {"prices", prices}};
 }
 
-json assemblyJSON(const verdict::asmRecord& a) {
+json assemblyJSON(const verdict::AsmRecord& a) {
   return {{"found", a.Found}, {"stock", a.Stock}, {"library", orNull(libraryName(a.Lib))}, {"mpn", orNull(a.MPN)}};
 }
 
 json stockJSON(const verdict::Line& l, int boards) {
-  std::optional<verdict::stockNeed> s = verdict::stockFor(l, boards);
+  std::optional<verdict::StockNeed> s = verdict::StockFor(l, boards);
   if (!s) return nullptr;
-  return {{"available", s->stock}, {"from", s->assembly ? "assembly" : "shop"}, {"needed", s->need}};
+  return {{"available", s->Stock}, {"from", s->Assembly ? "assembly" : "shop"}, {"needed", s->Need}};
 }
 
 json costJSON(const verdict::Line& l, int boards) {
-  if (l.excluded || !l.assigned || l.assigned->Prices.empty()) return nullptr;
-  long long q = verdict::buyQty(*l.item, *l.assigned, boards);
-  double unit = l.assigned->PriceAt(q);
+  if (l.Excluded || !l.Assigned || l.Assigned->Prices.empty()) return nullptr;
+  long long q = verdict::BuyQty(*l.Item, *l.Assigned, boards);
+  double unit = l.Assigned->PriceAt(q);
   return {{"quantity", q}, {"unit_usd", unit}, {"usd", unit * static_cast<double>(q)}};
 }
 
 // How far the land check got for one line item.
 const char* fitStatus(const Review& r, const verdict::Line& l, bool onBoard) {
-  const std::string& code = l.item->LCSC;
+  const std::string& code = l.Item->LCSC;
   if (code.empty() || !onBoard) return "no_land";
-  if (r.found.footprints.contains(code)) return l.fit.fits ? "fits" : "does_not_fit";
+  if (r.found.footprints.contains(code)) return l.Fit.Fits ? "fits" : "does_not_fit";
   const std::vector<std::string>& none = r.found.noFootprint;
   if (std::find(none.begin(), none.end(), code) != none.end()) return "no_vendor_pads";
   return "not_checked";
 }
 
 json fitJSON(const Review& r, const verdict::Line& l) {
-  auto lands = r.design.Lands.find(l.item->Footprint);
+  auto lands = r.design.Lands.find(l.Item->Footprint);
   bool onBoard = lands != r.design.Lands.end() && !lands->second.empty();
-  auto fp = r.found.footprints.find(l.item->LCSC);
+  auto fp = r.found.footprints.find(l.Item->LCSC);
   return {{"status", fitStatus(r, l, onBoard)},
-          {"message", orNull(l.fit.message)},
+          {"message", orNull(l.Fit.Message)},
           {"board_pads", onBoard ? json(lands->second.size()) : json(nullptr)},
           {"vendor_pads", fp != r.found.footprints.end() ? json(fp->second.Lands.size()) : json(nullptr)}};
 }
 
-const char* basisName(verdict::rotationBasis b) {
+const char* basisName(verdict::RotationBasis b) {
   switch (b) {
-    case verdict::rotationBasis::guess:
+    case verdict::RotationBasis::Guess:
       return "guess";
-    case verdict::rotationBasis::padsAgree:
+    case verdict::RotationBasis::PadsAgree:
       return "pads";
-    case verdict::rotationBasis::padsDiffer:
+    case verdict::RotationBasis::PadsDiffer:
       return "pads_differ";
-    case verdict::rotationBasis::chosen:
+    case verdict::RotationBasis::Chosen:
       return "override";
-    case verdict::rotationBasis::rule:
+    case verdict::RotationBasis::Rule:
       break;
   }
   return "rule";
 }
 
 // The k-th placement whose rotation the order changes.
-json rotationJSON(const verdict::rotationReview& rr, size_t k) {
-  const exporter::RotationFix& f = rr.fixes[k];
-  verdict::rotationCheck c = k < rr.checks.size() ? rr.checks[k] : verdict::rotationCheck{};
+json rotationJSON(const verdict::RotationReview& rr, size_t k) {
+  const exporter::RotationFix& f = rr.Fixes[k];
+  verdict::RotationCheck c = k < rr.Checks.size() ? rr.Checks[k] : verdict::RotationCheck{};
   return {{"designator", f.Designator}, {"footprint", f.Footprint}, {"board_deg", f.From}, {"cpl_deg", f.To},
-          {"manual", f.Manual}, {"basis", basisName(c.basis)}, {"pads_deg", c.pads ? json(*c.pads) : json(nullptr)}};
+          {"manual", f.Manual}, {"basis", basisName(c.Basis)}, {"pads_deg", c.Pads ? json(*c.Pads) : json(nullptr)}};
 }
 
 json itemJSON(const Review& r, size_t i) {
   const verdict::Line& l = r.lines[i];
-  const kicad::Item& it = *l.item;
+  const kicad::Item& it = *l.Item;
   std::string label;
-  for (const verdict::issue& is : r.issues)
-    if (is.idx == static_cast<int>(i)) label = is.label;
+  for (const verdict::Issue& is : r.issues)
+    if (is.Idx == static_cast<int>(i)) label = is.Label;
   json rotations = json::array();
-  const std::vector<exporter::RotationFix>& fixes = r.rotations.fixes;
+  const std::vector<exporter::RotationFix>& fixes = r.rotations.Fixes;
   for (size_t k = 0; k < fixes.size(); ++k)
     if (std::find(it.Designators.begin(), it.Designators.end(), fixes[k].Designator) != it.Designators.end())
       rotations.push_back(rotationJSON(r.rotations, k));
@@ -102,12 +102,12 @@ json itemJSON(const Review& r, size_t i) {
           {"footprint", it.Footprint},
           {"quantity", it.Quantity},
           {"code", orNull(it.LCSC)},
-          {"excluded", l.excluded},
+          {"excluded", l.Excluded},
           {"dnp", it.DNP},
           {"state", stateName(r.states[i])},
           {"issue", orNull(label)},
-          {"part", l.assigned ? partJSON(*l.assigned) : json(nullptr)},
-          {"assembly", l.asmRec ? assemblyJSON(*l.asmRec) : json(nullptr)},
+          {"part", l.Assigned ? partJSON(*l.Assigned) : json(nullptr)},
+          {"assembly", l.AsmRec ? assemblyJSON(*l.AsmRec) : json(nullptr)},
           {"stock", stockJSON(l, r.boards)},
           {"cost", costJSON(l, r.boards)},
           {"fit", fitJSON(r, l)},
@@ -126,40 +126,40 @@ json designJSON(const Review& r) {
 }
 
 json totalsJSON(const Review& r) {
-  verdict::itemCounts c = verdict::counts(r.lines, r.boards);
+  verdict::ItemCounts c = verdict::Counts(r.lines, r.boards);
   return {{"boards", r.boards},
-          {"parts_usd", r.cost.total},
-          {"per_board_usd", r.cost.total / r.boards},
-          {"complete", r.cost.complete},
-          {"overbuy_items", r.over.count},
-          {"overbuy_usd", r.over.extra},
-          {"assigned", c.assigned},
-          {"warnings", c.warnings}};
+          {"parts_usd", r.cost.Total},
+          {"per_board_usd", r.cost.Total / r.boards},
+          {"complete", r.cost.Complete},
+          {"overbuy_items", r.over.Count},
+          {"overbuy_usd", r.over.Extra},
+          {"assigned", c.Assigned},
+          {"warnings", c.Warnings}};
 }
 
 json preflightJSON(const Review& r) {
   json out = json::array();
-  for (const verdict::checkLine& c : r.preflight) {
-    const char* kind = c.kind == verdict::checkKind::passed   ? "passed"
-                       : c.kind == verdict::checkKind::failed ? "failed"
+  for (const verdict::CheckLine& c : r.preflight) {
+    const char* kind = c.Kind == verdict::CheckKind::Passed   ? "passed"
+                       : c.Kind == verdict::CheckKind::Failed ? "failed"
                                                                : "note";
-    out.push_back({{"result", kind}, {"text", c.text}});
+    out.push_back({{"result", kind}, {"text", c.Text}});
   }
   return out;
 }
 
 json manifestJSON(const Review& r) {
-  const verdict::manifest& m = r.manifest;
-  const char* gerbers = m.gerbers == verdict::gerberSource::noBoard     ? "no_board"
-                        : m.gerbers == verdict::gerberSource::kicadCLI ? "kicad_cli"
+  const verdict::Manifest& m = r.manifest;
+  const char* gerbers = m.Gerbers == verdict::GerberSource::NoBoard     ? "no_board"
+                        : m.Gerbers == verdict::GerberSource::KicadCLI ? "kicad_cli"
                                                                         : "needs_kicad_cli";
-  return {{"bom_lines", m.bomLines}, {"placed", m.placed}, {"excluded", m.leftOut}, {"components", m.components},
+  return {{"bom_lines", m.BOMLines}, {"placed", m.Placed}, {"excluded", m.LeftOut}, {"components", m.Components},
           {"gerbers", gerbers}};
 }
 
 json libraryJSON(const Review& r) {
-  const verdict::libraryTally& t = r.library;
-  return {{"basic", t.basic}, {"preferred", t.preferred}, {"extended", t.extended}, {"unknown", t.unknown}};
+  const verdict::LibraryTally& t = r.library;
+  return {{"basic", t.Basic}, {"preferred", t.Preferred}, {"extended", t.Extended}, {"unknown", t.Unknown}};
 }
 
 }  // namespace
@@ -179,21 +179,21 @@ json document(const Review& r, const ReportContext& ctx, int status) {
   json items = json::array(), issues = json::array(), unchecked = json::array(), pricing = json::array(),
        rotations = json::array();
   for (size_t i = 0; i < r.lines.size(); ++i) items.push_back(itemJSON(r, i));
-  for (const verdict::issue& is : r.issues)
-    issues.push_back({{"id", is.ref}, {"state", stateName(is.kind)}, {"issue", is.label}});
+  for (const verdict::Issue& is : r.issues)
+    issues.push_back({{"id", is.Ref}, {"state", stateName(is.Kind)}, {"issue", is.Label}});
   for (const unverified& u : r.unchecked)
     unchecked.push_back({{"id", r.design.Items[u.idx].ID()},
                          {"code", u.code},
                          {"lookups", u.what},
                          {"reason", u.reason},
                          {"state_unknown", u.blocking}});
-  for (const verdict::priceRow& row : r.pricing)
+  for (const verdict::PriceRow& row : r.pricing)
     pricing.push_back({{"boards", row.Boards},
                        {"parts_usd", row.Total},
                        {"per_board_usd", row.PerBoard},
                        {"complete", row.Complete},
                        {"why", orNull(row.Why)}});
-  for (size_t k = 0; k < r.rotations.fixes.size(); ++k) rotations.push_back(rotationJSON(r.rotations, k));
+  for (size_t k = 0; k < r.rotations.Fixes.size(); ++k) rotations.push_back(rotationJSON(r.rotations, k));
   return {{"status", statusName(status)},
           {"exit", status},
           {"source", ctx.source},

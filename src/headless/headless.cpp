@@ -47,7 +47,7 @@ std::string refusal(const Review& r, int status) {
   if (status == exitIssues && r.issues.empty()) return "export refused: nothing to order";
   if (status == exitIssues) {
     std::vector<std::string> ids;
-    for (const verdict::issue& is : r.issues) ids.push_back(is.ref);
+    for (const verdict::Issue& is : r.issues) ids.push_back(is.Ref);
     return base::Sprintf("export refused: %d open %s — %s (pass -force to export anyway)",
                          static_cast<int>(ids.size()), ids.size() == 1 ? "issue" : "issues",
                          names(ids));
@@ -64,9 +64,9 @@ std::string refusal(const Review& r, int status) {
 }
 
 base::Status writeOrder(const Review& r, const std::string& path) {
-  return exporter::WriteOrderZip(path, verdict::orderItems(r.lines), r.design.Placements,
-                                 verdict::excludedDesignators(r.lines), r.design.PCBPath,
-                                 verdict::rotationOverrides(r.lines));
+  return exporter::WriteOrderZip(path, verdict::OrderItems(r.lines), r.design.Placements,
+                                 verdict::ExcludedDesignators(r.lines), r.design.PCBPath,
+                                 verdict::RotationOverrides(r.lines));
 }
 
 // The catalog named on the command line must exist; without a name the settings choose.

@@ -49,7 +49,7 @@ ParsedOptions parseOptions(std::string_view command, const std::vector<std::stri
   ParsedOptions r;
   std::vector<base::Flag> flags = flagsOf(command);
   base::FlagParse p = base::ParseFlags(flags, args, true);
-  if (p.outcome == base::FlagOutcome::Help) {
+  if (p.Outcome == base::FlagOutcome::Help) {
     r.outcome = Parsed::Help;
     return r;
   }
@@ -58,17 +58,17 @@ ParsedOptions parseOptions(std::string_view command, const std::vector<std::stri
     r.problem = std::move(problem);
     return r;
   };
-  if (p.outcome == base::FlagOutcome::Error) return usage(p.problem);
+  if (p.Outcome == base::FlagOutcome::Error) return usage(p.Problem);
 
   Options& o = r.opts;
   o.exporting = command == "export";
-  if (p.positional.empty()) return usage("no design given");
-  if (p.positional.size() > 2) return usage(base::Sprintf("unexpected argument %q", p.positional[2]));
-  o.design = p.positional[0];
+  if (p.Positional.empty()) return usage("no design given");
+  if (p.Positional.size() > 2) return usage(base::Sprintf("unexpected argument %q", p.Positional[2]));
+  o.design = p.Positional[0];
   o.cpl = base::FlagValue(flags, "cpl");
-  if (p.positional.size() == 2) {
+  if (p.Positional.size() == 2) {
     if (!o.cpl.empty()) return usage("placement file given twice: as -cpl and as an argument");
-    o.cpl = p.positional[1];
+    o.cpl = p.Positional[1];
   }
   o.source = base::FlagValue(flags, "source");
   const std::string& boards = base::FlagValue(flags, "boards");

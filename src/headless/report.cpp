@@ -34,72 +34,72 @@ void heading(std::FILE* out, const ReportContext& ctx, const std::string& text) 
 void printIssues(std::FILE* out, const Review& r, const ReportContext& ctx) {
   if (r.issues.empty()) return;
   heading(out, ctx, base::Sprintf("Issues (%d)", static_cast<int>(r.issues.size())));
-  for (const verdict::issue& is : r.issues) {
-    tone t = is.kind == verdict::stateUnassigned ? tone::faint : is.kind == verdict::stateMismatch ? tone::warn : tone::bad;
-    std::fprintf(out, "  %-10s  %-24s  %s\n", is.ref.c_str(), stateName(is.kind), paint(ctx, t, is.label).c_str());
+  for (const verdict::Issue& is : r.issues) {
+    tone t = is.Kind == verdict::stateUnassigned ? tone::faint : is.Kind == verdict::stateMismatch ? tone::warn : tone::bad;
+    std::fprintf(out, "  %-10s  %-24s  %s\n", is.Ref.c_str(), stateName(is.Kind), paint(ctx, t, is.Label).c_str());
   }
 }
 
 void printPreflight(std::FILE* out, const Review& r, const ReportContext& ctx) {
   heading(out, ctx, "Pre-flight");
-  for (const verdict::checkLine& c : r.preflight) {
-    switch (c.kind) {
-      case verdict::checkKind::passed:
-        std::fprintf(out, "  %s %s\n", paint(ctx, tone::good, "✓").c_str(), c.text.c_str());
+  for (const verdict::CheckLine& c : r.preflight) {
+    switch (c.Kind) {
+      case verdict::CheckKind::Passed:
+        std::fprintf(out, "  %s %s\n", paint(ctx, tone::good, "✓").c_str(), c.Text.c_str());
         break;
-      case verdict::checkKind::failed:
-        std::fprintf(out, "  %s %s\n", paint(ctx, tone::bad, "✗").c_str(), paint(ctx, tone::warn, c.text).c_str());
+      case verdict::CheckKind::Failed:
+        std::fprintf(out, "  %s %s\n", paint(ctx, tone::bad, "✗").c_str(), paint(ctx, tone::warn, c.Text).c_str());
         break;
-      case verdict::checkKind::note:
-        std::fprintf(out, "  %s\n", paint(ctx, tone::faint, c.text).c_str());
+      case verdict::CheckKind::Note:
+        std::fprintf(out, "  %s\n", paint(ctx, tone::faint, c.Text).c_str());
         break;
     }
   }
 }
 
 void printManifest(std::FILE* out, const Review& r, const ReportContext& ctx) {
-  const verdict::manifest& m = r.manifest;
+  const verdict::Manifest& m = r.manifest;
   heading(out, ctx, "Order package");
-  std::string gerbers = m.gerbers == verdict::gerberSource::noBoard     ? "n/a — no board"
-                        : m.gerbers == verdict::gerberSource::kicadCLI ? "top · bottom · drill"
+  std::string gerbers = m.Gerbers == verdict::GerberSource::NoBoard     ? "n/a — no board"
+                        : m.Gerbers == verdict::GerberSource::KicadCLI ? "top · bottom · drill"
                                                                         : paint(ctx, tone::bad, "needs kicad-cli");
-  std::fprintf(out, "  %-14s %d line items\n", "bom.csv", m.bomLines);
-  std::fprintf(out, "  %-14s %d placed · %d excluded\n", "positions.csv", m.placed, m.leftOut);
+  std::fprintf(out, "  %-14s %d line items\n", "bom.csv", m.BOMLines);
+  std::fprintf(out, "  %-14s %d placed · %d excluded\n", "positions.csv", m.Placed, m.LeftOut);
   std::fprintf(out, "  %-14s %s\n", "gerbers", gerbers.c_str());
-  std::fprintf(out, "  %-14s %d total\n", "components", m.components);
+  std::fprintf(out, "  %-14s %d total\n", "components", m.Components);
 }
 
 void printCost(std::FILE* out, const Review& r, const ReportContext& ctx) {
   heading(out, ctx, "Parts cost");
   std::string run = plural(r.boards, "board", "boards");
-  std::fprintf(out, "  %s: $%.2f%s ($%.4f per board)\n", run.c_str(), r.cost.total, r.cost.complete ? "" : "*",
-               r.cost.total / r.boards);
-  if (!r.cost.complete) std::fprintf(out, "%s\n", paint(ctx, tone::faint, "  * some line items have no price yet").c_str());
-  if (r.over.count > 0)
+  std::fprintf(out, "  %s: $%.2f%s ($%.4f per board)\n", run.c_str(), r.cost.Total, r.cost.Complete ? "" : "*",
+               r.cost.Total / r.boards);
+  if (!r.cost.Complete) std::fprintf(out, "%s\n", paint(ctx, tone::faint, "  * some line items have no price yet").c_str());
+  if (r.over.Count > 0)
     std::fprintf(out, "%s\n",
                  paint(ctx, tone::faint, base::Sprintf("  %d parts over-bought to reach a supplier minimum — +$%.2f",
-                                                       r.over.count, r.over.extra))
+                                                       r.over.Count, r.over.Extra))
                      .c_str());
 }
 
 void printRotations(std::FILE* out, const Review& r, const ReportContext& ctx) {
-  const verdict::rotationReview& rr = r.rotations;
-  if (rr.fixes.empty() && rr.guesses == 0) return;
-  std::string title = base::Sprintf("Rotation corrections (%d)", static_cast<int>(rr.fixes.size()));
-  if (rr.guesses > 0) title += base::Sprintf(" · %d guessed", rr.guesses);
+  const verdict::RotationReview& rr = r.rotations;
+  if (rr.Fixes.empty() && rr.Guesses == 0) return;
+  std::string title = base::Sprintf("Rotation corrections (%d)", static_cast<int>(rr.Fixes.size()));
+  if (rr.Guesses > 0) title += base::Sprintf(" · %d guessed", rr.Guesses);
   heading(out, ctx, title);
-  for (size_t k = 0; k < rr.fixes.size() && k < rr.checks.size(); ++k) {
-    const exporter::RotationFix& f = rr.fixes[k];
-    const verdict::rotationCheck& c = rr.checks[k];
-    tone t = c.basis == verdict::rotationBasis::rule        ? tone::faint
-             : c.basis == verdict::rotationBasis::padsAgree ? tone::good
+  for (size_t k = 0; k < rr.Fixes.size() && k < rr.Checks.size(); ++k) {
+    const exporter::RotationFix& f = rr.Fixes[k];
+    const verdict::RotationCheck& c = rr.Checks[k];
+    tone t = c.Basis == verdict::RotationBasis::Rule        ? tone::faint
+             : c.Basis == verdict::RotationBasis::PadsAgree ? tone::good
                                                             : tone::warn;
     std::fprintf(out, "  %-9s %-22s %7s → %-7s %s\n", f.Designator.c_str(), f.Footprint.c_str(),
                  base::Sprintf("%g°", upright(f.From)).c_str(), base::Sprintf("%g°", f.To).c_str(),
-                 paint(ctx, t, verdict::rotationReason(c)).c_str());
+                 paint(ctx, t, verdict::RotationReason(c)).c_str());
   }
-  if (rr.guesses > 0)
-    std::fprintf(out, "  %s\n", paint(ctx, tone::faint, verdict::guessedNote).c_str());
+  if (rr.Guesses > 0)
+    std::fprintf(out, "  %s\n", paint(ctx, tone::faint, verdict::GuessedNote).c_str());
 }
 
 void printUnchecked(std::FILE* out, const Review& r, const ReportContext& ctx) {
@@ -115,7 +115,7 @@ void printUnchecked(std::FILE* out, const Review& r, const ReportContext& ctx) {
 
 }  // namespace
 
-const char* stateName(verdict::itemState s) {
+const char* stateName(verdict::ItemState s) {
   switch (s) {
     case verdict::stateUnassigned:
       return "unassigned";
@@ -143,7 +143,7 @@ std::string summaryLine(const Review& r, int status) {
   switch (status) {
     case exitReady: {
       std::string line = base::Sprintf("ready: %s, $%.2f of parts for %s", plural(activeCount(r), "line item", "line items"),
-                                       r.cost.total, plural(r.boards, "board", "boards"));
+                                       r.cost.Total, plural(r.boards, "board", "boards"));
       if (!r.unchecked.empty())
         line += base::Sprintf(" (land fit not checked for %s)",
                               plural(static_cast<int>(r.unchecked.size()), "line item", "line items"));

@@ -10,7 +10,7 @@
 namespace headless {
 
 // The stable name of a state, as both outputs write it ("out_of_stock").
-const char* stateName(verdict::itemState s);
+const char* stateName(verdict::ItemState s);
 
 struct ReportContext {
   std::string source;  // ID of the catalog the records came from

@@ -18,7 +18,7 @@ bool hasLands(const kicad::Design& d, const kicad::Item& it) {
   return lands != d.Lands.end() && !lands->second.empty();
 }
 
-verdict::asmRecord asmRecordOf(const std::optional<part::Part>& p) {
+verdict::AsmRecord asmRecordOf(const std::optional<part::Part>& p) {
   if (!p) return {};
   return {true, p->Stock, p->Lib, p->MPN};
 }
@@ -35,20 +35,20 @@ const std::vector<kicad::Land>* vendorLands(const Findings& f, const std::string
 
 // Where the land checks stand. Every look-up has ended, so none is pending: the vendor's pads
 // came, the vendor has none, or it could not be reached.
-verdict::fitCounts fitCountsOf(const Review& r) {
-  std::vector<verdict::fitCase> cases;
+verdict::FitCounts fitCountsOf(const Review& r) {
+  std::vector<verdict::FitCase> cases;
   const std::vector<std::string>& none = r.found.noFootprint;
   for (const verdict::Line& l : r.lines) {
-    const std::string& code = l.item->LCSC;
-    verdict::fitCase c;
-    c.counted = !l.excluded && !code.empty() && hasLands(r.design, *l.item);
-    c.vendor = vendorLands(r.found, code);
-    bool answered = c.vendor != nullptr || std::find(none.begin(), none.end(), code) != none.end();
-    c.pads = answered ? verdict::padsFetch::fetched : verdict::padsFetch::unreachable;
-    c.fit = l.fit;
+    const std::string& code = l.Item->LCSC;
+    verdict::FitCase c;
+    c.Counted = !l.Excluded && !code.empty() && hasLands(r.design, *l.Item);
+    c.Vendor = vendorLands(r.found, code);
+    bool answered = c.Vendor != nullptr || std::find(none.begin(), none.end(), code) != none.end();
+    c.Pads = answered ? verdict::PadsFetch::Fetched : verdict::PadsFetch::Unreachable;
+    c.Fit = l.Fit;
     cases.push_back(c);
   }
-  return verdict::fitTally(cases);
+  return verdict::FitTally(cases);
 }
 
 // The look-ups of one code that got no answer, and why the first did not.
@@ -92,51 +92,51 @@ void review(Review& r, kicad::Design design, Findings found, int boards, bool as
   r.lines.clear();
   for (const kicad::Item& it : r.design.Items) {
     verdict::Line l;
-    l.item = &it;
-    l.excluded = it.ExcludedByDesign();
-    if (auto p = r.found.records.find(it.LCSC); p != r.found.records.end()) l.assigned = &p->second;
-    if (auto a = r.asmRecs.find(it.LCSC); a != r.asmRecs.end()) l.asmRec = &a->second;
-    l.fit = verdict::landFit(boardLands(r.design, it), vendorLands(r.found, it.LCSC));
+    l.Item = &it;
+    l.Excluded = it.ExcludedByDesign();
+    if (auto p = r.found.records.find(it.LCSC); p != r.found.records.end()) l.Assigned = &p->second;
+    if (auto a = r.asmRecs.find(it.LCSC); a != r.asmRecs.end()) l.AsmRec = &a->second;
+    l.Fit = verdict::LandFit(boardLands(r.design, it), vendorLands(r.found, it.LCSC));
     // With lands on both sides the rotation can be read from the vendor's pads.
     auto withLands = [](const std::vector<kicad::Land>* lands) { return lands && !lands->empty() ? lands : nullptr; };
-    l.boardLands = withLands(boardLands(r.design, it));
-    l.vendorLands = withLands(vendorLands(r.found, it.LCSC));
+    l.BoardLands = withLands(boardLands(r.design, it));
+    l.VendorLands = withLands(vendorLands(r.found, it.LCSC));
     r.lines.push_back(l);
   }
 
   r.states.clear();
-  for (const verdict::Line& l : r.lines) r.states.push_back(verdict::stateOf(l, boards));
-  r.issues = verdict::issues(r.lines, boards);
+  for (const verdict::Line& l : r.lines) r.states.push_back(verdict::StateOf(l, boards));
+  r.issues = verdict::Issues(r.lines, boards);
   r.unchecked.clear();
   for (size_t i = 0; i < r.lines.size(); ++i) {
     if (r.states[i] == verdict::stateExcluded || r.states[i] == verdict::stateUnassigned) continue;
     if (unverified u = gapsOf(r, static_cast<int>(i)); !u.what.empty()) r.unchecked.push_back(std::move(u));
   }
-  r.rotations = verdict::reviewRotations(r.lines, r.design.Placements);
-  r.cost = verdict::costAt(r.lines, boards);
-  r.over = verdict::moqImpact(r.lines, boards);
-  r.pricing = verdict::pricingRows(r.lines, boards, 0);
+  r.rotations = verdict::ReviewRotations(r.lines, r.design.Placements);
+  r.cost = verdict::CostAt(r.lines, boards);
+  r.over = verdict::MOQImpact(r.lines, boards);
+  r.pricing = verdict::PricingRows(r.lines, boards, 0);
 
   const kicad::Design& d = r.design;
-  verdict::designFacts& f = r.facts;
-  f.fromBoard = !d.PCBPath.empty();
-  f.outline = d.Board && !d.Board->Empty();
-  f.boardW = d.BoardW;
-  f.boardH = d.BoardH;
-  f.kicadCLI = !exporter::findKicadCLI().empty();
-  f.placements = static_cast<int>(d.Placements.size());
-  f.cplName = d.CPLPath.empty() ? "" : base::BaseName(d.CPLPath);
-  f.fits = fitCountsOf(r);
-  f.asmLib = verdict::asmAnswers(r.lines, assembly);
-  f.boardCountHint = "pass -boards N to check a real run";
-  r.preflight = verdict::preflightChecks(r.lines, boards, f);
-  r.manifest = verdict::manifestOf(r.lines, d.Placements, f.fromBoard, f.kicadCLI);
-  r.library = verdict::libraryOf(r.lines);
+  verdict::DesignFacts& f = r.facts;
+  f.FromBoard = !d.PCBPath.empty();
+  f.Outline = d.Board && !d.Board->Empty();
+  f.BoardW = d.BoardW;
+  f.BoardH = d.BoardH;
+  f.KicadCLI = !exporter::FindKicadCLI().empty();
+  f.Placements = static_cast<int>(d.Placements.size());
+  f.CPLName = d.CPLPath.empty() ? "" : base::BaseName(d.CPLPath);
+  f.Fits = fitCountsOf(r);
+  f.AsmLib = verdict::AsmAnswers(r.lines, assembly);
+  f.BoardCountHint = "pass -boards N to check a real run";
+  r.preflight = verdict::PreflightChecks(r.lines, boards, f);
+  r.manifest = verdict::ManifestOf(r.lines, d.Placements, f.FromBoard, f.KicadCLI);
+  r.library = verdict::LibraryOf(r.lines);
 }
 
 int activeCount(const Review& r) {
   int n = 0;
-  for (const verdict::Line& l : r.lines) n += l.excluded ? 0 : 1;
+  for (const verdict::Line& l : r.lines) n += l.Excluded ? 0 : 1;
   return n;
 }
 

@@ -36,19 +36,19 @@ struct Review {
   kicad::Design design;
   int boards = 1;
   Findings found;
-  std::map<std::string, verdict::asmRecord> asmRecs;
+  std::map<std::string, verdict::AsmRecord> asmRecs;
   verdict::Lines lines;
-  std::vector<verdict::itemState> states;  // one per line item
-  std::vector<verdict::issue> issues;
+  std::vector<verdict::ItemState> states;  // one per line item
+  std::vector<verdict::Issue> issues;
   std::vector<unverified> unchecked;       // issues aside: what could not be verified
-  verdict::rotationReview rotations;
-  verdict::runCost cost;
-  verdict::overbuy over;
-  std::vector<verdict::priceRow> pricing;  // every board count where the price per board changes
-  verdict::designFacts facts;
-  std::vector<verdict::checkLine> preflight;
-  verdict::manifest manifest;
-  verdict::libraryTally library;
+  verdict::RotationReview rotations;
+  verdict::RunCost cost;
+  verdict::Overbuy over;
+  std::vector<verdict::PriceRow> pricing;  // every board count where the price per board changes
+  verdict::DesignFacts facts;
+  std::vector<verdict::CheckLine> preflight;
+  verdict::Manifest manifest;
+  verdict::LibraryTally library;
 };
 
 // What to ask the vendors: the code of every line item in the order, once each, and the codes

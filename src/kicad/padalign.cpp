@@ -5,7 +5,7 @@
 
 namespace kicad {
 
-std::optional<double> pad1Angle(const std::vector<Land>& lands) {
+std::optional<double> Pad1Angle(const std::vector<Land>& lands) {
   for (const Land& l : lands) {
     if (!l.First) continue;
     // A centred pin 1 (a ball in the middle, a single pad) points nowhere.
@@ -16,14 +16,14 @@ std::optional<double> pad1Angle(const std::vector<Land>& lands) {
   return std::nullopt;
 }
 
-double alignAngles(double board, double part) {
+double AlignAngles(double board, double part) {
   return std::round((board - part) / 90) * 90 + 0.0;  // + 0.0: no "-0" when the pins agree
 }
 
 double PadAlign(const std::vector<Land>& board, const std::vector<Land>& part) {
-  auto b = pad1Angle(board), p = pad1Angle(part);
+  auto b = Pad1Angle(board), p = Pad1Angle(part);
   if (!b || !p) return 0;
-  return alignAngles(*b, *p);
+  return AlignAngles(*b, *p);
 }
 
 }  // namespace kicad

@@ -69,7 +69,7 @@ std::string Cell::Text() const {
 
 bool Row::Severe() const { return std::any_of(Kinds.begin(), Kinds.end(), [](DiffKind k) { return kicad::Severe(k); }); }
 
-const Cell& Row::cellOf(Side s) const {
+const Cell& Row::CellOf(Side s) const {
   switch (s) {
     case Side::PCB: return PCB;
     case Side::BOM: return BOM;
@@ -77,8 +77,8 @@ const Cell& Row::cellOf(Side s) const {
   }
 }
 
-std::string Row::field(DiffKind kind, Side side) const {
-  const Cell& c = cellOf(side);
+std::string Row::Field(DiffKind kind, Side side) const {
+  const Cell& c = CellOf(side);
   auto orNone = [](const std::string& s) { return base::TrimSpace(s).empty() ? std::string(kNone) : s; };
   switch (kind) {
     case DiffKind::Value: return orNone(c.Value);
@@ -89,7 +89,7 @@ std::string Row::field(DiffKind kind, Side side) const {
 }
 
 std::string Row::What() const {
-  const Cell& r = cellOf(Ref);
+  const Cell& r = CellOf(Ref);
   if (Kinds.empty()) {
     if (r.DNP) return "dnp, left out";
     if (r.OffBOM) return "off the bom";
@@ -106,7 +106,7 @@ std::string Row::What() const {
   };
   std::set<DiffKind> stale;
   for (DiffKind k : {DiffKind::Value, DiffKind::Footprint, DiffKind::PartCode})
-    if (foundOn(k, others[0]) && foundOn(k, others[1]) && equalFold(field(k, others[0]), field(k, others[1])))
+    if (foundOn(k, others[0]) && foundOn(k, others[1]) && equalFold(Field(k, others[0]), Field(k, others[1])))
       stale.insert(k);
 
   std::vector<std::string> phrases;
@@ -144,7 +144,7 @@ bool sameValue(std::string_view a, std::string_view b) {
   if (equalFold(a, b)) return true;
   if (a.empty() || b.empty()) return false;
   value::Parsed pa = value::Parse(a), pb = value::Parse(b);
-  return pa.found && pb.found && value::Equal(pa.kind, pb.kind, pa.magnitude, pb.magnitude);
+  return pa.Found && pb.Found && value::Equal(pa.Kind, pb.Kind, pa.Magnitude, pb.Magnitude);
 }
 
 namespace {
@@ -237,7 +237,7 @@ Cell cellIn(const sideData& d, const std::string& key) {
 SchDiff Compare(const Schematic& sch, const std::vector<Item>& pcb, const std::vector<Item>& bom, Side want) {
   SchDiff r;
   r.SchPath = sch.Path;
-  r.unread = sch.Skipped;
+  r.Unread = sch.Skipped;
   std::array<sideData, 3> sides = {gatherSchematic(sch, r.SchCount), gather(pcb), gather(bom)};
   r.PCBCount = sides[1].count;
   r.BOMCount = sides[2].count;
@@ -245,27 +245,27 @@ SchDiff Compare(const Schematic& sch, const std::vector<Item>& pcb, const std::v
   auto data = [&](Side s) -> const sideData& { return sides[static_cast<size_t>(s)]; };
   auto isPresent = [&](Side s) { return present[static_cast<size_t>(s)]; };
 
-  r.ref = isPresent(want) ? want : Side::Sch;
-  r.codeRef = !data(r.ref).hasCodes && isPresent(Side::PCB) && data(Side::PCB).hasCodes ? Side::PCB : r.ref;
+  r.Ref = isPresent(want) ? want : Side::Sch;
+  r.CodeRef = !data(r.Ref).hasCodes && isPresent(Side::PCB) && data(Side::PCB).hasCodes ? Side::PCB : r.Ref;
   for (Side s : kSides) {
-    if (s == r.ref || !isPresent(s)) continue;
-    if (!data(s).hasValues) r.notCompared.push_back(String(s) + " value");
-    if (!data(s).hasFootprint) r.notCompared.push_back(String(s) + " footprint");
+    if (s == r.Ref || !isPresent(s)) continue;
+    if (!data(s).hasValues) r.NotCompared.push_back(String(s) + " value");
+    if (!data(s).hasFootprint) r.NotCompared.push_back(String(s) + " footprint");
   }
 
   std::set<std::string> keys;
   for (const auto& d : sides)
     for (const auto& [key, cell] : d.byRef) keys.insert(key);
 
-  const sideData& refData = data(r.ref);
+  const sideData& refData = data(r.Ref);
   for (const std::string& key : keys) {
     Row row;
     row.Designator = key;
     row.Sch = cellIn(sides[0], key);
     row.PCB = cellIn(sides[1], key);
     row.BOM = cellIn(sides[2], key);
-    row.Ref = r.ref;
-    const Cell& R = row.cellOf(r.ref);
+    row.Ref = r.Ref;
+    const Cell& R = row.CellOf(r.Ref);
     // A designator the reference lacks and no side expects elsewhere (power symbols and flags,
     // parts kept off the BOM, board-only logos) is no row at all.
     if (!R.Present && !expected(row.Sch) && !expected(row.PCB) && !expected(row.BOM)) continue;
@@ -274,10 +274,10 @@ SchDiff Compare(const Schematic& sch, const std::vector<Item>& pcb, const std::v
       row.Sides.push_back(s);
     };
     for (Side s : kSides) {
-      if (s == r.ref || !isPresent(s)) continue;
-      const Cell& O = row.cellOf(s);
+      if (s == r.Ref || !isPresent(s)) continue;
+      const Cell& O = row.CellOf(s);
       // A symbol kept off the board (a spring contact, a battery) is expected in a BOM only.
-      const bool offBoard = row.Sch.OffBoard && (s == Side::PCB || r.ref == Side::PCB);
+      const bool offBoard = row.Sch.OffBoard && (s == Side::PCB || r.Ref == Side::PCB);
       if (!R.Present) {
         // Power symbols, flags and parts kept off the BOM are expected nowhere else.
         if (expected(O) && !offBoard) add(DiffKind::NotInSchematic, s);
@@ -302,9 +302,9 @@ SchDiff Compare(const Schematic& sch, const std::vector<Item>& pcb, const std::v
       if (other.hasValues && refData.hasValues && !sameValue(R.Value, O.Value)) add(DiffKind::Value, s);
       if (other.hasFootprint && refData.hasFootprint && !sameFootprint(R.Footprint, O.Footprint))
         add(DiffKind::Footprint, s);
-      if (s != r.codeRef && other.hasCodes) {
+      if (s != r.CodeRef && other.hasCodes) {
         // Codes are compared trimmed: a board property written " C506573" names the same part.
-        auto c = base::TrimSpace(row.cellOf(r.codeRef).Code);
+        auto c = base::TrimSpace(row.CellOf(r.CodeRef).Code);
         auto o = base::TrimSpace(O.Code);
         if (!c.empty() && !o.empty() && !equalFold(c, o)) add(DiffKind::PartCode, s);
       }
@@ -323,8 +323,8 @@ SchDiff Compare(const Schematic& sch, const std::vector<Item>& pcb, const std::v
       r.Findings.push_back(Finding{.Kind = row.Kinds[i],
                                    .Side = row.Sides[i],
                                    .Ref = row.Designator,
-                                   .Sch = row.field(row.Kinds[i], Side::Sch),
-                                   .Other = row.field(row.Kinds[i], row.Sides[i])});
+                                   .Sch = row.Field(row.Kinds[i], Side::Sch),
+                                   .Other = row.Field(row.Kinds[i], row.Sides[i])});
   return r;
 }
 

@@ -58,10 +58,10 @@ struct Row {
   bool Severe() const;
   // A one-line description: "agrees", "pcb value + bom missing", "sch value stale", ...
   std::string What() const;
-  const Cell& cellOf(Side s) const;
+  const Cell& CellOf(Side s) const;
   // The side's field that `kind` is about ("—" when blank); the whole cell's text for kinds
   // that are not about one field.
-  std::string field(DiffKind kind, Side side) const;
+  std::string Field(DiffKind kind, Side side) const;
 };
 
 // One difference in flat form.
@@ -82,10 +82,10 @@ struct SchDiff {
   int PCBCount = 0, BOMCount = 0;  // designators listed, every occurrence counted
   int Matched = 0;
   int SkippedDNP = 0;  // do-not-populate on the reference side and rightly absent from the BOM
-  std::vector<std::string> unread;  // schematic sheets that could not be read
-  Side ref = Side::Sch;
-  Side codeRef = Side::Sch;
-  std::vector<std::string> notCompared;  // "bom footprint", "pcb value", ...
+  std::vector<std::string> Unread;  // schematic sheets that could not be read
+  Side Ref = Side::Sch;
+  Side CodeRef = Side::Sch;
+  std::vector<std::string> NotCompared;  // "bom footprint", "pcb value", ...
 
   // "41 of 44 agree · 2 in the pcb · 1 in the bom", or "12 designators agree".
   std::string Summary() const;

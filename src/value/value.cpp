@@ -153,7 +153,7 @@ Parsed firstPiece(std::string_view text, Read read) {
     }
     if (!piece.empty()) {
       Parsed v = read(piece);
-      if (v.found) return v;
+      if (v.Found) return v;
     }
     i = j + 1;
   }
@@ -165,12 +165,12 @@ Parsed firstPiece(std::string_view text, Read read) {
 Parsed ExtractValue(std::string_view text) { return firstPiece(text, Parse); }
 
 Parsed ExtractValueAs(std::string_view text, Kind implied) {
-  if (Parsed v = ExtractValue(text); v.found || (implied != Capacitance && implied != Inductance)) return v;
+  if (Parsed v = ExtractValue(text); v.Found || (implied != Capacitance && implied != Inductance)) return v;
   const char* unit = implied == Capacitance ? "F" : "H";
   return firstPiece(text, [unit](std::string_view piece) {
     Parsed v = Parse(std::string(piece) + unit);
     // "100" is no more a capacitance than it is a resistance: only a written prefix says so.
-    if (v.found && !std::any_of(piece.begin(), piece.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+    if (v.Found && !std::any_of(piece.begin(), piece.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
       return Parsed{};
     return v;
   });
@@ -222,24 +222,24 @@ CheckResult Check(std::string_view designText, std::string_view partText) {
   CheckResult r;
   Parsed d = ExtractValue(designText);
   Parsed p = ExtractValue(partText);
-  r.DesignKind = d.kind;
-  r.DesignValue = d.magnitude;
-  r.DesignFound = d.found;
-  r.PartKind = p.kind;
-  r.PartValue = p.magnitude;
-  r.PartFound = p.found;
-  if (!d.found) {
+  r.DesignKind = d.Kind;
+  r.DesignValue = d.Magnitude;
+  r.DesignFound = d.Found;
+  r.PartKind = p.Kind;
+  r.PartValue = p.Magnitude;
+  r.PartFound = p.Found;
+  if (!d.Found) {
     r.OK = true;
     r.Message = "value not comparable";
-  } else if (!p.found) {
+  } else if (!p.Found) {
     r.OK = true;
     r.Message = "part value not detected";
-  } else if (d.kind != p.kind) {
-    r.Message = "type mismatch: " + String(d.kind) + " vs " + String(p.kind);
-  } else if (Equal(d.kind, p.kind, d.magnitude, p.magnitude)) {
+  } else if (d.Kind != p.Kind) {
+    r.Message = "type mismatch: " + String(d.Kind) + " vs " + String(p.Kind);
+  } else if (Equal(d.Kind, p.Kind, d.Magnitude, p.Magnitude)) {
     r.OK = true;
   } else {
-    r.Message = "value mismatch: " + Format(d.kind, d.magnitude) + " vs " + Format(p.kind, p.magnitude);
+    r.Message = "value mismatch: " + Format(d.Kind, d.Magnitude) + " vs " + Format(p.Kind, p.Magnitude);
   }
   return r;
 }

@@ -11,9 +11,9 @@ std::string String(Kind k);
 
 // A value read from text: magnitude in ohm, farad or henry. Not found: kind None and magnitude 0.
 struct Parsed {
-  Kind kind = None;
-  bool found = false;
-  double magnitude = 0;
+  value::Kind Kind = None;
+  bool Found = false;
+  double Magnitude = 0;
 };
 
 // One value token.

@@ -4,30 +4,30 @@
 
 namespace verdict {
 
-fitVerdict landFit(const std::vector<kicad::Land>* board, const std::vector<kicad::Land>* vendor) {
+FitVerdict LandFit(const std::vector<kicad::Land>* board, const std::vector<kicad::Land>* vendor) {
   if (board == nullptr || vendor == nullptr) return {};
   kicad::Fit f = kicad::LandFit(*board, *vendor);
   return {f.Fits, f.Reason};
 }
 
-fitCounts fitTally(const std::vector<fitCase>& cases) {
-  fitCounts t;
-  for (const fitCase& c : cases) {
-    if (!c.counted) continue;
-    switch (c.pads) {
-      case padsFetch::pending:
-        ++t.pending;
+FitCounts FitTally(const std::vector<FitCase>& cases) {
+  FitCounts t;
+  for (const FitCase& c : cases) {
+    if (!c.Counted) continue;
+    switch (c.Pads) {
+      case PadsFetch::Pending:
+        ++t.Pending;
         break;
-      case padsFetch::unreachable:
-        ++t.unchecked;
+      case PadsFetch::Unreachable:
+        ++t.Unchecked;
         break;
-      case padsFetch::fetched:
-        if (c.vendor == nullptr || c.vendor->empty()) {
-          ++t.unchecked;
+      case PadsFetch::Fetched:
+        if (c.Vendor == nullptr || c.Vendor->empty()) {
+          ++t.Unchecked;
           break;
         }
-        ++t.checked;
-        if (!c.fit.fits) ++t.bad;
+        ++t.Checked;
+        if (!c.Fit.Fits) ++t.Bad;
         break;
     }
   }

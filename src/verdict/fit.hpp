@@ -11,25 +11,25 @@ namespace verdict {
 
 // The verdict of the vendor's lands on the board's: a misfit with its reason, else a fit. Either
 // side missing (not fetched, not drawn on the board) is nothing to compare, so it fits.
-fitVerdict landFit(const std::vector<kicad::Land>* board, const std::vector<kicad::Land>* vendor);
+FitVerdict LandFit(const std::vector<kicad::Land>* board, const std::vector<kicad::Land>* vendor);
 
 // Where one line item's vendor footprint stands.
-enum class padsFetch {
-  pending,      // not fetched yet, and still to be asked
-  unreachable,  // not fetched and not to be asked again
-  fetched,      // fetched: `vendor` holds its lands, possibly none
+enum class PadsFetch {
+  Pending,      // not fetched yet, and still to be asked
+  Unreachable,  // not fetched and not to be asked again
+  Fetched,      // fetched: `Vendor` holds its lands, possibly none
 };
 
 // One line item as the fit tally reads it.
-struct fitCase {
-  bool counted = false;  // active, with a part code, on a footprint that has lands on the board
-  padsFetch pads = padsFetch::pending;
-  const std::vector<kicad::Land>* vendor = nullptr;  // when fetched
-  fitVerdict fit;
+struct FitCase {
+  bool Counted = false;  // active, with a part code, on a footprint that has lands on the board
+  PadsFetch Pads = PadsFetch::Pending;
+  const std::vector<kicad::Land>* Vendor = nullptr;  // when fetched
+  FitVerdict Fit;
 };
 
 // The four counts over the counted line items: bad and checked (fetched with lands), pending, and
 // unchecked (fetched without lands, or given up).
-fitCounts fitTally(const std::vector<fitCase>& cases);
+FitCounts FitTally(const std::vector<FitCase>& cases);
 
 }  // namespace verdict

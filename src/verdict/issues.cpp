@@ -5,7 +5,7 @@
 
 namespace verdict {
 
-std::string issueLabel(const Line& l, itemState kind, int boards) {
+std::string IssueLabel(const Line& l, ItemState kind, int boards) {
   switch (kind) {
     case stateUnassigned:
       return "no LCSC part assigned";
@@ -14,13 +14,13 @@ std::string issueLabel(const Line& l, itemState kind, int boards) {
     case stateOutOfStock:
       return "assigned part is out of stock";
     case stateShort:
-      return stockShort(l, boards).text;
+      return StockShort(l, boards).Text;
     case stateWrongFootprint:
-      return l.fit.message;
+      return l.Fit.Message;
     case stateMismatch:
-      return l.assigned == nullptr ? std::string() : value::Check(designValueText(*l.item), partText(*l.assigned)).Message;
+      return l.Assigned == nullptr ? std::string() : value::Check(DesignValueText(*l.Item), PartText(*l.Assigned)).Message;
     case stateUnchecked:
-      return "unchecked — " + std::string(l.unchecked);
+      return "unchecked — " + std::string(l.Unchecked);
     case stateOK:
     case stateExcluded:
       break;
@@ -28,20 +28,20 @@ std::string issueLabel(const Line& l, itemState kind, int boards) {
   return {};
 }
 
-std::vector<issue> issues(const Lines& lines, int boards) {
-  std::vector<issue> out;
+std::vector<Issue> Issues(const Lines& lines, int boards) {
+  std::vector<Issue> out;
   for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-    itemState s = stateOf(lines[i], boards);
+    ItemState s = StateOf(lines[i], boards);
     if (s == stateOK || s == stateExcluded) continue;
-    out.push_back({i, lines[i].item->ID(), s, issueLabel(lines[i], s, boards)});
+    out.push_back({i, lines[i].Item->ID(), s, IssueLabel(lines[i], s, boards)});
   }
   return out;
 }
 
-kindCounts countKinds(const std::vector<issue>& list) {
-  kindCounts c{};
-  for (const issue& is : list)
-    if (is.kind >= 0 && is.kind < stateOK) ++c[is.kind];
+KindCounts CountKinds(const std::vector<Issue>& list) {
+  KindCounts c{};
+  for (const Issue& is : list)
+    if (is.Kind >= 0 && is.Kind < stateOK) ++c[is.Kind];
   return c;
 }
 

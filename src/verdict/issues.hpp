@@ -8,20 +8,20 @@
 
 namespace verdict {
 
-struct issue {
-  int idx = 0;        // index of the line item in the list
-  std::string ref;    // the line item's identifier
-  itemState kind = stateUnassigned;
-  std::string label;  // what is wrong, in words
+struct Issue {
+  int Idx = 0;        // index of the line item in the list
+  std::string Ref;    // the line item's identifier
+  ItemState Kind = stateUnassigned;
+  std::string Label;  // what is wrong, in words
 };
 
 // Every line item not in stateOK or stateExcluded, in list order.
-std::vector<issue> issues(const Lines& lines, int boards);
+std::vector<Issue> Issues(const Lines& lines, int boards);
 // The explanation of a state for one line item.
-std::string issueLabel(const Line& l, itemState kind, int boards);
+std::string IssueLabel(const Line& l, ItemState kind, int boards);
 
 // How many issues there are of each warning state, indexed by the state.
-using kindCounts = std::array<int, stateOK>;
-kindCounts countKinds(const std::vector<issue>& list);
+using KindCounts = std::array<int, stateOK>;
+KindCounts CountKinds(const std::vector<Issue>& list);
 
 }  // namespace verdict

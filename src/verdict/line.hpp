@@ -11,7 +11,7 @@
 namespace verdict {
 
 // What the assembler's parts library says about one code.
-struct asmRecord {
+struct AsmRecord {
   bool Found = false;
   int Stock = 0;
   part::LibKind Lib = part::Unknown;
@@ -20,44 +20,44 @@ struct asmRecord {
 
 // A part's library class: the catalog record's when it knows one, else the assembler's own
 // answer (a shop record may not know the class); Unknown when neither tells.
-inline part::LibKind libraryClass(const part::Part* assigned, const asmRecord* asmRec) {
+inline part::LibKind LibraryClass(const part::Part* assigned, const AsmRecord* asmRec) {
   if (assigned != nullptr && part::Known(assigned->Lib)) return assigned->Lib;
   if (asmRec != nullptr && asmRec->Found) return asmRec->Lib;
   return part::Unknown;
 }
 
 // Whether the vendor's pad layout fits the land the part sits on; fits until proven otherwise.
-struct fitVerdict {
-  bool fits = true;
-  std::string message;
+struct FitVerdict {
+  bool Fits = true;
+  std::string Message;
 };
 
 // How the assigned parts' vendor footprints compare with their lands, over the active items.
-struct fitCounts {
-  int bad = 0;
-  int checked = 0;
-  int pending = 0;
-  int unchecked = 0;
+struct FitCounts {
+  int Bad = 0;
+  int Checked = 0;
+  int Pending = 0;
+  int Unchecked = 0;
 };
 
 struct Line {
-  const kicad::Item* item = nullptr;       // never null in a list handed to the verdicts
-  bool excluded = false;                   // left out of the order by the user
-  const part::Part* assigned = nullptr;    // the catalog record of the item's code, when known
-  const asmRecord* asmRec = nullptr;       // the assembler's answer about the code, when asked
-  fitVerdict fit;
+  const kicad::Item* Item = nullptr;       // never null in a list handed to the verdicts
+  bool Excluded = false;                   // left out of the order by the user
+  const part::Part* Assigned = nullptr;    // the catalog record of the item's code, when known
+  const AsmRecord* AsmRec = nullptr;       // the assembler's answer about the code, when asked
+  FitVerdict Fit;
   // The item's land pattern on the board and its part's vendor footprint, when there are lands to
   // read: together they tell the rotation the vendor's pads call for.
-  const std::vector<kicad::Land>* boardLands = nullptr;
-  const std::vector<kicad::Land>* vendorLands = nullptr;
+  const std::vector<kicad::Land>* BoardLands = nullptr;
+  const std::vector<kicad::Land>* VendorLands = nullptr;
   // Why no catalog record confirms the item's code yet ("checking…", "catalog unreachable"),
   // when the caller looks codes up and has none; empty when it does not look them up.
-  std::string_view unchecked;
+  std::string_view Unchecked;
 };
 
 using Lines = std::vector<Line>;
 
 // The board count the verdicts use: the one asked for, or 1 while none is.
-inline int boardsInForce(int target) { return target < 1 ? 1 : target; }
+inline int BoardsInForce(int target) { return target < 1 ? 1 : target; }
 
 }  // namespace verdict

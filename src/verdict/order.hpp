@@ -9,12 +9,12 @@
 namespace verdict {
 
 // The line items that are not excluded, in list order.
-std::vector<kicad::Item> orderItems(const Lines& lines);
+std::vector<kicad::Item> OrderItems(const Lines& lines);
 // Every designator of every excluded line item.
-exporter::SkipSet excludedDesignators(const Lines& lines);
+exporter::SkipSet ExcludedDesignators(const Lines& lines);
 // The rotation override of every designator of every line item that carries one.
-exporter::Overrides rotationOverrides(const Lines& lines);
+exporter::Overrides RotationOverrides(const Lines& lines);
 // The placements whose rotation the order changes, excluded items left out.
-std::vector<exporter::RotationFix> orderRotations(const Lines& lines, const std::vector<kicad::Placement>& placements);
+std::vector<exporter::RotationFix> OrderRotations(const Lines& lines, const std::vector<kicad::Placement>& placements);
 
 }  // namespace verdict

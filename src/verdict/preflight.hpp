@@ -8,78 +8,78 @@
 
 namespace verdict {
 
-enum class checkKind { passed, failed, note };
+enum class CheckKind { Passed, Failed, Note };
 
 // One line of the pre-flight list. A note's text carries its own leading "– " or "· ".
-struct checkLine {
-  checkKind kind = checkKind::note;
-  std::string text;
-  bool operator==(const checkLine&) const = default;
+struct CheckLine {
+  CheckKind Kind = CheckKind::Note;
+  std::string Text;
+  bool operator==(const CheckLine&) const = default;
 };
 
 // "1 part", "3 parts".
-std::string countOf(int n, const std::string& singular, const std::string& plural);
+std::string CountOf(int n, const std::string& singular, const std::string& plural);
 
 // What the assembler's library has answered about the active items' codes.
-struct asmTally {
-  bool provider = false;  // some catalog source can ask the assembler at all
-  int ok = 0;             // codes it has
-  int bad = 0;            // codes it does not have
-  int pending = 0;        // codes not answered yet, with an attempt left
-  int unreached = 0;      // codes whose attempts all ended without an answer: unchecked, not refused
+struct AsmTally {
+  bool Provider = false;  // some catalog source can ask the assembler at all
+  int OK = 0;             // codes it has
+  int Bad = 0;            // codes it does not have
+  int Pending = 0;        // codes not answered yet, with an attempt left
+  int Unreached = 0;      // codes whose attempts all ended without an answer: unchecked, not refused
 };
 // The assembler's answers over the active items' codes, each code once: found or not. Codes not
-// answered are left to the caller, who knows whether an answer is still to come (`pending`).
-asmTally asmAnswers(const Lines& lines, bool provider);
+// answered are left to the caller, who knows whether an answer is still to come (`Pending`).
+AsmTally AsmAnswers(const Lines& lines, bool provider);
 
 // The assembly-library line; none without a provider or any answer to give.
-std::vector<checkLine> asmCheck(const asmTally& t);
+std::vector<CheckLine> AsmCheck(const AsmTally& t);
 
 // The fit lines from the vendor-footprint tallies; `vendorWaiting` while the vendor is waited out.
-std::vector<checkLine> fitCheck(const fitCounts& f, bool vendorWaiting);
+std::vector<CheckLine> FitCheck(const FitCounts& f, bool vendorWaiting);
 
 // How the user asks for a real run, on the screen; a command line says it its own way.
-inline constexpr const char* screenBoardCountHint = "press q to check a real run";
+inline constexpr const char* ScreenBoardCountHint = "press q to check a real run";
 
 // The stock lines for the board count asked for (`target`, 0 while unset); `hint` follows "one
 // board — " while no real run was asked for.
-std::vector<checkLine> stockCheck(const Lines& lines, int target, const std::string& hint = screenBoardCountHint);
+std::vector<CheckLine> StockCheck(const Lines& lines, int target, const std::string& hint = ScreenBoardCountHint);
 
 // What the checks know of the design beyond its line items.
-struct designFacts {
-  bool fromBoard = false;
-  bool outline = false;  // the board drawing has an outline
-  double boardW = 0, boardH = 0;
-  bool kicadCLI = false;
-  int placements = 0;
-  std::string cplName;  // the placement file of a csv design
-  fitCounts fits;
-  bool vendorWaiting = false;
-  asmTally asmLib;
-  std::string boardCountHint = screenBoardCountHint;
+struct DesignFacts {
+  bool FromBoard = false;
+  bool Outline = false;  // the board drawing has an outline
+  double BoardW = 0, BoardH = 0;
+  bool KicadCLI = false;
+  int Placements = 0;
+  std::string CPLName;  // the placement file of a csv design
+  FitCounts Fits;
+  bool VendorWaiting = false;
+  AsmTally AsmLib;
+  std::string BoardCountHint = ScreenBoardCountHint;
 };
 
 // Every pre-flight check, in order.
-std::vector<checkLine> preflightChecks(const Lines& lines, int target, const designFacts& d);
+std::vector<CheckLine> PreflightChecks(const Lines& lines, int target, const DesignFacts& d);
 
-enum class gerberSource { noBoard, kicadCLI, missingTool };
+enum class GerberSource { NoBoard, KicadCLI, MissingTool };
 
-struct manifest {
-  int bomLines = 0;      // active line items
-  int placed = 0;        // placements of active line items (or of none)
-  int leftOut = 0;       // placements of excluded line items
-  int components = 0;    // every placement
-  gerberSource gerbers = gerberSource::noBoard;
+struct Manifest {
+  int BOMLines = 0;      // active line items
+  int Placed = 0;        // placements of active line items (or of none)
+  int LeftOut = 0;       // placements of excluded line items
+  int Components = 0;    // every placement
+  GerberSource Gerbers = GerberSource::NoBoard;
 };
-manifest manifestOf(const Lines& lines, const std::vector<kicad::Placement>& placements, bool fromBoard,
+Manifest ManifestOf(const Lines& lines, const std::vector<kicad::Placement>& placements, bool fromBoard,
                     bool kicadCLI);
 
 // The assembler's library classes of the active items' parts.
-struct libraryTally {
-  int basic = 0, preferred = 0, extended = 0;
-  int unknown = 0;  // nothing assigned, or no class known
-  bool anyKnown() const { return basic + preferred + extended > 0; }
+struct LibraryTally {
+  int Basic = 0, Preferred = 0, Extended = 0;
+  int Unknown = 0;  // nothing assigned, or no class known
+  bool AnyKnown() const { return Basic + Preferred + Extended > 0; }
 };
-libraryTally libraryOf(const Lines& lines);
+LibraryTally LibraryOf(const Lines& lines);
 
 }  // namespace verdict

@@ -14,7 +14,7 @@ namespace {
 long long ceilDiv(long long a, long long b) { return (a + b - 1) / b; }
 
 // The assigned part of an active line item, when it has one.
-const part::Part* activePart(const Line& l) { return l.excluded ? nullptr : l.assigned; }
+const part::Part* activePart(const Line& l) { return l.Excluded ? nullptr : l.Assigned; }
 
 bool priced(const part::Part* p) { return p != nullptr && !p->Prices.empty(); }
 
@@ -27,49 +27,49 @@ bool changesPrice(const std::vector<part::Price>& breaks, size_t k) {
 // The board count at which `quantity` parts are first needed, when it is one worth a row.
 std::optional<int> boardsFor(long long quantity, long long perBoard) {
   long long b = ceilDiv(quantity, perBoard);
-  if (b < 2 || b > maxBreakBoards) return std::nullopt;
+  if (b < 2 || b > MaxBreakBoards) return std::nullopt;
   return static_cast<int>(b);
 }
 
 }  // namespace
 
-long long buyQty(const kicad::Item& item, const part::Part& p, int boards) {
+long long BuyQty(const kicad::Item& item, const part::Part& p, int boards) {
   long long need = static_cast<long long>(boards) * item.Quantity;
   return std::max<long long>(need, p.MinBuy);
 }
 
-runCost costAt(const Lines& lines, int boards) {
-  runCost c;
+RunCost CostAt(const Lines& lines, int boards) {
+  RunCost c;
   for (const Line& l : lines) {
-    if (l.excluded) continue;
-    if (!priced(l.assigned)) {
-      c.complete = false;
+    if (l.Excluded) continue;
+    if (!priced(l.Assigned)) {
+      c.Complete = false;
       continue;
     }
-    long long q = buyQty(*l.item, *l.assigned, boards);
-    c.total += l.assigned->PriceAt(q) * static_cast<double>(q);
+    long long q = BuyQty(*l.Item, *l.Assigned, boards);
+    c.Total += l.Assigned->PriceAt(q) * static_cast<double>(q);
   }
   return c;
 }
 
-overbuy moqImpact(const Lines& lines, int boards) {
-  overbuy o;
+Overbuy MOQImpact(const Lines& lines, int boards) {
+  Overbuy o;
   for (const Line& l : lines) {
     const part::Part* p = activePart(l);
     if (!priced(p)) continue;
-    long long need = static_cast<long long>(boards) * l.item->Quantity;
+    long long need = static_cast<long long>(boards) * l.Item->Quantity;
     if (need >= p->MinBuy) continue;
-    ++o.count;
-    o.extra += p->PriceAt(p->MinBuy) * static_cast<double>(p->MinBuy - need);
+    ++o.Count;
+    o.Extra += p->PriceAt(p->MinBuy) * static_cast<double>(p->MinBuy - need);
   }
   return o;
 }
 
-std::vector<int> breakBoards(const Lines& lines) {
+std::vector<int> BreakBoards(const Lines& lines) {
   std::set<int> found{1};
   for (const Line& l : lines) {
     const part::Part* p = activePart(l);
-    int q = l.item->Quantity;
+    int q = l.Item->Quantity;
     if (p == nullptr || q <= 0) continue;
     for (size_t k = 0; k < p->Prices.size(); ++k)
       if (changesPrice(p->Prices, k))
@@ -80,48 +80,48 @@ std::vector<int> breakBoards(const Lines& lines) {
   return {found.begin(), found.end()};
 }
 
-std::string whyBreak(const Lines& lines, int boards) {
+std::string WhyBreak(const Lines& lines, int boards) {
   for (const Line& l : lines) {
     const part::Part* p = activePart(l);
-    int q = l.item->Quantity;
+    int q = l.Item->Quantity;
     if (p == nullptr || q <= 0) continue;
-    if (q < p->MinBuy && ceilDiv(p->MinBuy, q) == boards) return l.item->ID() + " clears its minimum";
+    if (q < p->MinBuy && ceilDiv(p->MinBuy, q) == boards) return l.Item->ID() + " clears its minimum";
     // Only a break that changes the price explains a change; one at the same price does not.
     for (size_t k = 0; k < p->Prices.size(); ++k)
       if (changesPrice(p->Prices, k) && ceilDiv(p->Prices[k].Ladder, q) == boards)
-        return base::Sprintf("%s hits %d", l.item->ID(), p->Prices[k].Ladder);
+        return base::Sprintf("%s hits %d", l.Item->ID(), p->Prices[k].Ladder);
   }
   return {};
 }
 
-std::vector<priceRow> pricingRows(const Lines& lines, int target, int n) {
+std::vector<PriceRow> PricingRows(const Lines& lines, int target, int n) {
   bool anyPriced = std::any_of(lines.begin(), lines.end(), [](const Line& l) { return priced(activePart(l)); });
   if (!anyPriced) return {};
-  std::vector<int> counts = breakBoards(lines);
+  std::vector<int> counts = BreakBoards(lines);
   if (target > 0 && !std::binary_search(counts.begin(), counts.end(), target))
     counts.insert(std::upper_bound(counts.begin(), counts.end(), target), target);
 
-  std::vector<priceRow> rows;
+  std::vector<PriceRow> rows;
   for (int b : counts) {
-    runCost c = costAt(lines, b);
-    double per = c.total / b;
+    RunCost c = CostAt(lines, b);
+    double per = c.Total / b;
     bool isTarget = b == target;
     if (!rows.empty() && !isTarget && rows.back().PerBoard > 0 && std::fabs(per - rows.back().PerBoard) < 0.00005)
       continue;
-    std::string why = isTarget ? std::string(yourOrder) : rows.empty() ? std::string() : whyBreak(lines, b);
-    rows.push_back({b, c.total, per, c.complete, std::move(why)});
+    std::string why = isTarget ? std::string(YourOrder) : rows.empty() ? std::string() : WhyBreak(lines, b);
+    rows.push_back({b, c.Total, per, c.Complete, std::move(why)});
   }
-  if (n > 0 && static_cast<int>(rows.size()) > n) return thinRows(rows, n);
+  if (n > 0 && static_cast<int>(rows.size()) > n) return ThinRows(rows, n);
   return rows;
 }
 
-std::vector<priceRow> thinRows(const std::vector<priceRow>& rows, int n) {
+std::vector<PriceRow> ThinRows(const std::vector<PriceRow>& rows, int n) {
   int c = static_cast<int>(rows.size());
   if (c == 0) return {};
   std::vector<bool> keep(c, false);
   keep.front() = keep.back() = true;
   for (int i = 0; i < c; ++i)
-    if (rows[i].Why == yourOrder) keep[i] = true;
+    if (rows[i].Why == YourOrder) keep[i] = true;
   int kept = static_cast<int>(std::count(keep.begin(), keep.end(), true));
   if (n - kept + 1 > 0) {
     double step = static_cast<double>(c - 1) / (n - kept + 1);
@@ -132,20 +132,20 @@ std::vector<priceRow> thinRows(const std::vector<priceRow>& rows, int n) {
       ++kept;
     }
   }
-  std::vector<priceRow> out;
+  std::vector<PriceRow> out;
   for (int i = 0; i < c; ++i)
     if (keep[i]) out.push_back(rows[i]);
   return out;
 }
 
-costEstimate totalCost(const Lines& lines) {
-  costEstimate e;
+CostEstimate TotalCost(const Lines& lines) {
+  CostEstimate e;
   for (const Line& l : lines) {
-    if (!priced(l.assigned)) {
-      e.complete = false;
+    if (!priced(l.Assigned)) {
+      e.Complete = false;
       continue;
     }
-    e.usd += l.assigned->UnitPrice() * l.item->Quantity;
+    e.USD += l.Assigned->UnitPrice() * l.Item->Quantity;
   }
   return e;
 }

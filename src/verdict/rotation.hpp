@@ -13,37 +13,37 @@
 namespace verdict {
 
 // What stands behind the rotation a placement is sent at.
-enum class rotationBasis {
-  rule,        // the table, for a family the vendor draws one way (or no turn at all)
-  guess,       // the table, for a family the vendor draws several ways; the part's pads are not in
-  padsAgree,   // the part's vendor pads call for the rotation sent
-  padsDiffer,  // the part's vendor pads call for another rotation
-  chosen,      // the user's override
+enum class RotationBasis {
+  Rule,        // the table, for a family the vendor draws one way (or no turn at all)
+  Guess,       // the table, for a family the vendor draws several ways; the part's pads are not in
+  PadsAgree,   // the part's vendor pads call for the rotation sent
+  PadsDiffer,  // the part's vendor pads call for another rotation
+  Chosen,      // the user's override
 };
 
-struct rotationCheck {
-  rotationBasis basis = rotationBasis::rule;
-  double sends = 0;            // the rotation written to the position file, in [0, 360)
-  std::optional<double> pads;  // the rotation the vendor's pads call for, when they are in
+struct RotationCheck {
+  RotationBasis Basis = RotationBasis::Rule;
+  double Sends = 0;            // the rotation written to the position file, in [0, 360)
+  std::optional<double> Pads;  // the rotation the vendor's pads call for, when they are in
 };
 
 // One placement, of the line item `line` (null when it belongs to none).
-rotationCheck checkRotation(const kicad::Placement& p, const Line* line);
+RotationCheck CheckRotation(const kicad::Placement& p, const Line* line);
 // What a listed rotation rests on, in the words every view uses: "library rule", "guess · no pads
 // yet", "vendor's pads", "pads say 90°" (the rotation they call for), "your override".
-std::string rotationReason(const rotationCheck& c);
+std::string RotationReason(const RotationCheck& c);
 
 // The order's rotations for review, excluded line items left out: the placements whose rotation
 // the order changes with the check of each, and how many placements in all are sent at a guess
 // (a guess may leave the design rotation as it is, so not every one is listed).
-struct rotationReview {
-  std::vector<exporter::RotationFix> fixes;
-  std::vector<rotationCheck> checks;  // one per fix
-  int guesses = 0;
+struct RotationReview {
+  std::vector<exporter::RotationFix> Fixes;
+  std::vector<RotationCheck> Checks;  // one per fix
+  int Guesses = 0;
 };
-rotationReview reviewRotations(const Lines& lines, const std::vector<kicad::Placement>& placements);
+RotationReview ReviewRotations(const Lines& lines, const std::vector<kicad::Placement>& placements);
 // Said under a review that holds guesses.
-inline constexpr const char* guessedNote =
+inline constexpr const char* GuessedNote =
     "guessed: the vendor draws these packages several ways; a part's pads settle it once fetched";
 
 }  // namespace verdict

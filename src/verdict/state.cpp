@@ -8,29 +8,29 @@
 
 namespace verdict {
 
-itemState stateOf(const Line& l, int boards) {
-  if (l.excluded) return stateExcluded;
-  if (l.item->LCSC.empty()) return stateUnassigned;
-  if (!l.fit.fits) return stateWrongFootprint;
-  if (l.asmRec != nullptr && !l.asmRec->Found) return stateNoAsm;
-  if (l.assigned == nullptr) return l.unchecked.empty() ? stateOK : stateUnchecked;
-  std::optional<stockNeed> stock = stockFor(l, boards);
-  if (stock->stock <= 0) return stateOutOfStock;
-  if (stockShort(l, boards).isShort) return stateShort;
-  return valueMatches(*l.item, partText(*l.assigned)) ? stateOK : stateMismatch;
+ItemState StateOf(const Line& l, int boards) {
+  if (l.Excluded) return stateExcluded;
+  if (l.Item->LCSC.empty()) return stateUnassigned;
+  if (!l.Fit.Fits) return stateWrongFootprint;
+  if (l.AsmRec != nullptr && !l.AsmRec->Found) return stateNoAsm;
+  if (l.Assigned == nullptr) return l.Unchecked.empty() ? stateOK : stateUnchecked;
+  std::optional<StockNeed> stock = StockFor(l, boards);
+  if (stock->Stock <= 0) return stateOutOfStock;
+  if (StockShort(l, boards).IsShort) return stateShort;
+  return ValueMatches(*l.Item, PartText(*l.Assigned)) ? stateOK : stateMismatch;
 }
 
-itemCounts counts(const Lines& lines, int boards) {
-  itemCounts c;
+ItemCounts Counts(const Lines& lines, int boards) {
+  ItemCounts c;
   for (const Line& l : lines) {
-    itemState s = stateOf(l, boards);
-    if (s >= stateNoAsm && s <= stateOK && s != stateUnchecked) ++c.assigned;
-    if (s < stateOK) ++c.warnings;
+    ItemState s = StateOf(l, boards);
+    if (s >= stateNoAsm && s <= stateOK && s != stateUnchecked) ++c.Assigned;
+    if (s < stateOK) ++c.Warnings;
   }
   return c;
 }
 
-std::string_view partText(const part::Part& p) {
+std::string_view PartText(const part::Part& p) {
   if (!p.Desc.empty()) return p.Desc;
   if (!p.MPN.empty()) return p.MPN;
   return "—";
@@ -72,13 +72,13 @@ struct pairEqual {
 
 }  // namespace
 
-std::string designValueText(const kicad::Item& item) {
-  if (value::ExtractValue(item.Value).found) return item.Value;
+std::string DesignValueText(const kicad::Item& item) {
+  if (value::ExtractValue(item.Value).Found) return item.Value;
   value::Parsed v = value::ExtractValueAs(item.Value, value::ImpliedKind(item.ID()));
-  return v.found ? value::Format(v.kind, v.magnitude) : item.Value;
+  return v.Found ? value::Format(v.Kind, v.Magnitude) : item.Value;
 }
 
-bool valueMatches(const kicad::Item& item, std::string_view partText) {
+bool ValueMatches(const kicad::Item& item, std::string_view partText) {
   thread_local std::unordered_map<storedPair, bool, pairHash, pairEqual> memo;
   // The designator's kind is part of the key: "100n" reads differently on C3 and on U3.
   std::string design(1, static_cast<char>('0' + value::ImpliedKind(item.ID())));
@@ -86,7 +86,7 @@ bool valueMatches(const kicad::Item& item, std::string_view partText) {
   textPair key{design, partText};
   if (auto found = memo.find(key); found != memo.end()) return found->second;
   if (memo.size() >= memoLimit) memo.clear();
-  bool ok = value::Check(designValueText(item), partText).OK;
+  bool ok = value::Check(DesignValueText(item), partText).OK;
   memo.emplace(storedPair{std::move(design), std::string(partText)}, ok);
   return ok;
 }

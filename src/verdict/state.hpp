@@ -9,7 +9,7 @@ namespace verdict {
 
 // Worst first; states before stateOK are warnings, and the states from stateNoAsm to stateOK but
 // stateUnchecked count as assigned: a code no catalog has confirmed is not yet a part.
-enum itemState : int {
+enum ItemState : int {
   stateUnassigned = 0,
   stateNoAsm = 1,
   stateOutOfStock = 2,
@@ -22,24 +22,24 @@ enum itemState : int {
 };
 
 // The state of one line item for a run of `boards` boards.
-itemState stateOf(const Line& l, int boards);
+ItemState StateOf(const Line& l, int boards);
 
-struct itemCounts {
-  int assigned = 0;  // states stateNoAsm … stateOK, stateUnchecked not among them
-  int warnings = 0;  // states before stateOK
+struct ItemCounts {
+  int Assigned = 0;  // states stateNoAsm … stateOK, stateUnchecked not among them
+  int Warnings = 0;  // states before stateOK
 };
-itemCounts counts(const Lines& lines, int boards);
+ItemCounts Counts(const Lines& lines, int boards);
 
 // What a part says it is, for comparing with the design's value: its description, else its
 // part number, else "—".
-std::string_view partText(const part::Part& p);
+std::string_view PartText(const part::Part& p);
 
 // The item's value as the checks read it: a value written without its unit gets the one its
 // designator implies ("100n" on C3 reads 100nF); otherwise the value as written.
-std::string designValueText(const kicad::Item& item);
+std::string DesignValueText(const kicad::Item& item);
 
 // Whether an item's value agrees with a part's text, remembered per pair of texts: every frame
 // judges every line item several times and the value reader is far slower than a look-up.
-bool valueMatches(const kicad::Item& item, std::string_view partText);
+bool ValueMatches(const kicad::Item& item, std::string_view partText);
 
 }  // namespace verdict

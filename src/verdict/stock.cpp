@@ -7,42 +7,42 @@
 
 namespace verdict {
 
-std::optional<stockNeed> stockFor(const Line& l, int boards) {
-  if (l.assigned == nullptr) return std::nullopt;
-  stockNeed s;
-  s.assembly = l.asmRec != nullptr && l.asmRec->Found;
-  s.stock = s.assembly ? l.asmRec->Stock : l.assigned->Stock;
-  s.need = buyQty(*l.item, *l.assigned, boards);
+std::optional<StockNeed> StockFor(const Line& l, int boards) {
+  if (l.Assigned == nullptr) return std::nullopt;
+  StockNeed s;
+  s.Assembly = l.AsmRec != nullptr && l.AsmRec->Found;
+  s.Stock = s.Assembly ? l.AsmRec->Stock : l.Assigned->Stock;
+  s.Need = BuyQty(*l.Item, *l.Assigned, boards);
   return s;
 }
 
-shortfall stockShort(const Line& l, int boards) {
-  std::optional<stockNeed> s = stockFor(l, boards);
-  if (!s || s->stock <= 0 || s->stock >= s->need) return {};
-  return {true, base::Sprintf("%s %s, the order needs %s", s->assembly ? "assembly stock" : "shop stock",
-                              base::groupThousands(s->stock), base::groupThousands(s->need))};
+Shortfall StockShort(const Line& l, int boards) {
+  std::optional<StockNeed> s = StockFor(l, boards);
+  if (!s || s->Stock <= 0 || s->Stock >= s->Need) return {};
+  return {true, base::Sprintf("%s %s, the order needs %s", s->Assembly ? "assembly stock" : "shop stock",
+                              base::groupThousands(s->Stock), base::groupThousands(s->Need))};
 }
 
-int shortCount(const Lines& lines, int boards) {
+int ShortCount(const Lines& lines, int boards) {
   return static_cast<int>(std::count_if(lines.begin(), lines.end(), [boards](const Line& l) {
-    return !l.excluded && stockShort(l, boards).isShort;
+    return !l.Excluded && StockShort(l, boards).IsShort;
   }));
 }
 
-thinness thinStock(const Lines& lines, int boards) {
-  thinness t;
+Thinness ThinStock(const Lines& lines, int boards) {
+  Thinness t;
   double tightest = 0;
   for (const Line& l : lines) {
-    if (l.excluded) continue;
-    std::optional<stockNeed> s = stockFor(l, boards);
-    if (!s || s->stock < 1 || s->need < 1 || s->stock < s->need) continue;
-    double ratio = static_cast<double>(s->stock) / static_cast<double>(s->need);
+    if (l.Excluded) continue;
+    std::optional<StockNeed> s = StockFor(l, boards);
+    if (!s || s->Stock < 1 || s->Need < 1 || s->Stock < s->Need) continue;
+    double ratio = static_cast<double>(s->Stock) / static_cast<double>(s->Need);
     if (ratio >= 2.0) continue;
-    if (t.count == 0 || ratio < tightest) {
+    if (t.Count == 0 || ratio < tightest) {
       tightest = ratio;
-      t.text = base::Sprintf("%s at %.1f×", l.item->ID(), ratio);
+      t.Text = base::Sprintf("%s at %.1f×", l.Item->ID(), ratio);
     }
-    ++t.count;
+    ++t.Count;
   }
   return t;
 }

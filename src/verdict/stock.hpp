@@ -7,27 +7,27 @@
 
 namespace verdict {
 
-struct stockNeed {
-  long long stock = 0;
-  bool assembly = false;  // the assembler's own stock rather than the shop's
-  long long need = 0;     // boards × quantity, at least the supplier's minimum buy
+struct StockNeed {
+  long long Stock = 0;
+  bool Assembly = false;  // the assembler's own stock rather than the shop's
+  long long Need = 0;     // boards × quantity, at least the supplier's minimum buy
 };
 // The stock that serves a line item and what a run needs of it; none without an assigned part.
-std::optional<stockNeed> stockFor(const Line& l, int boards);
+std::optional<StockNeed> StockFor(const Line& l, int boards);
 
-struct shortfall {
-  bool isShort = false;
-  std::string text;  // "assembly stock 120, the order needs 400"
+struct Shortfall {
+  bool IsShort = false;
+  std::string Text;  // "assembly stock 120, the order needs 400"
 };
 // Whether an item with a part in stock has too little of it for the run.
-shortfall stockShort(const Line& l, int boards);
+Shortfall StockShort(const Line& l, int boards);
 // Active items that are short.
-int shortCount(const Lines& lines, int boards);
+int ShortCount(const Lines& lines, int boards);
 
-struct thinness {
-  int count = 0;     // active items whose stock covers the run less than twice
-  std::string text;  // the tightest: "C3 at 1.2×"
+struct Thinness {
+  int Count = 0;     // active items whose stock covers the run less than twice
+  std::string Text;  // the tightest: "C3 at 1.2×"
 };
-thinness thinStock(const Lines& lines, int boards);
+Thinness ThinStock(const Lines& lines, int boards);
 
 }  // namespace verdict

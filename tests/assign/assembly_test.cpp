@@ -39,18 +39,18 @@ TEST_F(Assembly, ThreeInFlightEachAnswerStartsTheNext) {
   tui::Model m = withCodes({"C100072", "C138033", "C15742", "C7519", "C2135", "C100072"});
   tui::Cmd first = tui::asmCmds(m);
   EXPECT_EQ(tasksIn(first), 3);
-  EXPECT_EQ(m.asmLookups.inFlight(), 3);
+  EXPECT_EQ(m.asmLookups.InFlight(), 3);
   EXPECT_EQ(tasksIn(tui::asmCmds(m)), 0);  // full
   settle(m, first);
-  EXPECT_EQ(m.asm_.size(), 5u);
+  EXPECT_EQ(m.asmRecords.size(), 5u);
   EXPECT_EQ(jlcRequests(), 5);  // the repeated code is asked once
-  for (const auto& [code, rec] : m.asm_) {
+  for (const auto& [code, rec] : m.asmRecords) {
     EXPECT_TRUE(rec.Found) << code;
     EXPECT_TRUE(part::Known(rec.Lib)) << code;
   }
-  verdict::asmTally t = tui::asmCounts(m, tui::lines(m));
-  EXPECT_EQ(t.ok, 5);
-  EXPECT_EQ(t.pending + t.bad + t.unreached, 0);
+  verdict::AsmTally t = tui::asmCounts(m, tui::lines(m));
+  EXPECT_EQ(t.OK, 5);
+  EXPECT_EQ(t.Pending + t.Bad + t.Unreached, 0);
 }
 
 TEST_F(Assembly, RateLimitingGivesTheAttemptBackAndPausesEveryone) {
@@ -68,20 +68,20 @@ TEST_F(Assembly, RateLimitingGivesTheAttemptBackAndPausesEveryone) {
       if (c.Kind() == term::CmdKind::Task) flatFirst.push_back(c);
     ASSERT_EQ(flatFirst.size(), 2u);
     tui::Cmd pause = tui::route(m, flatFirst[0].Run());  // refused
-    EXPECT_EQ(m.asmLookups.tried(refused), 0);
+    EXPECT_EQ(m.asmLookups.Tried(refused), 0);
     ASSERT_EQ(pause.Kind(), term::CmdKind::Tick);
     EXPECT_EQ(pause.Delay(), 20s);
-    EXPECT_TRUE(m.asmLookups.waiting(fakeNow + 19s));
-    EXPECT_FALSE(m.asmLookups.waiting(fakeNow + 20s));
+    EXPECT_TRUE(m.asmLookups.Waiting(fakeNow + 19s));
+    EXPECT_FALSE(m.asmLookups.Waiting(fakeNow + 20s));
     // Paused: the other answer starts nothing, even with room.
     EXPECT_EQ(tasksIn(tui::route(m, flatFirst[1].Run())), 0);
     EXPECT_EQ(tasksIn(tui::asmCmds(m)), 0);
     // Time passes, the timer fires, look-ups resume and the refused code is answered.
     fakeNow += 20s;
     settle(m, tui::route(m, *pause.TickMsg()));
-    EXPECT_FALSE(m.asmLookups.waiting(fakeNow));
-    ASSERT_TRUE(m.asm_.count(refused));
-    EXPECT_TRUE(m.asm_[refused].Found);
+    EXPECT_FALSE(m.asmLookups.Waiting(fakeNow));
+    ASSERT_TRUE(m.asmRecords.count(refused));
+    EXPECT_TRUE(m.asmRecords[refused].Found);
   }
 }
 
@@ -89,10 +89,10 @@ TEST_F(Assembly, OnlyTheAssemblersNoIsAVerdict) {
   // Unknown to the assembler: recorded once as not found, never asked again.
   tui::Model m = withCodes({"C999999999"});
   settle(m, tui::asmCmds(m));
-  ASSERT_TRUE(m.asm_.count("C999999999"));
-  EXPECT_FALSE(m.asm_["C999999999"].Found);
+  ASSERT_TRUE(m.asmRecords.count("C999999999"));
+  EXPECT_FALSE(m.asmRecords["C999999999"].Found);
   EXPECT_EQ(tasksIn(tui::asmCmds(m)), 0);
-  EXPECT_EQ(tui::asmCounts(m, tui::lines(m)).bad, 1);
+  EXPECT_EQ(tui::asmCounts(m, tui::lines(m)).Bad, 1);
 
   // A server error, a time-out or an unreadable reply leaves the part unknown; retries stay bounded.
   for (fakevendor::Fault f : {fakevendor::Fault::Reply(502, ""), fakevendor::Fault::Reply(200, fakevendor::kMalformedBody)}) {
@@ -100,11 +100,11 @@ TEST_F(Assembly, OnlyTheAssemblersNoIsAVerdict) {
     server.AddFault(f.On("C7519"));
     tui::Model u = withCodes({"C7519"});
     settle(u, tui::asmCmds(u));
-    EXPECT_FALSE(u.asm_.count("C7519"));
-    EXPECT_EQ(u.asmLookups.tried("C7519"), u.asmLookups.limits().maxTries);
-    verdict::asmTally t = tui::asmCounts(u, tui::lines(u));
-    EXPECT_EQ(t.bad, 0);
-    EXPECT_EQ(t.unreached, 1);
+    EXPECT_FALSE(u.asmRecords.count("C7519"));
+    EXPECT_EQ(u.asmLookups.Tried("C7519"), u.asmLookups.Limits().MaxTries);
+    verdict::AsmTally t = tui::asmCounts(u, tui::lines(u));
+    EXPECT_EQ(t.Bad, 0);
+    EXPECT_EQ(t.Unreached, 1);
   }
   server.ClearFaults();
   tui::Model off = withCodes({"C7519"});
@@ -114,8 +114,8 @@ TEST_F(Assembly, OnlyTheAssemblersNoIsAVerdict) {
     return cfg;
   }());
   settle(off, tui::asmCmds(off));
-  EXPECT_FALSE(off.asm_.count("C7519"));
-  EXPECT_EQ(tui::asmCounts(off, tui::lines(off)).unreached, 1);
+  EXPECT_FALSE(off.asmRecords.count("C7519"));
+  EXPECT_EQ(tui::asmCounts(off, tui::lines(off)).Unreached, 1);
 }
 
 // The assembler that never answers: each attempt is given up at the time bound, the retry goes out
@@ -128,15 +128,15 @@ TEST_F(Assembly, ALookUpThatNeverAnswersIsGivenUpAtTheBound) {
     for (const tui::Cmd& c : flat(next))
       if (c.Kind() == term::CmdKind::Tick) ticks.push_back(c);
     ASSERT_EQ(ticks.size(), 1u) << attempt;
-    EXPECT_EQ(ticks[0].Delay(), m.asmLookups.limits().bound);
+    EXPECT_EQ(ticks[0].Delay(), m.asmLookups.Limits().Bound);
     next = tui::route(m, *ticks[0].TickMsg());  // the bound passes before any answer; the retry follows
   }
   EXPECT_EQ(tasksIn(next), 0);
-  EXPECT_FALSE(m.asmLookups.fetching("C7519"));
-  EXPECT_FALSE(m.asm_.count("C7519"));
-  verdict::asmTally t = tui::asmCounts(m, tui::lines(m));
-  EXPECT_EQ(t.unreached, 1);
-  EXPECT_EQ(t.pending + t.bad, 0);
+  EXPECT_FALSE(m.asmLookups.Fetching("C7519"));
+  EXPECT_FALSE(m.asmRecords.count("C7519"));
+  verdict::AsmTally t = tui::asmCounts(m, tui::lines(m));
+  EXPECT_EQ(t.Unreached, 1);
+  EXPECT_EQ(t.Pending + t.Bad, 0);
 }
 
 TEST_F(Assembly, ADroppedPartIsNotAnsweredFromTheOldCache) {

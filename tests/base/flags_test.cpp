@@ -34,12 +34,12 @@ TEST(Flags, ValuesPositionalsAndWhereFlagsEnd) {
     std::vector<base::Flag> flags = declared();
     base::FlagParse p = base::ParseFlags(flags, c.args, c.interspersed);
     std::string at = testing::PrintToString(c.args);
-    ASSERT_EQ(p.outcome, base::FlagOutcome::Run) << at << ": " << p.problem;
+    ASSERT_EQ(p.Outcome, base::FlagOutcome::Run) << at << ": " << p.Problem;
     EXPECT_EQ(base::FlagValue(flags, "project"), c.project) << at;
     EXPECT_EQ(base::FlagValue(flags, "source"), c.source) << at;
     EXPECT_EQ(base::FlagValue(flags, "version"), c.version) << at;
     EXPECT_EQ(base::FlagSet(flags, "version"), c.version == "true") << at;
-    EXPECT_EQ(p.positional, c.positional) << at;
+    EXPECT_EQ(p.Positional, c.positional) << at;
   }
 }
 
@@ -63,8 +63,8 @@ TEST(Flags, HelpAndMistakes) {
   for (const Case& c : cases) {
     std::vector<base::Flag> flags = declared();
     base::FlagParse p = base::ParseFlags(flags, c.args, true);
-    EXPECT_EQ(p.outcome, c.want) << testing::PrintToString(c.args);
-    EXPECT_EQ(p.problem, c.problem) << testing::PrintToString(c.args);
+    EXPECT_EQ(p.Outcome, c.want) << testing::PrintToString(c.args);
+    EXPECT_EQ(p.Problem, c.problem) << testing::PrintToString(c.args);
   }
 }
 

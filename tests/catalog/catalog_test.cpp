@@ -74,13 +74,13 @@ TEST_F(CatalogTest, SearchesAnswerFuzzilyBestMatchesFirst) {
   bool resistor = false;
   for (const auto& p : r->Items) {
     if (p.Desc.find("100nF") != std::string::npos && p.Package != "0402") otherSizes.insert(p.Package);
-    resistor = resistor || (p.Package == "0402" && value::ExtractValue(p.Desc).kind == value::Resistance);
+    resistor = resistor || (p.Package == "0402" && value::ExtractValue(p.Desc).Kind == value::Resistance);
   }
   EXPECT_TRUE(otherSizes.count("0603"));
   EXPECT_TRUE(otherSizes.count("0805"));
   auto ohms = lcscSource->Search(part::Query{"0402", 1, 100, false});
   ASSERT_TRUE(ohms);
-  for (const auto& p : ohms->Items) resistor = resistor || value::ExtractValue(p.Desc).kind == value::Resistance;
+  for (const auto& p : ohms->Items) resistor = resistor || value::ExtractValue(p.Desc).Kind == value::Resistance;
   EXPECT_TRUE(resistor);
 
   // A value written exactly comes before values that merely contain it (1kΩ before 51kΩ).

@@ -72,7 +72,7 @@ TEST(SchDiff, AgreeingBOM) {
   EXPECT_TRUE(d.Findings.empty());
   EXPECT_EQ(d.Rows.front().Designator, "R1");
   EXPECT_EQ(d.Rows.front().What(), "agrees");
-  EXPECT_TRUE(d.notCompared.empty());
+  EXPECT_TRUE(d.NotCompared.empty());
 }
 
 TEST(SchDiff, EachKindOfDifference) {
@@ -156,22 +156,22 @@ TEST(SchDiff, ReferenceAndCodeSides) {
 
   // No codes in the schematic: codes are compared between board and BOM; a code on one side only is fine.
   SchDiff d = Compare(sch, pcb, bom, Side::Sch);
-  EXPECT_EQ(d.codeRef, Side::PCB);
+  EXPECT_EQ(d.CodeRef, Side::PCB);
   EXPECT_TRUE(rowOf(d, "R1").Agrees());
   EXPECT_EQ(rowOf(d, "R2").Kinds, Kinds{DiffKind::PartCode});
   EXPECT_TRUE(rowOf(d, "R3").Agrees());
-  EXPECT_EQ(d.notCompared, (std::vector<std::string>{"bom footprint"})) << "the BOM has no footprints to compare";
+  EXPECT_EQ(d.NotCompared, (std::vector<std::string>{"bom footprint"})) << "the BOM has no footprints to compare";
 
   // The board asked for as reference without a board falls back to the schematic.
   SchDiff noBoard = Compare(sch, {}, bom, Side::PCB);
-  EXPECT_EQ(noBoard.ref, Side::Sch);
-  EXPECT_EQ(noBoard.codeRef, Side::Sch);
+  EXPECT_EQ(noBoard.Ref, Side::Sch);
+  EXPECT_EQ(noBoard.CodeRef, Side::Sch);
 
   SchDiff byBoard = Compare(schOf({sym("R1", "10k")}), pcb, {}, Side::PCB);
-  EXPECT_EQ(byBoard.ref, Side::PCB);
+  EXPECT_EQ(byBoard.Ref, Side::PCB);
   EXPECT_EQ(rowOf(byBoard, "R2").Kinds, Kinds{DiffKind::Missing});
   EXPECT_EQ(rowOf(byBoard, "R2").Sides, Sides{Side::Sch});
-  EXPECT_EQ(byBoard.notCompared, std::vector<std::string>{});
+  EXPECT_EQ(byBoard.NotCompared, std::vector<std::string>{});
 }
 
 TEST(SchDiff, SymbolsKeptOffTheBoardAreExpectedInTheBOMOnly) {
@@ -402,7 +402,7 @@ TEST(SchDiff, FixtureProjects) {
     for (const Finding& f : d.Findings) findings.push_back(f.Ref + " " + String(f.Kind) + " " + String(f.Side));
     EXPECT_EQ(findings, w.findings);
     EXPECT_EQ(d.PCBCount, static_cast<int>(design->Placements.size()));
-    EXPECT_TRUE(d.unread.empty());
+    EXPECT_TRUE(d.Unread.empty());
   }
 }
 
@@ -417,8 +417,8 @@ TEST(SchDiff, MainboardStalePartCodes) {
   // The schematic still names C83916 for the switches; board and BOM agree on C221869.
   const Row& sw = rowOf(d, "SW201");
   EXPECT_EQ(sw.What(), "sch part code stale");
-  EXPECT_EQ(sw.field(DiffKind::PartCode, Side::Sch), "C83916");
-  EXPECT_EQ(sw.field(DiffKind::PartCode, Side::BOM), "C221869");
+  EXPECT_EQ(sw.Field(DiffKind::PartCode, Side::Sch), "C83916");
+  EXPECT_EQ(sw.Field(DiffKind::PartCode, Side::BOM), "C221869");
   // The board's code " C506573" carries a leading space and still names the BOM's part.
   EXPECT_TRUE(rowOf(d, "L201").Agrees());
 }

@@ -134,7 +134,7 @@ TEST_F(Export, ReviewConfirmAndWriteABoardOrder) {
     if (skip.contains(pl.Designator)) continue;
     bool onBottom = pl.Layer == "bottom";
     bottom += onBottom;
-    double rot = exporter::appliedRot(pl.Package, pl.PackageLib, onBottom, {}, pl.Designator, pl.Rotation).Rotation;
+    double rot = exporter::AppliedRot(pl.Package, pl.PackageLib, onBottom, {}, pl.Designator, pl.Rotation).Rotation;
     want.push_back(base::Sprintf("%s,%.4f,%.4f,%s,%v", pl.Designator, pl.X, pl.Y, onBottom ? "Bottom" : "Top", rot));
   }
   EXPECT_GT(bottom, 0) << "the board should have bottom-side parts";

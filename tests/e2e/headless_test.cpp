@@ -34,7 +34,7 @@ using json = nlohmann::json;
 using testing::HasSubstr;
 
 // The states as the commands name them.
-const char* stateName(verdict::itemState s) {
+const char* stateName(verdict::ItemState s) {
   static const char* names[] = {"unassigned",     "not_in_assembly_library", "out_of_stock", "short",
                                 "wrong_footprint", "value_mismatch",          "unchecked",    "ok",
                                 "excluded"};
@@ -192,7 +192,7 @@ TEST_F(HeadlessIssues, EachIssueIsNamedAndTheExportRefusedUnlessForced) {
   REQUIRE_FIXTURES();
   auto check = run({"check", "-boards", "100", design.PCBPath});
   ASSERT_EQ(check.status, 1) << check.out << check.err;
-  std::vector<std::pair<int, verdict::itemState>> want = {
+  std::vector<std::pair<int, verdict::ItemState>> want = {
       {unassigned, verdict::stateUnassigned}, {noAsm, verdict::stateNoAsm},
       {outOfStock, verdict::stateOutOfStock}, {shortOne, verdict::stateShort},
       {mismatch, verdict::stateMismatch},     {wrongFootprint, verdict::stateWrongFootprint}};
@@ -234,24 +234,24 @@ TEST_F(HeadlessIssues, JSONAgreesFieldByFieldWithTheVerdicts) {
   auto library = jlcpcb::New(webjson::New("jlcpcb", ""), vendor().URL());
   auto eda = easyeda::New(vendor().URL(), "");
   std::deque<part::Part> parts;
-  std::deque<verdict::asmRecord> recs;
+  std::deque<verdict::AsmRecord> recs;
   std::deque<std::vector<kicad::Land>> vendorLands;
   verdict::Lines lines;
   for (const kicad::Item& it : design.Items) {
     verdict::Line l;
-    l.item = &it;
-    l.excluded = it.ExcludedByDesign();
-    if (!l.excluded && !it.LCSC.empty()) {
-      if (auto p = catalog->Detail(it.LCSC)) l.assigned = &parts.emplace_back(*p);
+    l.Item = &it;
+    l.Excluded = it.ExcludedByDesign();
+    if (!l.Excluded && !it.LCSC.empty()) {
+      if (auto p = catalog->Detail(it.LCSC)) l.Assigned = &parts.emplace_back(*p);
       auto a = library->Detail(it.LCSC);
-      l.asmRec = &recs.emplace_back(a ? verdict::asmRecord{true, a->Stock, a->Lib, a->MPN} : verdict::asmRecord{});
+      l.AsmRec = &recs.emplace_back(a ? verdict::AsmRecord{true, a->Stock, a->Lib, a->MPN} : verdict::AsmRecord{});
       if (auto fp = eda->Fetch(it.LCSC)) {
         kicad::Fit fit = kicad::LandFit(design.Lands.at(it.Footprint), fp->Lands);
-        l.fit = {fit.Fits, fit.Reason};
-        if (!fp->Lands.empty()) l.vendorLands = &vendorLands.emplace_back(fp->Lands);
+        l.Fit = {fit.Fits, fit.Reason};
+        if (!fp->Lands.empty()) l.VendorLands = &vendorLands.emplace_back(fp->Lands);
       }
       if (auto board = design.Lands.find(it.Footprint); board != design.Lands.end() && !board->second.empty())
-        l.boardLands = &board->second;
+        l.BoardLands = &board->second;
     }
     lines.push_back(l);
   }
@@ -266,58 +266,58 @@ TEST_F(HeadlessIssues, JSONAgreesFieldByFieldWithTheVerdicts) {
   for (size_t i = 0; i < lines.size(); ++i) {
     const json& item = doc["items"][i];
     const verdict::Line& l = lines[i];
-    std::string at = l.item->ID();
+    std::string at = l.Item->ID();
     EXPECT_EQ(item["id"], at);
-    EXPECT_EQ(item["state"], stateName(verdict::stateOf(l, 100))) << at;
-    EXPECT_EQ(item["quantity"], l.item->Quantity) << at;
-    EXPECT_EQ(item["excluded"], l.excluded) << at;
-    if (l.assigned) {
-      EXPECT_EQ(item["part"]["code"], l.assigned->Code) << at;
-      EXPECT_EQ(item["part"]["stock"], l.assigned->Stock) << at;
-      EXPECT_EQ(item["part"]["prices"].size(), l.assigned->Prices.size()) << at;
+    EXPECT_EQ(item["state"], stateName(verdict::StateOf(l, 100))) << at;
+    EXPECT_EQ(item["quantity"], l.Item->Quantity) << at;
+    EXPECT_EQ(item["excluded"], l.Excluded) << at;
+    if (l.Assigned) {
+      EXPECT_EQ(item["part"]["code"], l.Assigned->Code) << at;
+      EXPECT_EQ(item["part"]["stock"], l.Assigned->Stock) << at;
+      EXPECT_EQ(item["part"]["prices"].size(), l.Assigned->Prices.size()) << at;
     } else {
       EXPECT_TRUE(item["part"].is_null()) << at;
     }
-    if (auto s = verdict::stockFor(l, 100)) {
-      EXPECT_EQ(item["stock"]["available"], s->stock) << at;
-      EXPECT_EQ(item["stock"]["needed"], s->need) << at;
-      EXPECT_EQ(item["stock"]["from"], s->assembly ? "assembly" : "shop") << at;
+    if (auto s = verdict::StockFor(l, 100)) {
+      EXPECT_EQ(item["stock"]["available"], s->Stock) << at;
+      EXPECT_EQ(item["stock"]["needed"], s->Need) << at;
+      EXPECT_EQ(item["stock"]["from"], s->Assembly ? "assembly" : "shop") << at;
     } else {
       EXPECT_TRUE(item["stock"].is_null()) << at;
     }
-    if (l.asmRec) {
-      EXPECT_EQ(item["assembly"]["found"], l.asmRec->Found) << at;
+    if (l.AsmRec) {
+      EXPECT_EQ(item["assembly"]["found"], l.AsmRec->Found) << at;
     }
-    EXPECT_EQ(item["fit"]["status"] == "does_not_fit", !l.fit.fits) << at;
+    EXPECT_EQ(item["fit"]["status"] == "does_not_fit", !l.Fit.Fits) << at;
   }
-  std::vector<verdict::issue> issues = verdict::issues(lines, 100);
+  std::vector<verdict::Issue> issues = verdict::Issues(lines, 100);
   ASSERT_EQ(doc["issues"].size(), issues.size());
   for (size_t k = 0; k < issues.size(); ++k) {
-    EXPECT_EQ(doc["issues"][k]["id"], issues[k].ref);
-    EXPECT_EQ(doc["issues"][k]["state"], stateName(issues[k].kind));
-    EXPECT_EQ(doc["issues"][k]["issue"], issues[k].label);
-    EXPECT_EQ(doc["items"][issues[k].idx]["issue"], issues[k].label);
+    EXPECT_EQ(doc["issues"][k]["id"], issues[k].Ref);
+    EXPECT_EQ(doc["issues"][k]["state"], stateName(issues[k].Kind));
+    EXPECT_EQ(doc["issues"][k]["issue"], issues[k].Label);
+    EXPECT_EQ(doc["items"][issues[k].Idx]["issue"], issues[k].Label);
   }
-  verdict::runCost cost = verdict::costAt(lines, 100);
-  EXPECT_DOUBLE_EQ(doc["totals"]["parts_usd"].get<double>(), cost.total);
-  EXPECT_EQ(doc["totals"]["complete"], cost.complete);
-  std::vector<exporter::RotationFix> fixes = verdict::orderRotations(lines, design.Placements);
-  verdict::rotationReview review = verdict::reviewRotations(lines, design.Placements);
+  verdict::RunCost cost = verdict::CostAt(lines, 100);
+  EXPECT_DOUBLE_EQ(doc["totals"]["parts_usd"].get<double>(), cost.Total);
+  EXPECT_EQ(doc["totals"]["complete"], cost.Complete);
+  std::vector<exporter::RotationFix> fixes = verdict::OrderRotations(lines, design.Placements);
+  verdict::RotationReview review = verdict::ReviewRotations(lines, design.Placements);
   ASSERT_EQ(doc["rotations"].size(), fixes.size());
-  ASSERT_EQ(review.checks.size(), fixes.size());
+  ASSERT_EQ(review.Checks.size(), fixes.size());
   for (size_t k = 0; k < fixes.size(); ++k) {
     const json& rot = doc["rotations"][k];
     EXPECT_EQ(rot["designator"], fixes[k].Designator);
     EXPECT_DOUBLE_EQ(rot["cpl_deg"].get<double>(), fixes[k].To);
     // What each rests on: the vendor's pads wherever both lands are known, else the rule or a guess.
-    const verdict::rotationCheck& c = review.checks[k];
-    EXPECT_EQ(rot["pads_deg"].is_null(), !c.pads) << fixes[k].Designator;
-    if (c.pads) {
-      EXPECT_DOUBLE_EQ(rot["pads_deg"].get<double>(), *c.pads) << fixes[k].Designator;
+    const verdict::RotationCheck& c = review.Checks[k];
+    EXPECT_EQ(rot["pads_deg"].is_null(), !c.Pads) << fixes[k].Designator;
+    if (c.Pads) {
+      EXPECT_DOUBLE_EQ(rot["pads_deg"].get<double>(), *c.Pads) << fixes[k].Designator;
     }
-    EXPECT_EQ(rot["basis"] == "guess", c.basis == verdict::rotationBasis::guess) << fixes[k].Designator;
+    EXPECT_EQ(rot["basis"] == "guess", c.Basis == verdict::RotationBasis::Guess) << fixes[k].Designator;
   }
-  std::vector<verdict::priceRow> rows = verdict::pricingRows(lines, 100, 0);
+  std::vector<verdict::PriceRow> rows = verdict::PricingRows(lines, 100, 0);
   ASSERT_EQ(doc["pricing"].size(), rows.size());
   for (size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(doc["pricing"][k]["boards"], rows[k].Boards);
 }

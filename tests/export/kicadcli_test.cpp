@@ -62,7 +62,7 @@ TEST_P(FixtureOrders, BOMAndPositionsFromTheDesign) {
   testsupport::TempDir emptyBin, tmp, dir;
   ScopedEnv path("PATH", emptyBin.path());
   ScopedEnv tmpdir("TMPDIR", tmp.path());
-  if (!findKicadCLI().empty()) GTEST_SKIP() << "kicad-cli is installed outside the search path";
+  if (!FindKicadCLI().empty()) GTEST_SKIP() << "kicad-cli is installed outside the search path";
 
   std::string board = testsupport::BoardOf(GetParam());
   auto design = kicad::Load(board);
@@ -194,7 +194,7 @@ class FakeTool : public ::testing::Test {
 
 TEST_F(FakeTool, PositionsAndFabricationFilesComeFromTheTool) {
   install(false);
-  ASSERT_EQ(findKicadCLI(), bin.file("kicad-cli"));
+  ASSERT_EQ(FindKicadCLI(), bin.file("kicad-cli"));
   auto st = WriteOrderZip(zip, items, placements, {}, board, {});
   ASSERT_TRUE(st.has_value()) << st.error().Message();
 

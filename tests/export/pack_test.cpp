@@ -41,7 +41,7 @@ kicad::Placement placement(std::string ref, double x, double y, double rot, std:
 class NoTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!findKicadCLI().empty()) GTEST_SKIP() << "kicad-cli is installed outside the search path";
+    if (!FindKicadCLI().empty()) GTEST_SKIP() << "kicad-cli is installed outside the search path";
   }
   testsupport::TempDir emptyBin;
   ScopedEnv path{"PATH", emptyBin.path()};

@@ -54,7 +54,7 @@ class RenderRuns : public ::testing::Test {
 };
 
 TEST_F(RenderRuns, OncePerBoardVersionInAPrivateFolder) {
-  auto first = renderBoard(board, "top");
+  auto first = RenderBoard(board, "top");
   ASSERT_TRUE(first) << first.error().Message();
   EXPECT_EQ(base::DirName(*first), renderFolder());
   EXPECT_TRUE(base::BaseName(*first).starts_with("amp-"));
@@ -62,14 +62,14 @@ TEST_F(RenderRuns, OncePerBoardVersionInAPrivateFolder) {
   ASSERT_EQ(::stat(renderFolder().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-  auto again = renderBoard(board, "top");
+  auto again = RenderBoard(board, "top");
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *first);
   EXPECT_EQ(runs(), 1);
 
   // A new version of the board (saved since) is rendered anew.
   fs::last_write_time(board, fs::last_write_time(board) + std::chrono::seconds(2));
-  auto saved = renderBoard(board, "top");
+  auto saved = RenderBoard(board, "top");
   ASSERT_TRUE(saved);
   EXPECT_NE(*saved, *first);
   EXPECT_EQ(runs(), 2);
@@ -86,7 +86,7 @@ TEST_F(RenderRuns, NothingIsReadFromOrWrittenIntoTheSharedTemporaryFolder) {
   other.write("planted.png", "not ours");
   fs::create_symlink(other.file("planted.png"), planted);
 
-  auto image = renderBoard(board, "top");
+  auto image = RenderBoard(board, "top");
   ASSERT_TRUE(image) << image.error().Message();
   EXPECT_NE(*image, planted);
   EXPECT_EQ(runs(), 1);
@@ -97,7 +97,7 @@ TEST_F(RenderRuns, ALinkOrAForeignFolderInPlaceOfTheImageFolderIsRefused) {
   testsupport::TempDir elsewhere;
   fs::create_directories(cache.path() + "/taldrun");
   fs::create_directory_symlink(elsewhere.path(), renderFolder());
-  auto image = renderBoard(board, "top");
+  auto image = RenderBoard(board, "top");
   ASSERT_FALSE(image);
   EXPECT_NE(image.error().Message().find("is not a private folder of yours"), std::string::npos)
       << image.error().Message();
@@ -108,7 +108,7 @@ TEST_F(RenderRuns, ALinkOrAForeignFolderInPlaceOfTheImageFolderIsRefused) {
 TEST_F(RenderRuns, AnOpenFolderOfOursIsMadePrivate) {
   fs::create_directories(renderFolder());
   ::chmod(renderFolder().c_str(), 0755);
-  ASSERT_TRUE(renderBoard(board, "iso"));
+  ASSERT_TRUE(RenderBoard(board, "iso"));
   struct stat st {};
   ::stat(renderFolder().c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -117,27 +117,27 @@ TEST_F(RenderRuns, AnOpenFolderOfOursIsMadePrivate) {
 TEST_F(RenderRuns, ARenderCutShortLeavesNoImageAndIsRunAgain) {
   // Half an image written, then the tool dies.
   tool(R"(out=""; while [ $# -gt 0 ]; do [ "$1" = -o ] && out="$2"; shift; done; printf PN > "$out"; echo "3D viewer crashed"; kill -9 $$)");
-  auto cut = renderBoard(board, "top");
+  auto cut = RenderBoard(board, "top");
   ASSERT_FALSE(cut);
   EXPECT_TRUE(cut.error().Message().starts_with("render: ")) << cut.error().Message();
   EXPECT_NE(cut.error().Message().find("3D viewer crashed"), std::string::npos) << cut.error().Message();
   EXPECT_TRUE(fs::is_empty(renderFolder())) << "neither the image nor its temporary file is left";
 
   SetUp();  // a working tool again
-  auto whole = renderBoard(board, "top");
+  auto whole = RenderBoard(board, "top");
   ASSERT_TRUE(whole) << whole.error().Message();
   EXPECT_EQ(base::ReadFile(*whole).value_or(""), "PNG");
 }
 
 TEST_F(RenderRuns, ToolThatWritesNothingOrIsMissing) {
   tool("exit 0");
-  auto none = renderBoard(board, "top");
+  auto none = RenderBoard(board, "top");
   ASSERT_FALSE(none);
   EXPECT_TRUE(fs::is_empty(renderFolder()));
 
   ScopedEnv empty("PATH", work.path());
-  if (!findKicadCLI().empty()) GTEST_SKIP() << "kicad-cli is installed outside the search path";
-  auto missing = renderBoard(board, "top");
+  if (!FindKicadCLI().empty()) GTEST_SKIP() << "kicad-cli is installed outside the search path";
+  auto missing = RenderBoard(board, "top");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().Message(), "kicad-cli not found");
 }

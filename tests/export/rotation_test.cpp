@@ -40,7 +40,7 @@ TEST(Rotation, FromTheVendorsPads) {
       {"vendor pin 1 on the origin", pinOneAt(1, 0), {land("1", 0, 0)}, false, 0, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(padRotation(c.board, c.vendor, c.bottom, c.rotation), c.want) << c.name;
+    EXPECT_EQ(PadRotation(c.board, c.vendor, c.bottom, c.rotation), c.want) << c.name;
   }
   // The offset is what would replace the rule table's; it never reads as "-0".
   EXPECT_EQ(padOffset(pinOneAt(-1.1, -0.95), pinOneAt(1.1, 0.95), false), 180);
@@ -78,13 +78,13 @@ TEST(Rotation, AutomaticCorrection) {
 }
 
 TEST(Rotation, TableRows) {
-  EXPECT_EQ(rotationOffset("SOT-223-3_TabPin2"), 180);
-  EXPECT_EQ(rotationOffset("SOT-363_SC-70-6"), 180);
-  EXPECT_EQ(rotationOffset("HTSSOP-16"), 270);
-  EXPECT_EQ(rotationOffset("VSSOP-8"), 270);
-  EXPECT_EQ(rotationOffset("D_SOD-323"), 0);
-  EXPECT_FALSE(rotationOffset("D_SOD-923").has_value());
-  EXPECT_FALSE(rotationOffset("QFN-32").has_value());
+  EXPECT_EQ(RotationOffset("SOT-223-3_TabPin2"), 180);
+  EXPECT_EQ(RotationOffset("SOT-363_SC-70-6"), 180);
+  EXPECT_EQ(RotationOffset("HTSSOP-16"), 270);
+  EXPECT_EQ(RotationOffset("VSSOP-8"), 270);
+  EXPECT_EQ(RotationOffset("D_SOD-323"), 0);
+  EXPECT_FALSE(RotationOffset("D_SOD-923").has_value());
+  EXPECT_FALSE(RotationOffset("QFN-32").has_value());
   // The row itself, for reading the table against evidence: the first match wins.
   EXPECT_EQ(rotationRule("SOT-23-6")->pattern, "(?i)^SOT-23");
   EXPECT_EQ(rotationRule("sot-223")->pattern, "(?i)^SOT-223");
@@ -109,28 +109,28 @@ TEST(Rotation, FamiliesDrawnSeveralWaysAreGuessed) {
       {"D_SOD-123", "Diode_SMD", false},
       {"R_0402_1005Metric", "Resistor_SMD", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(rotationGuessed(c.package, c.library), c.guessed) << c.package << " " << c.library;
+  for (const Case& c : cases) EXPECT_EQ(RotationGuessed(c.package, c.library), c.guessed) << c.package << " " << c.library;
 }
 
 TEST(Rotation, Normalisation) {
-  EXPECT_EQ(normalizeRotation(-90), 270);
-  EXPECT_EQ(normalizeRotation(360), 0);
-  EXPECT_FALSE(std::signbit(normalizeRotation(-0.0)));
-  EXPECT_FALSE(std::signbit(normalizeRotation(-360)));
-  double tiny = normalizeRotation(-1e-14);
+  EXPECT_EQ(NormalizeRotation(-90), 270);
+  EXPECT_EQ(NormalizeRotation(360), 0);
+  EXPECT_FALSE(std::signbit(NormalizeRotation(-0.0)));
+  EXPECT_FALSE(std::signbit(NormalizeRotation(-360)));
+  double tiny = NormalizeRotation(-1e-14);
   EXPECT_GE(tiny, 0);
   EXPECT_LT(tiny, 360);
 }
 
 TEST(Rotation, OverrideIsRelativeToTheDesign) {
   Overrides o{{"U1", 90}};
-  AppliedRotation a = appliedRot("SOIC-8", "", true, o, "U1", 30);
+  AppliedRotation a = AppliedRot("SOIC-8", "", true, o, "U1", 30);
   EXPECT_TRUE(a.Manual);
   EXPECT_DOUBLE_EQ(a.Rotation, 120);
-  AppliedRotation b = appliedRot("SOIC-8", "", false, o, "U2", 0);
+  AppliedRotation b = AppliedRot("SOIC-8", "", false, o, "U2", 0);
   EXPECT_FALSE(b.Manual);
   EXPECT_DOUBLE_EQ(b.Rotation, 270);
-  EXPECT_DOUBLE_EQ(appliedRot("R", "", false, {{"R1", -450}}, "R1", 0).Rotation, 270);
+  EXPECT_DOUBLE_EQ(AppliedRot("R", "", false, {{"R1", -450}}, "R1", 0).Rotation, 270);
 }
 
 TEST(Rotation, FixesList) {

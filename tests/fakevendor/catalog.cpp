@@ -305,9 +305,9 @@ class Builder {
   value::Parsed v = value::ExtractValue(std::string(b.value) + (kind == "R" ? "Ω" : ""));
     if (kind == "R") {
       for (const Size& s : kResistorSizes)
-        if (b.package == std::string(s.name)) resistor(b.code, v.found ? v.magnitude : 0, s, 1);
+        if (b.package == std::string(s.name)) resistor(b.code, v.Found ? v.Magnitude : 0, s, 1);
     } else if (kind == "C") {
-      capacitor(b.code, v.magnitude, b.package, "50V", v.magnitude <= 1e-9 ? "C0G" : "X7R");
+      capacitor(b.code, v.Magnitude, b.package, "50V", v.Magnitude <= 1e-9 ? "C0G" : "X7R");
     } else if (kind == "L") {
       inductor(b.code, b.value, b.package, std::string(b.value).find('@') != std::string::npos);
     } else if (kind == "LED") {

@@ -79,11 +79,11 @@ TEST(ExportTab, LaysOutAtEachSizeWithoutCutRows) {
 
 TEST(ExportTab, IssuesPreflightAndPricing) {
   Model m = exportTab();
-  std::vector<issue> list = issues(m);
+  std::vector<Issue> list = issues(m);
   ASSERT_EQ(list.size(), 5u);
-  EXPECT_EQ(list[0].kind, stateOutOfStock);
-  EXPECT_EQ(list[1].kind, stateMismatch);
-  EXPECT_EQ(list[2].label, "no LCSC part assigned");
+  EXPECT_EQ(list[0].Kind, stateOutOfStock);
+  EXPECT_EQ(list[1].Kind, stateMismatch);
+  EXPECT_EQ(list[2].Label, "no LCSC part assigned");
   std::string s = screenText(m);
   for (const char* want : {"3/6 assigned", "5 warnings", "6 line items", "✗ 3 line items need an LCSC part",
                            "✗ 1 part out of stock", "✗ 1 value mismatch", "bom.csv       6 line items",
@@ -120,7 +120,7 @@ TEST(ExportTab, IssueKeysAndTheJump) {
   EXPECT_EQ(m.check.cur, 3);
   tuitest::press(m, "home");
   tuitest::press(m, "j");
-  ASSERT_EQ(selectedIssue(m)->ref, "R2");
+  ASSERT_EQ(selectedIssue(m)->Ref, "R2");
   tuitest::press(m, "enter");
   EXPECT_EQ(m.mode, modeTable);
   EXPECT_EQ(m.sel(), 1);
@@ -142,7 +142,7 @@ TEST(ExportTab, IssueKeysAndTheJump) {
   tuitest::press(m, "4");
   Update(m, tuitest::click(6, 7));
   EXPECT_EQ(m.mode, modeTable);
-  EXPECT_EQ(m.sel(), issues(m)[2].idx);
+  EXPECT_EQ(m.sel(), issues(m)[2].Idx);
   tuitest::press(m, "4");
   Update(m, tuitest::click(6, 30));  // below the last issue: nothing
   EXPECT_EQ(m.mode, modeCheck);

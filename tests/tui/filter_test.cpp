@@ -176,10 +176,10 @@ TEST(FilterMatch, EveryKeyAgainstAHandMadeDesign) {
 TEST(FilterMatch, StateWordsReadTheOneItemState) {
   Model m = small();
   // The assembler's library says it has no such part: the state changes and the filter follows.
-  m.asm_["C25804"] = asmRecord{false, 0, part::Unknown, ""};
+  m.asmRecords["C25804"] = AsmRecord{false, 0, part::Unknown, ""};
   setFilter(m, "st:noasm");
   EXPECT_EQ(shownIDs(m), ids{"R1"});
-  m.asm_["C25804"] = asmRecord{true, 0, part::Basic, ""};
+  m.asmRecords["C25804"] = AsmRecord{true, 0, part::Basic, ""};
   setFilter(m, "st:unplaceable");
   EXPECT_TRUE(m.view.empty());
   setFilter(m, "st:oos");

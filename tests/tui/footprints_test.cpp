@@ -94,7 +94,7 @@ TEST_F(Footprints, TheSelectedItemIsFetchedEvenBeforeTheExportTabAndNothingElse)
 
 TEST_F(Footprints, BackgroundFillingKeepsThreeInFlight) {
   items(6, 6);
-  m.pads.begin("C25744");  // the selected item's fetch is already running
+  m.pads.Begin("C25744");  // the selected item's fetch is already running
   Cmd first = gotoTab(m, modeCheck);
   EXPECT_TRUE(m.padFill);
   // Two more fetches make three in flight with the selected one; the assembler's library is asked
@@ -105,7 +105,7 @@ TEST_F(Footprints, BackgroundFillingKeepsThreeInFlight) {
   // One completes: the next batch starts one more.
   Cmd next = Update(m, footprintDoneMsg{"C25744-1", {}, base::Error("easyeda: no data for C25744-1"), 2});
   EXPECT_EQ(tasksOf(next).size(), 1u);
-  EXPECT_EQ(m.pads.inFlight(), 3);
+  EXPECT_EQ(m.pads.InFlight(), 3);
 }
 
 TEST_F(Footprints, TwoFailedAttemptsAndTheCodeIsNotAskedAgain) {
@@ -115,7 +115,7 @@ TEST_F(Footprints, TwoFailedAttemptsAndTheCodeIsNotAskedAgain) {
   Cmd second = runTasks(Update(m, term::SpinnerTickMsg{}));
   EXPECT_EQ(secondLine(m), "fetching pads…");
   runTasks(second);
-  EXPECT_EQ(m.pads.tried("C404"), 2);
+  EXPECT_EQ(m.pads.Tried("C404"), 2);
   EXPECT_TRUE(tasksOf(Update(m, term::SpinnerTickMsg{})).empty()) << "tried twice";
   EXPECT_EQ(secondLine(m), "could not reach the vendor for its pads");
   EXPECT_EQ(server.Count("/api/products/"), 2);
@@ -126,14 +126,14 @@ TEST_F(Footprints, RateLimitingPausesEveryFetchOnceAndResumes) {
   items(3, 3);
   m.padFill = true;
   base::Error limited = base::Error::Wrapping("easyeda: blocked", webjson::HTTPError(429, 120));
-  int a = m.pads.begin("C25744"), b = m.pads.begin("C25744-1");
+  int a = m.pads.Begin("C25744"), b = m.pads.Begin("C25744-1");
   Cmd pause = updateFootprintDone(m, footprintDoneMsg{"C25744", {}, limited, a});
   auto ticks = ticksOf(pause);
   ASSERT_EQ(ticks.size(), 1u);
   EXPECT_EQ(ticks[0].Delay(), std::chrono::nanoseconds(20s));
   ASSERT_NE(ticks[0].TickMsg(), nullptr);
   EXPECT_TRUE(std::holds_alternative<padResumeMsg>(*ticks[0].TickMsg()));
-  EXPECT_EQ(m.pads.tried("C25744"), 0) << "a refused attempt does not count";
+  EXPECT_EQ(m.pads.Tried("C25744"), 0) << "a refused attempt does not count";
   EXPECT_EQ(secondLine(m), "vendor is turning us away — waiting it out");
   // A second refusal starts no second timer; nothing is fetched while waiting.
   EXPECT_FALSE(updateFootprintDone(m, footprintDoneMsg{"C25744-1", {}, limited, b}));
@@ -150,23 +150,23 @@ TEST_F(Footprints, AFetchThatNeverAnswersIsGivenUpAtItsBound) {
   Cmd c = Update(m, term::SpinnerTickMsg{});
   auto ticks = ticksOf(c);
   ASSERT_EQ(ticks.size(), 1u);
-  EXPECT_EQ(ticks[0].Delay(), std::chrono::nanoseconds(m.pads.limits().bound));
+  EXPECT_EQ(ticks[0].Delay(), std::chrono::nanoseconds(m.pads.Limits().Bound));
   // The task never returns; its bound does, and the selection asks a second time.
   Cmd second = Update(m, *ticks[0].TickMsg());
-  EXPECT_EQ(m.pads.tried("C25744"), 2);
-  EXPECT_EQ(fitTally(m).pending, 1) << "the second attempt is under way";
+  EXPECT_EQ(m.pads.Tried("C25744"), 2);
+  EXPECT_EQ(fitTally(m).Pending, 1) << "the second attempt is under way";
   ASSERT_EQ(ticksOf(second).size(), 1u);
   Update(m, *ticksOf(second)[0].TickMsg());
-  EXPECT_FALSE(m.pads.fetching("C25744"));
-  fitCounts t = fitTally(m);
-  EXPECT_EQ(t.pending, 0);
-  EXPECT_EQ(t.unchecked, 1);
+  EXPECT_FALSE(m.pads.Fetching("C25744"));
+  FitCounts t = fitTally(m);
+  EXPECT_EQ(t.Pending, 0);
+  EXPECT_EQ(t.Unchecked, 1);
   EXPECT_EQ(secondLine(m), "could not reach the vendor for its pads");
   EXPECT_TRUE(tasksOf(Update(m, term::SpinnerTickMsg{})).empty());
   // The first attempt's answer arriving late still brings its footprint.
   Update(m, tasksOf(c)[0].Run());
   EXPECT_TRUE(m.edaLands.contains("C25744"));
-  EXPECT_EQ(fitTally(m).checked, 1);
+  EXPECT_EQ(fitTally(m).Checked, 1);
 }
 
 TEST_F(Footprints, AGoodFootprintIsNeverReplacedByAnEmptyOne) {
@@ -196,8 +196,8 @@ TEST_F(Footprints, ComparisonFetchesCountNothingAndSkipWhatTheBoardHas) {
   Cmd c = landsCmd(m, "C6186");
   ASSERT_EQ(tasksOf(c).size(), 1u);
   EXPECT_TRUE(ticksOf(c).empty());
-  EXPECT_EQ(m.pads.tried("C6186"), 0);
-  EXPECT_FALSE(m.pads.fetching("C6186"));
+  EXPECT_EQ(m.pads.Tried("C6186"), 0);
+  EXPECT_FALSE(m.pads.Fetching("C6186"));
 }
 
 }  // namespace

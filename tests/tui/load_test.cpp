@@ -242,7 +242,7 @@ TEST(LoadDone, AnotherDesignResetsTableButKeepsTheFilterAndCaches) {
   m.cursor = 5;
   m.hoff = 16;
   m.assigned[0] = part::Part();
-  m.pads.begin("C1");
+  m.pads.Begin("C1");
   m.filter.field.SetValue("kept");
   tuitest::open(m, tuitest::fixture("kaseta"));
   ASSERT_EQ(m.err, "");
@@ -253,7 +253,7 @@ TEST(LoadDone, AnotherDesignResetsTableButKeepsTheFilterAndCaches) {
   EXPECT_EQ(m.top, 0);
   EXPECT_EQ(m.hoff, 0);
   EXPECT_FALSE(m.assigned[0].has_value());
-  EXPECT_EQ(m.pads.tried("C1"), 1);
+  EXPECT_EQ(m.pads.Tried("C1"), 1);
   EXPECT_EQ(m.filter.field.Value(), "kept");
 }
 

@@ -109,7 +109,7 @@ TEST(ItemState, FollowsExclusionCodeLookupsAndValue) {
 
   // A code no catalog has answered for is unchecked, never ready.
   EXPECT_EQ(stateOf(m, 0), stateUnchecked);
-  EXPECT_EQ(counts(m).assigned, 0);
+  EXPECT_EQ(counts(m).Assigned, 0);
 
   part::Part p;
   p.Code = m.items[0].LCSC;
@@ -117,16 +117,16 @@ TEST(ItemState, FollowsExclusionCodeLookupsAndValue) {
   p.Stock = 0;
   m.assigned[0] = p;
   EXPECT_EQ(stateOf(m, 0), stateOutOfStock);
-  m.asm_[p.Code] = asmRecord{true, 5000, part::Basic, "X"};  // the assembler's stock wins
+  m.asmRecords[p.Code] = AsmRecord{true, 5000, part::Basic, "X"};  // the assembler's stock wins
   EXPECT_EQ(stateOf(m, 0), stateOK);
   m.assigned[0]->Desc = "RES 1kΩ ±1% 0402";
   EXPECT_EQ(stateOf(m, 0), stateMismatch);
-  m.asm_[p.Code].Found = false;
+  m.asmRecords[p.Code].Found = false;
   EXPECT_EQ(stateOf(m, 0), stateNoAsm);
 
-  itemCounts c = counts(m);
-  EXPECT_EQ(c.assigned, 1);  // NoAsm; the unchecked and the excluded ones are neither
-  EXPECT_EQ(c.warnings, 2);
+  ItemCounts c = counts(m);
+  EXPECT_EQ(c.Assigned, 1);  // NoAsm; the unchecked and the excluded ones are neither
+  EXPECT_EQ(c.Warnings, 2);
 }
 
 }  // namespace

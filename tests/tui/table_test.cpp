@@ -47,8 +47,8 @@ TEST(TableLayout, SidebarAndTableWidthsFollowTheContentWidth) {
                  Case{200, 48, 150, 38, 150, 0}}) {
     Model m = table(3, 1, c.W + 4, 30);
     tableLayout l = layoutOf(m);
-    EXPECT_EQ(l.S, c.S) << c.W;
-    EXPECT_EQ(l.T, c.T) << c.W;
+    EXPECT_EQ(l.sideW, c.S) << c.W;
+    EXPECT_EQ(l.tableW, c.T) << c.W;
     EXPECT_EQ(l.noteW, c.noteW) << c.W;
     EXPECT_EQ(l.fullW, c.fullW) << c.W;
     EXPECT_EQ(maxHoff(m), c.maxHoff) << c.W;
@@ -192,9 +192,9 @@ TEST(TableSort, ColumnsOrderAsTheirValues) {
 TEST(TableState, StatesFollowCodesRecordsLookUpsAndExclusion) {
   Model m = table(5, 5);
   m.assigned[1] = catalogPart("C25745", 0);
-  m.asm_["C25745"] = asmRecord{true, 500, part::Basic, ""};  // the assembler's stock wins
+  m.asmRecords["C25745"] = AsmRecord{true, 500, part::Basic, ""};  // the assembler's stock wins
   m.assigned[2] = catalogPart("C25746", 0);
-  m.asm_["C25747"] = asmRecord{false, 0, part::Unknown, ""};
+  m.asmRecords["C25747"] = AsmRecord{false, 0, part::Unknown, ""};
   m.excluded[4] = true;
   EXPECT_EQ(stateOf(m, 0), stateUnchecked);  // a code whose record has not arrived yet
   EXPECT_EQ(stateOf(m, 1), stateOK);
@@ -271,7 +271,7 @@ TEST(TableScroll, BarsThumbsClicksAndDrags) {
   EXPECT_EQ(bar[7].Plain(), "│");
   EXPECT_EQ(bar[25].Plain(), "│");
 
-  const int barX = l.T + 2;
+  const int barX = l.tableW + 2;
   Update(m, tuitest::click(barX, 4 + 22));  // the track's last cell
   EXPECT_EQ(m.drag, 1);
   EXPECT_EQ(m.top, 77);
@@ -286,10 +286,10 @@ TEST(TableScroll, BarsThumbsClicksAndDrags) {
   EXPECT_EQ(m.top, 38);  // no drag any more
 
   EXPECT_EQ(hScrollRow(70, 136, 0).Plain(), repeat("━", 36) + repeat("─", 34));  // 70 × 70 / 136 = 36
-  Update(m, tuitest::click(2 + 69, l.H + 1));  // the horizontal bar's right end
+  Update(m, tuitest::click(2 + 69, l.h + 1));  // the horizontal bar's right end
   EXPECT_EQ(m.drag, 2);
   EXPECT_EQ(m.hoff, 66);
-  Update(m, mouse(2, l.H + 1, term::MouseButton::Left, term::MouseAction::Motion));
+  Update(m, mouse(2, l.h + 1, term::MouseButton::Left, term::MouseAction::Motion));
   EXPECT_EQ(m.hoff, 0);
 
   // A click on a row selects it; the wheel moves the cursor.

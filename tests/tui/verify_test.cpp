@@ -237,13 +237,13 @@ TEST_F(Verify, ScrollingPagesColumnsFiltersAndTheReferenceSide) {
   EXPECT_EQ(m_.diff.show, showEvery);
   press(m_, "m");
   EXPECT_EQ(m_.diff.ref, kicad::Side::BOM);
-  EXPECT_EQ(m_.diff.res.ref, kicad::Side::BOM);
+  EXPECT_EQ(m_.diff.res.Ref, kicad::Side::BOM);
   press(m_, "m");
-  EXPECT_EQ(m_.diff.res.ref, kicad::Side::Sch);
+  EXPECT_EQ(m_.diff.res.Ref, kicad::Side::Sch);
   rows = tuitest::rows(viewDiff(m_, 200, 36));
   EXPECT_NE(rows[5].find("SCHEMATIC ◆"), std::string::npos) << rows[5];
   press(m_, "m");
-  EXPECT_EQ(m_.diff.res.ref, kicad::Side::PCB);
+  EXPECT_EQ(m_.diff.res.Ref, kicad::Side::PCB);
   press(m_, "esc");
   EXPECT_EQ(m_.mode, modeCheck);
 }
@@ -345,7 +345,7 @@ TEST(VerifyGlasgow, ANestedHierarchyWithASheetUsedTwiceAgreesWithItsOwnOrder) {
   openVerify(m);
   press(m, "o");
   ASSERT_TRUE(m.diff.ran) << m.diff.err;
-  EXPECT_TRUE(m.diff.res.unread.empty());
+  EXPECT_TRUE(m.diff.res.Unread.empty());
   EXPECT_TRUE(m.diff.res.Findings.empty()) << m.diff.res.Summary();
 }
 

@@ -26,9 +26,9 @@ TEST(Value, ParseTokens) {
   };
   for (const auto& c : cases) {
     Parsed p = Parse(c.text);
-    EXPECT_EQ(p.kind, c.kind) << c.text;
-    EXPECT_EQ(p.found, c.kind != None) << c.text;
-    EXPECT_NEAR(p.magnitude, c.magnitude, c.magnitude * 1e-12) << c.text;
+    EXPECT_EQ(p.Kind, c.kind) << c.text;
+    EXPECT_EQ(p.Found, c.kind != None) << c.text;
+    EXPECT_NEAR(p.Magnitude, c.magnitude, c.magnitude * 1e-12) << c.text;
   }
 }
 
@@ -49,8 +49,8 @@ TEST(Value, ExtractFromDescriptions) {
   };
   for (const auto& c : cases) {
     Parsed p = ExtractValue(c.text);
-    EXPECT_EQ(p.kind, c.kind) << c.text;
-    EXPECT_NEAR(p.magnitude, c.magnitude, c.magnitude * 1e-12) << c.text;
+    EXPECT_EQ(p.Kind, c.kind) << c.text;
+    EXPECT_NEAR(p.Magnitude, c.magnitude, c.magnitude * 1e-12) << c.text;
   }
 }
 
@@ -77,8 +77,8 @@ TEST(Value, ExtractWithTheKindTheDesignatorImplies) {
   };
   for (const auto& c : cases) {
     Parsed p = ExtractValueAs(c.text, ImpliedKind(c.designator));
-    EXPECT_EQ(p.kind, c.kind) << c.designator << " " << c.text;
-    EXPECT_NEAR(p.magnitude, c.magnitude, c.magnitude * 1e-12) << c.designator << " " << c.text;
+    EXPECT_EQ(p.Kind, c.kind) << c.designator << " " << c.text;
+    EXPECT_NEAR(p.Magnitude, c.magnitude, c.magnitude * 1e-12) << c.designator << " " << c.text;
   }
 }
 

@@ -23,8 +23,8 @@ inline part::Part partWith(std::vector<part::Price> breaks, int minBuy = 0, int 
 }
 
 // The assembler's answers: it has the part with this stock, or it has no such part.
-inline verdict::asmRecord listed(int stock, part::LibKind lib = part::Unknown) { return {true, stock, lib, ""}; }
-inline verdict::asmRecord unlisted() { return {false, 0, part::Unknown, ""}; }
+inline verdict::AsmRecord listed(int stock, part::LibKind lib = part::Unknown) { return {true, stock, lib, ""}; }
+inline verdict::AsmRecord unlisted() { return {false, 0, part::Unknown, ""}; }
 
 class Order {
  public:
@@ -37,17 +37,17 @@ class Order {
     it.Value = "10k";
     it.Quantity = qty;
     verdict::Line l;
-    l.item = &it;
-    l.excluded = excluded;
+    l.Item = &it;
+    l.Excluded = excluded;
     if (p) {
       it.LCSC = p->Code;
-      l.assigned = &parts_.emplace_back(std::move(*p));
+      l.Assigned = &parts_.emplace_back(std::move(*p));
     }
     lines.push_back(l);
     return lines.back();
   }
   // Gives the line the assembler's answer.
-  void answer(verdict::Line& l, verdict::asmRecord rec) { l.asmRec = &recs_.emplace_back(std::move(rec)); }
+  void answer(verdict::Line& l, verdict::AsmRecord rec) { l.AsmRec = &recs_.emplace_back(std::move(rec)); }
   kicad::Item& item(size_t i) { return items_[i]; }
 
   verdict::Lines lines;
@@ -55,7 +55,7 @@ class Order {
  private:
   std::deque<kicad::Item> items_;
   std::deque<part::Part> parts_;
-  std::deque<verdict::asmRecord> recs_;
+  std::deque<verdict::AsmRecord> recs_;
 };
 
 }  // namespace verdicttest

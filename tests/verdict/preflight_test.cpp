@@ -12,8 +12,8 @@
 namespace verdict {
 
 // Readable failures: the kind and the text.
-void PrintTo(const checkLine& c, std::ostream* os) {
-  *os << (c.kind == checkKind::passed ? "passed " : c.kind == checkKind::failed ? "failed " : "note ") << c.text;
+void PrintTo(const CheckLine& c, std::ostream* os) {
+  *os << (c.Kind == CheckKind::Passed ? "passed " : c.Kind == CheckKind::Failed ? "failed " : "note ") << c.Text;
 }
 
 namespace {
@@ -23,9 +23,9 @@ using verdicttest::listed;
 using verdicttest::partWith;
 using verdicttest::unlisted;
 
-checkLine pass(std::string t) { return {checkKind::passed, std::move(t)}; }
-checkLine fail(std::string t) { return {checkKind::failed, std::move(t)}; }
-checkLine note(std::string t) { return {checkKind::note, std::move(t)}; }
+CheckLine pass(std::string t) { return {CheckKind::Passed, std::move(t)}; }
+CheckLine fail(std::string t) { return {CheckKind::Failed, std::move(t)}; }
+CheckLine note(std::string t) { return {CheckKind::Note, std::move(t)}; }
 
 const std::string matching = "RES 10kΩ ±1% 0402";
 
@@ -33,7 +33,7 @@ TEST(Issues, OnePerItemNotReadyWithItsLabel) {
   Order o;
   o.add("R1", 1);
   Line& fit = o.add("R2", 1, partWith({{1, 0.1}}, 0, 100, matching));
-  fit.fit = {false, "part has 6 pads, land has 4"};
+  fit.Fit = {false, "part has 6 pads, land has 4"};
   Line& gone = o.add("R3", 1, partWith({{1, 0.1}}, 0, 100, matching));
   o.answer(gone, unlisted());
   o.add("R4", 1, partWith({{1, 0.1}}, 0, 0, matching));
@@ -41,9 +41,9 @@ TEST(Issues, OnePerItemNotReadyWithItsLabel) {
   o.add("R6", 1, partWith({{1, 0.1}}, 0, 100, "RES 1kΩ ±1% 0402"));
   o.add("R7", 1, partWith({{1, 0.1}}, 0, 100, matching));  // ready
   o.add("R8", 1, std::nullopt, true);                      // excluded
-  std::vector<issue> list = issues(o.lines, 10);
+  std::vector<Issue> list = Issues(o.lines, 10);
   ASSERT_EQ(list.size(), 6u);
-  const std::pair<itemState, std::string> want[] = {
+  const std::pair<ItemState, std::string> want[] = {
       {stateUnassigned, "no LCSC part assigned"},
       {stateWrongFootprint, "part has 6 pads, land has 4"},
       {stateNoAsm, "the assembler has no record of this part — it will come back unmatched"},
@@ -52,13 +52,13 @@ TEST(Issues, OnePerItemNotReadyWithItsLabel) {
       {stateMismatch, value::Check("10k", "RES 1kΩ ±1% 0402").Message},
   };
   for (size_t k = 0; k < list.size(); ++k) {
-    EXPECT_EQ(list[k].idx, static_cast<int>(k));
-    EXPECT_EQ(list[k].ref, "R" + std::to_string(k + 1));
-    EXPECT_EQ(list[k].kind, want[k].first) << k;
-    EXPECT_EQ(list[k].label, want[k].second) << k;
+    EXPECT_EQ(list[k].Idx, static_cast<int>(k));
+    EXPECT_EQ(list[k].Ref, "R" + std::to_string(k + 1));
+    EXPECT_EQ(list[k].Kind, want[k].first) << k;
+    EXPECT_EQ(list[k].Label, want[k].second) << k;
   }
-  EXPECT_FALSE(list[5].label.empty());
-  kindCounts kinds = countKinds(list);
+  EXPECT_FALSE(list[5].Label.empty());
+  KindCounts kinds = CountKinds(list);
   EXPECT_EQ(kinds[stateUnassigned], 1);
   EXPECT_EQ(kinds[stateMismatch], 1);
 }
@@ -67,15 +67,15 @@ TEST(Preflight, BoardDesignReadyToOrder) {
   Order o;
   o.add("R1", 2, partWith({{1, 0.1}}, 0, 100, matching));
   o.add("R2", 1, std::nullopt, true);
-  designFacts d;
-  d.fromBoard = true;
-  d.outline = true;
-  d.boardW = 50;
-  d.boardH = 31.75;
-  d.kicadCLI = true;
-  d.fits = {0, 1, 0, 0};
-  d.asmLib = {true, 1, 0, 0};
-  std::vector<checkLine> want = {
+  DesignFacts d;
+  d.FromBoard = true;
+  d.Outline = true;
+  d.BoardW = 50;
+  d.BoardH = 31.75;
+  d.KicadCLI = true;
+  d.Fits = {0, 1, 0, 0};
+  d.AsmLib = {true, 1, 0, 0};
+  std::vector<CheckLine> want = {
       pass("all 1 line items assigned"),
       pass("all assigned parts in stock"),
       pass("all 1 parts are in the assembly library"),
@@ -86,13 +86,13 @@ TEST(Preflight, BoardDesignReadyToOrder) {
       pass("board outline 50.0 × 31.8 mm"),
       pass("kicad-cli ready for gerbers"),
   };
-  EXPECT_EQ(preflightChecks(o.lines, 50, d), want);
+  EXPECT_EQ(PreflightChecks(o.lines, 50, d), want);
   want[3] = pass("stock covers one board — press q to check a real run");
   want.erase(want.begin() + 4);
-  EXPECT_EQ(preflightChecks(o.lines, 1, d), want);
-  d.boardCountHint = "pass -boards N to check a real run";
+  EXPECT_EQ(PreflightChecks(o.lines, 1, d), want);
+  d.BoardCountHint = "pass -boards N to check a real run";
   want[3] = pass("stock covers one board — pass -boards N to check a real run");
-  EXPECT_EQ(preflightChecks(o.lines, 1, d), want) << "a command line names its own way to ask for a run";
+  EXPECT_EQ(PreflightChecks(o.lines, 1, d), want) << "a command line names its own way to ask for a run";
 }
 
 TEST(Preflight, FailuresAndTheCsvDesign) {
@@ -102,10 +102,10 @@ TEST(Preflight, FailuresAndTheCsvDesign) {
   o.add("R3", 1, partWith({{1, 0.1}}, 0, 0, matching));
   o.add("R4", 1, partWith({{1, 0.1}}, 0, 3, matching));
   o.add("R5", 1, partWith({{1, 0.1}}, 0, 100, "RES 1kΩ ±1% 0402"));
-  designFacts d;
-  d.placements = 12;
-  d.cplName = "amp-pos.csv";
-  std::vector<checkLine> want = {
+  DesignFacts d;
+  d.Placements = 12;
+  d.CPLName = "amp-pos.csv";
+  std::vector<CheckLine> want = {
       fail("2 line items need an LCSC part"),
       fail("1 part out of stock"),
       fail("1 part cannot fill an order of 5 boards"),
@@ -113,46 +113,46 @@ TEST(Preflight, FailuresAndTheCsvDesign) {
       note("– no board — bom csv, so no gerbers"),
       pass("12 placements from amp-pos.csv"),
   };
-  EXPECT_EQ(preflightChecks(o.lines, 5, d), want);
-  d.placements = 0;
-  EXPECT_EQ(preflightChecks(o.lines, 5, d).back(), fail("no placements — pass a cpl csv for positions.csv"));
+  EXPECT_EQ(PreflightChecks(o.lines, 5, d), want);
+  d.Placements = 0;
+  EXPECT_EQ(PreflightChecks(o.lines, 5, d).back(), fail("no placements — pass a cpl csv for positions.csv"));
 
   Order excluded;
   excluded.add("R1", 1, std::nullopt, true);
-  EXPECT_EQ(preflightChecks(excluded.lines, 0, d).front(), fail("0 line items need an LCSC part"));
+  EXPECT_EQ(PreflightChecks(excluded.lines, 0, d).front(), fail("0 line items need an LCSC part"));
 }
 
 // Codes no catalog has confirmed yet: nothing about their stock or values may pass.
 TEST(Preflight, UncheckedCodesPassNothingAboutStockOrValues) {
   Order o;
   o.add("R1", 1, partWith({{1, 0.1}}, 0, 100, matching));
-  o.add("R2", 1).unchecked = "catalog unreachable";
+  o.add("R2", 1).Unchecked = "catalog unreachable";
   o.item(1).LCSC = "C2";
-  designFacts d;
-  std::vector<checkLine> got = preflightChecks(o.lines, 1, d);
-  std::vector<checkLine> want = {
+  DesignFacts d;
+  std::vector<CheckLine> got = PreflightChecks(o.lines, 1, d);
+  std::vector<CheckLine> want = {
       pass("all 2 line items assigned"),
       note("· 1 part unchecked — no catalog record yet, so stock and values are not known"),
   };
   ASSERT_GE(got.size(), want.size());
-  EXPECT_EQ(std::vector<checkLine>(got.begin(), got.begin() + 2), want);
-  for (const checkLine& c : got) {
-    EXPECT_NE(c.text, "values match the schematic");
-    EXPECT_FALSE(c.text.starts_with("stock covers")) << c.text;
+  EXPECT_EQ(std::vector<CheckLine>(got.begin(), got.begin() + 2), want);
+  for (const CheckLine& c : got) {
+    EXPECT_NE(c.Text, "values match the schematic");
+    EXPECT_FALSE(c.Text.starts_with("stock covers")) << c.Text;
   }
-  std::vector<issue> list = issues(o.lines, 1);
+  std::vector<Issue> list = Issues(o.lines, 1);
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0].kind, stateUnchecked);
-  EXPECT_EQ(list[0].label, "unchecked — catalog unreachable");
+  EXPECT_EQ(list[0].Kind, stateUnchecked);
+  EXPECT_EQ(list[0].Label, "unchecked — catalog unreachable");
 }
 
 TEST(Preflight, BoardLinesWithoutOutlineOrTool) {
   Order o;
-  designFacts d;
-  d.fromBoard = true;
-  std::vector<checkLine> got = preflightChecks(o.lines, 0, d);
-  std::vector<checkLine> tail(got.end() - 3, got.end());
-  EXPECT_EQ(tail, (std::vector<checkLine>{note("– no land geometry to check parts against"), fail("no board outline"),
+  DesignFacts d;
+  d.FromBoard = true;
+  std::vector<CheckLine> got = PreflightChecks(o.lines, 0, d);
+  std::vector<CheckLine> tail(got.end() - 3, got.end());
+  EXPECT_EQ(tail, (std::vector<CheckLine>{note("– no land geometry to check parts against"), fail("no board outline"),
                                           fail("kicad-cli not found — gerbers skipped")}));
 }
 
@@ -168,32 +168,32 @@ TEST(Preflight, AssemblerAnswersCountEachCodeOnceOverTheOrder) {
   o.answer(gone, unlisted());
   o.add("U3", 1, partWith({{1, 0.1}}));  // not answered
   o.item(4).LCSC = "C4";
-  asmTally t = asmAnswers(o.lines, true);
-  EXPECT_TRUE(t.provider);
-  EXPECT_EQ(t.ok, 1);
-  EXPECT_EQ(t.bad, 1);
-  EXPECT_EQ(t.pending, 0);
-  EXPECT_EQ(asmCheck(t), (std::vector<checkLine>{fail("1 part the assembler cannot place")}));
-  EXPECT_FALSE(asmAnswers(o.lines, false).provider);
+  AsmTally t = AsmAnswers(o.lines, true);
+  EXPECT_TRUE(t.Provider);
+  EXPECT_EQ(t.OK, 1);
+  EXPECT_EQ(t.Bad, 1);
+  EXPECT_EQ(t.Pending, 0);
+  EXPECT_EQ(AsmCheck(t), (std::vector<CheckLine>{fail("1 part the assembler cannot place")}));
+  EXPECT_FALSE(AsmAnswers(o.lines, false).Provider);
 }
 
 TEST(Preflight, AssemblyAndFitLines) {
-  EXPECT_TRUE(asmCheck({false, 0, 5, 0}).empty());
-  EXPECT_EQ(asmCheck({true, 3, 2, 1}), (std::vector<checkLine>{fail("2 parts the assembler cannot place")}));
-  EXPECT_EQ(asmCheck({true, 3, 1, 1}), (std::vector<checkLine>{fail("1 part the assembler cannot place")}));
-  EXPECT_EQ(asmCheck({true, 3, 0, 4}),
-            (std::vector<checkLine>{note("· checking 4 parts against the assembly library…")}));
-  EXPECT_TRUE(asmCheck({true, 0, 0, 0}).empty());
+  EXPECT_TRUE(AsmCheck({false, 0, 5, 0}).empty());
+  EXPECT_EQ(AsmCheck({true, 3, 2, 1}), (std::vector<CheckLine>{fail("2 parts the assembler cannot place")}));
+  EXPECT_EQ(AsmCheck({true, 3, 1, 1}), (std::vector<CheckLine>{fail("1 part the assembler cannot place")}));
+  EXPECT_EQ(AsmCheck({true, 3, 0, 4}),
+            (std::vector<CheckLine>{note("· checking 4 parts against the assembly library…")}));
+  EXPECT_TRUE(AsmCheck({true, 0, 0, 0}).empty());
   // Codes the library could not be asked about are neither in it nor refused by it.
-  EXPECT_EQ(asmCheck({true, 3, 0, 0, 2}),
-            (std::vector<checkLine>{note("· 2 parts unchecked — the assembly library could not be reached")}));
+  EXPECT_EQ(AsmCheck({true, 3, 0, 0, 2}),
+            (std::vector<CheckLine>{note("· 2 parts unchecked — the assembly library could not be reached")}));
 
-  EXPECT_EQ(fitCheck({2, 5, 1, 1}, false), (std::vector<checkLine>{fail("2 parts have more pads than their land"),
+  EXPECT_EQ(FitCheck({2, 5, 1, 1}, false), (std::vector<CheckLine>{fail("2 parts have more pads than their land"),
                                                                    note("– 1 unchecked, no vendor geometry")}));
-  EXPECT_EQ(fitCheck({0, 5, 3, 0}, true),
-            (std::vector<checkLine>{note("· 3 parts unchecked — the vendor is rate-limiting, waiting it out")}));
-  EXPECT_EQ(fitCheck({0, 5, 3, 0}, false), (std::vector<checkLine>{note("· checking 3 parts against their lands…")}));
-  EXPECT_EQ(fitCheck({0, 0, 0, 2}, false), (std::vector<checkLine>{note("– 2 unchecked, no vendor geometry")}));
+  EXPECT_EQ(FitCheck({0, 5, 3, 0}, true),
+            (std::vector<CheckLine>{note("· 3 parts unchecked — the vendor is rate-limiting, waiting it out")}));
+  EXPECT_EQ(FitCheck({0, 5, 3, 0}, false), (std::vector<CheckLine>{note("· checking 3 parts against their lands…")}));
+  EXPECT_EQ(FitCheck({0, 0, 0, 2}, false), (std::vector<CheckLine>{note("– 2 unchecked, no vendor geometry")}));
 }
 
 TEST(Manifest, CountsWhatThePackageHolds) {
@@ -206,14 +206,14 @@ TEST(Manifest, CountsWhatThePackageHolds) {
   placements[1].Designator = "R2";
   placements[2].Designator = "C1";
   placements[3].Designator = "H1";  // a mounting hole on no line item is still placed
-  manifest m = manifestOf(o.lines, placements, true, false);
-  EXPECT_EQ(m.bomLines, 1);
-  EXPECT_EQ(m.placed, 3);
-  EXPECT_EQ(m.leftOut, 1);
-  EXPECT_EQ(m.components, 4);
-  EXPECT_EQ(m.gerbers, gerberSource::missingTool);
-  EXPECT_EQ(manifestOf(o.lines, placements, true, true).gerbers, gerberSource::kicadCLI);
-  EXPECT_EQ(manifestOf(o.lines, placements, false, true).gerbers, gerberSource::noBoard);
+  Manifest m = ManifestOf(o.lines, placements, true, false);
+  EXPECT_EQ(m.BOMLines, 1);
+  EXPECT_EQ(m.Placed, 3);
+  EXPECT_EQ(m.LeftOut, 1);
+  EXPECT_EQ(m.Components, 4);
+  EXPECT_EQ(m.Gerbers, GerberSource::MissingTool);
+  EXPECT_EQ(ManifestOf(o.lines, placements, true, true).Gerbers, GerberSource::KicadCLI);
+  EXPECT_EQ(ManifestOf(o.lines, placements, false, true).Gerbers, GerberSource::NoBoard);
 }
 
 TEST(Library, ClassesOfTheActiveParts) {
@@ -228,12 +228,12 @@ TEST(Library, ClassesOfTheActiveParts) {
   Line& fromAsm = o.add("R4", 1, partWith({{1, 0.1}}));
   o.answer(fromAsm, listed(10, part::Preferred));
   o.add("R5", 1);
-  libraryTally t = libraryOf(o.lines);
-  EXPECT_EQ(t.basic, 1);
-  EXPECT_EQ(t.extended, 1);
-  EXPECT_EQ(t.preferred, 1);
-  EXPECT_EQ(t.unknown, 1);
-  EXPECT_TRUE(t.anyKnown());
+  LibraryTally t = LibraryOf(o.lines);
+  EXPECT_EQ(t.Basic, 1);
+  EXPECT_EQ(t.Extended, 1);
+  EXPECT_EQ(t.Preferred, 1);
+  EXPECT_EQ(t.Unknown, 1);
+  EXPECT_TRUE(t.AnyKnown());
 }
 
 TEST(OrderPackage, ItemsSkipsAndOverrides) {
@@ -243,17 +243,17 @@ TEST(OrderPackage, ItemsSkipsAndOverrides) {
   o.item(0).RotOverride = 90;
   o.item(0).Designators = {"R1", "R2"};
   o.add("C1", 1, std::nullopt, true);
-  std::vector<kicad::Item> items = orderItems(o.lines);
+  std::vector<kicad::Item> items = OrderItems(o.lines);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].ID(), "R1");
-  EXPECT_EQ(excludedDesignators(o.lines), (exporter::SkipSet{"C1"}));
-  EXPECT_EQ(rotationOverrides(o.lines), (exporter::Overrides{{"R1", 90}, {"R2", 90}}));
+  EXPECT_EQ(ExcludedDesignators(o.lines), (exporter::SkipSet{"C1"}));
+  EXPECT_EQ(RotationOverrides(o.lines), (exporter::Overrides{{"R1", 90}, {"R2", 90}}));
   std::vector<kicad::Placement> placements(2);
   placements[0].Designator = "R1";
   placements[0].Layer = "top";
   placements[1].Designator = "C1";
   placements[1].Layer = "top";
-  std::vector<exporter::RotationFix> fixes = orderRotations(o.lines, placements);
+  std::vector<exporter::RotationFix> fixes = OrderRotations(o.lines, placements);
   ASSERT_EQ(fixes.size(), 1u);
   EXPECT_EQ(fixes[0].Designator, "R1");
   EXPECT_TRUE(fixes[0].Manual);

@@ -14,9 +14,9 @@ namespace {
 using verdicttest::Order;
 using verdicttest::partWith;
 
-std::vector<int> boardsOf(const std::vector<priceRow>& rows) {
+std::vector<int> boardsOf(const std::vector<PriceRow>& rows) {
   std::vector<int> out;
-  for (const priceRow& r : rows) out.push_back(r.Boards);
+  for (const PriceRow& r : rows) out.push_back(r.Boards);
   return out;
 }
 
@@ -24,19 +24,19 @@ TEST(Pricing, BreaksAndMinimumsGiveTheBoardCountsAndTheirReasons) {
   Order o;
   // The break at 100 keeps the price, so it changes nothing.
   o.add("R1", 4, partWith({{1, 0.10}, {10, 0.05}, {100, 0.05}}));
-  EXPECT_EQ(breakBoards(o.lines), (std::vector<int>{1, 3}));
-  EXPECT_EQ(whyBreak(o.lines, 3), "R1 hits 10");
-  EXPECT_EQ(whyBreak(o.lines, 25), "");
+  EXPECT_EQ(BreakBoards(o.lines), (std::vector<int>{1, 3}));
+  EXPECT_EQ(WhyBreak(o.lines, 3), "R1 hits 10");
+  EXPECT_EQ(WhyBreak(o.lines, 25), "");
 
   o.add("C7", 2, partWith({{1, 0.02}}, 50));
-  EXPECT_EQ(breakBoards(o.lines), (std::vector<int>{1, 3, 25}));
-  EXPECT_EQ(whyBreak(o.lines, 25), "C7 clears its minimum");
-  overbuy at10 = moqImpact(o.lines, 10);
-  EXPECT_EQ(at10.count, 1);
-  EXPECT_DOUBLE_EQ(at10.extra, 30 * 0.02);
-  EXPECT_EQ(moqImpact(o.lines, 25).count, 0);
+  EXPECT_EQ(BreakBoards(o.lines), (std::vector<int>{1, 3, 25}));
+  EXPECT_EQ(WhyBreak(o.lines, 25), "C7 clears its minimum");
+  Overbuy at10 = MOQImpact(o.lines, 10);
+  EXPECT_EQ(at10.Count, 1);
+  EXPECT_DOUBLE_EQ(at10.Extra, 30 * 0.02);
+  EXPECT_EQ(MOQImpact(o.lines, 25).Count, 0);
 
-  std::vector<priceRow> rows = pricingRows(o.lines, 0, 7);
+  std::vector<PriceRow> rows = PricingRows(o.lines, 0, 7);
   ASSERT_EQ(boardsOf(rows), (std::vector<int>{1, 3, 25}));
   EXPECT_EQ(rows[0].Why, "");
   EXPECT_DOUBLE_EQ(rows[0].Total, 4 * 0.10 + 50 * 0.02);
@@ -50,8 +50,8 @@ TEST(Pricing, AReasonNamesOnlyABreakThatChangesThePrice) {
   // R1's second break keeps its price, so at 5 boards it is U1 that gets cheaper.
   o.add("R1", 2, partWith({{1, 0.10}, {10, 0.10}}));
   o.add("U1", 1, partWith({{1, 1.00}, {5, 0.80}}));
-  EXPECT_EQ(breakBoards(o.lines), (std::vector<int>{1, 5}));
-  EXPECT_EQ(whyBreak(o.lines, 5), "U1 hits 5");
+  EXPECT_EQ(BreakBoards(o.lines), (std::vector<int>{1, 5}));
+  EXPECT_EQ(WhyBreak(o.lines, 5), "U1 hits 5");
 }
 
 TEST(Pricing, TheTargetRow) {
@@ -71,10 +71,10 @@ TEST(Pricing, TheTargetRow) {
   for (const Case& c : cases) {
     Order o;
     o.add("R1", 4, partWith({{1, 0.10}, {10, 0.05}}));
-    std::vector<priceRow> rows = pricingRows(o.lines, c.target, 7);
+    std::vector<PriceRow> rows = PricingRows(o.lines, c.target, 7);
     EXPECT_EQ(boardsOf(rows), c.wantBoards) << c.name;
     std::vector<std::string> why;
-    for (const priceRow& r : rows) why.push_back(r.Why);
+    for (const PriceRow& r : rows) why.push_back(r.Why);
     EXPECT_EQ(why, c.wantWhy) << c.name;
   }
 }
@@ -82,14 +82,14 @@ TEST(Pricing, TheTargetRow) {
 TEST(Pricing, BoardCountsAtAnUnchangedPricePerBoardAreDropped) {
   Order o;
   o.add("R1", 1, partWith({{1, 0.10}, {3, 0.10 + 1e-7}, {5, 0.08}}));  // the change at 3 is too small to print
-  EXPECT_EQ(breakBoards(o.lines), (std::vector<int>{1, 3, 5}));
-  EXPECT_EQ(boardsOf(pricingRows(o.lines, 0, 0)), (std::vector<int>{1, 5}));
+  EXPECT_EQ(BreakBoards(o.lines), (std::vector<int>{1, 3, 5}));
+  EXPECT_EQ(boardsOf(PricingRows(o.lines, 0, 0)), (std::vector<int>{1, 5}));
 }
 
 TEST(Pricing, BreakCountsStopAt2000) {
   Order o;
   o.add("R1", 1, partWith({{1, 0.10}, {1999, 0.09}, {2000, 0.08}, {2001, 0.07}}));
-  EXPECT_EQ(breakBoards(o.lines), (std::vector<int>{1, 1999, 2000}));
+  EXPECT_EQ(BreakBoards(o.lines), (std::vector<int>{1, 1999, 2000}));
 }
 
 TEST(Pricing, UnpricedItemsMakeRowsIncomplete) {
@@ -98,33 +98,33 @@ TEST(Pricing, UnpricedItemsMakeRowsIncomplete) {
   o.add("R2", 1);                               // nothing assigned
   o.add("R3", 1, partWith({}));                 // a part without prices
   o.add("R4", 1, partWith({{1, 9.0}}), true);   // excluded: not bought
-  runCost c = costAt(o.lines, 10);
-  EXPECT_FALSE(c.complete);
-  EXPECT_DOUBLE_EQ(c.total, 20 * 0.10);
-  std::vector<priceRow> rows = pricingRows(o.lines, 0, 7);
+  RunCost c = CostAt(o.lines, 10);
+  EXPECT_FALSE(c.Complete);
+  EXPECT_DOUBLE_EQ(c.Total, 20 * 0.10);
+  std::vector<PriceRow> rows = PricingRows(o.lines, 0, 7);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_FALSE(rows[0].Complete);
 
   Order nothing;
   nothing.add("R1", 1);
   nothing.add("R2", 1, partWith({{1, 0.1}}), true);
-  EXPECT_TRUE(pricingRows(nothing.lines, 5, 7).empty());
+  EXPECT_TRUE(PricingRows(nothing.lines, 5, 7).empty());
 }
 
 TEST(Pricing, BottomBarEstimateCountsExcludedItemsAtTheirCheapestBreak) {
   Order o;
   o.add("R1", 2, partWith({{1, 0.10}, {100, 0.04}}));
   o.add("R2", 3, partWith({{1, 0.50}}), true);
-  costEstimate e = totalCost(o.lines);
-  EXPECT_TRUE(e.complete);
-  EXPECT_DOUBLE_EQ(e.usd, 2 * 0.04 + 3 * 0.50);
+  CostEstimate e = TotalCost(o.lines);
+  EXPECT_TRUE(e.Complete);
+  EXPECT_DOUBLE_EQ(e.USD, 2 * 0.04 + 3 * 0.50);
   o.add("R3", 1, std::nullopt, true);  // excluded without a part still leaves it incomplete
-  EXPECT_FALSE(totalCost(o.lines).complete);
+  EXPECT_FALSE(TotalCost(o.lines).Complete);
 }
 
-std::vector<priceRow> numbered(int c, int targetAt) {
-  std::vector<priceRow> rows;
-  for (int i = 0; i < c; ++i) rows.push_back({i + 1, 0, 0, true, i == targetAt ? yourOrder : "x"});
+std::vector<PriceRow> numbered(int c, int targetAt) {
+  std::vector<PriceRow> rows;
+  for (int i = 0; i < c; ++i) rows.push_back({i + 1, 0, 0, true, i == targetAt ? YourOrder : "x"});
   return rows;
 }
 
@@ -141,9 +141,9 @@ TEST(Pricing, ThinningKeepsFirstLastAndTarget) {
       {9, 4, 2, {0, 4, 8}},  // first, last and target stay even past n
   };
   for (const Case& c : cases) {
-    std::vector<priceRow> thin = thinRows(numbered(c.rows, c.targetAt), c.n);
+    std::vector<PriceRow> thin = ThinRows(numbered(c.rows, c.targetAt), c.n);
     std::vector<int> kept;
-    for (const priceRow& r : thin) kept.push_back(r.Boards - 1);
+    for (const PriceRow& r : thin) kept.push_back(r.Boards - 1);
     EXPECT_EQ(kept, c.want) << c.rows << " rows, target at " << c.targetAt;
   }
 }
@@ -153,8 +153,8 @@ TEST(Pricing, ElevenCandidatesThinToSeven) {
   std::vector<part::Price> breaks;
   for (int i = 0; i < 10; ++i) breaks.push_back({1 + i * 10, 1.0 - i * 0.05});
   o.add("R1", 1, partWith(breaks));
-  ASSERT_EQ(pricingRows(o.lines, 45, 0).size(), 11u);
-  std::vector<priceRow> rows = pricingRows(o.lines, 45, 7);
+  ASSERT_EQ(PricingRows(o.lines, 45, 0).size(), 11u);
+  std::vector<PriceRow> rows = PricingRows(o.lines, 45, 7);
   EXPECT_EQ(boardsOf(rows), (std::vector<int>{1, 21, 41, 45, 51, 71, 91}));
 }
 
@@ -162,10 +162,10 @@ TEST(Pricing, ElevenCandidatesThinToSeven) {
 double perBoard(const Order& o, int boards) {
   double total = 0;
   for (const Line& l : o.lines) {
-    if (l.excluded || l.assigned == nullptr || l.assigned->Prices.empty()) continue;
-    long long q = std::max<long long>(static_cast<long long>(boards) * l.item->Quantity, l.assigned->MinBuy);
-    double unit = l.assigned->Prices.front().USD;
-    for (const part::Price& p : l.assigned->Prices)
+    if (l.Excluded || l.Assigned == nullptr || l.Assigned->Prices.empty()) continue;
+    long long q = std::max<long long>(static_cast<long long>(boards) * l.Item->Quantity, l.Assigned->MinBuy);
+    double unit = l.Assigned->Prices.front().USD;
+    for (const part::Price& p : l.Assigned->Prices)
       if (p.Ladder <= q) unit = p.USD;
     total += unit * static_cast<double>(q);
   }
@@ -191,11 +191,11 @@ TEST(Pricing, NoChangePointIsMissed) {
       bool excluded = uniform(0, 9) == 0;
       o.add("P" + std::to_string(k), uniform(1, 12), partWith(breaks, minBuy), excluded);
     }
-    std::vector<int> changes = breakBoards(o.lines);
+    std::vector<int> changes = BreakBoards(o.lines);
     ASSERT_TRUE(std::is_sorted(changes.begin(), changes.end()));
-    for (int b = 1; b <= maxBreakBoards; ++b) {
+    for (int b = 1; b <= MaxBreakBoards; ++b) {
       bool minimumsMet = std::all_of(o.lines.begin(), o.lines.end(), [b](const Line& l) {
-        return l.excluded || static_cast<long long>(b) * l.item->Quantity >= l.assigned->MinBuy;
+        return l.Excluded || static_cast<long long>(b) * l.Item->Quantity >= l.Assigned->MinBuy;
       });
       if (!minimumsMet) continue;
       int at = *std::prev(std::upper_bound(changes.begin(), changes.end(), b));

@@ -32,7 +32,7 @@ TEST(RotationTrust, EachPlacementByWhatStandsBehindIt) {
     kicad::Placement p;
     const std::vector<kicad::Land>* vendor;  // null: the part's pads are not in
     std::optional<int> override;
-    rotationBasis want;
+    RotationBasis want;
     double sends;
     std::optional<double> pads;
     const char* reason;
@@ -40,38 +40,38 @@ TEST(RotationTrust, EachPlacementByWhatStandsBehindIt) {
   const std::string soic = "SOIC-8_3.9x4.9mm_P1.27mm";
   const Case cases[] = {
       {"varying family, no pads", placement("U1", soic, 0),
-       nullptr, {}, rotationBasis::guess, 270, {}, "guess · no pads yet"},
+       nullptr, {}, RotationBasis::Guess, 270, {}, "guess · no pads yet"},
       {"varying family on the bottom", placement("U1", soic, 0, "bottom"),
-       nullptr, {}, rotationBasis::guess, 270, {}, "guess · no pads yet"},
+       nullptr, {}, RotationBasis::Guess, 270, {}, "guess · no pads yet"},
       {"the pads confirm the table", placement("U1", soic, 0),
-       &alongTheBottom, {}, rotationBasis::padsAgree, 270, 270, "vendor's pads"},
+       &alongTheBottom, {}, RotationBasis::PadsAgree, 270, 270, "vendor's pads"},
       {"the pads call for no turn", placement("U1", soic, 0),
-       &downTheLeft, {}, rotationBasis::padsDiffer, 270, 0, "pads say 0°"},
+       &downTheLeft, {}, RotationBasis::PadsDiffer, 270, 0, "pads say 0°"},
       {"vendor library footprint", placement("U1", soic, 0, "top", "JLC_parts"),
-       nullptr, {}, rotationBasis::rule, 0, {}, "library rule"},
+       nullptr, {}, RotationBasis::Rule, 0, {}, "library rule"},
       {"family drawn one way", placement("Q1", "SOT-23", 90),
-       nullptr, {}, rotationBasis::rule, 270, {}, "library rule"},
-      {"no row", placement("R1", "R_0402_1005Metric", 0), nullptr, {}, rotationBasis::rule, 0, {}, "library rule"},
+       nullptr, {}, RotationBasis::Rule, 270, {}, "library rule"},
+      {"no row", placement("R1", "R_0402_1005Metric", 0), nullptr, {}, RotationBasis::Rule, 0, {}, "library rule"},
       {"the user's word stands, pads or not", placement("U1", soic, 0),
-       &downTheLeft, 90, rotationBasis::chosen, 90, 0, "your override"},
+       &downTheLeft, 90, RotationBasis::Chosen, 90, 0, "your override"},
   };
   for (const Case& c : cases) {
     verdicttest::Order o;
     Line& l = o.add(c.p.Designator, 1);
-    l.boardLands = &boardSOIC;
-    l.vendorLands = c.vendor;
+    l.BoardLands = &boardSOIC;
+    l.VendorLands = c.vendor;
     if (c.override) {
       o.item(0).HasRotOverride = true;
       o.item(0).RotOverride = *c.override;
     }
-    rotationCheck got = checkRotation(c.p, &l);
-    EXPECT_EQ(got.basis, c.want) << c.name;
-    EXPECT_DOUBLE_EQ(got.sends, c.sends) << c.name;
-    EXPECT_EQ(got.pads, c.pads) << c.name;
-    EXPECT_EQ(rotationReason(got), c.reason) << c.name;
+    RotationCheck got = CheckRotation(c.p, &l);
+    EXPECT_EQ(got.Basis, c.want) << c.name;
+    EXPECT_DOUBLE_EQ(got.Sends, c.sends) << c.name;
+    EXPECT_EQ(got.Pads, c.pads) << c.name;
+    EXPECT_EQ(RotationReason(got), c.reason) << c.name;
   }
   // A placement of no line item has nothing but the table.
-  EXPECT_EQ(checkRotation(placement("U9", soic, 0), nullptr).basis, rotationBasis::guess);
+  EXPECT_EQ(CheckRotation(placement("U9", soic, 0), nullptr).Basis, RotationBasis::Guess);
 }
 
 TEST(RotationTrust, TheOrdersReviewCountsEveryGuess) {
@@ -89,26 +89,26 @@ TEST(RotationTrust, TheOrdersReviewCountsEveryGuess) {
       placement("R1", "R_0402_1005Metric", 0),
       placement("Q1", "SOT-23", 90, "top", "Package_TO_SOT_SMD"),
   };
-  rotationReview r = reviewRotations(o.lines, placements);
-  EXPECT_EQ(r.fixes, orderRotations(o.lines, placements));  // the list the order zip is written by
-  ASSERT_EQ(r.fixes.size(), 2u);
-  EXPECT_EQ(r.fixes[0].Designator, "U1");
-  EXPECT_EQ(r.fixes[1].Designator, "Q1");
-  ASSERT_EQ(r.checks.size(), 2u);
-  EXPECT_EQ(r.checks[0].basis, rotationBasis::guess);
-  EXPECT_EQ(r.checks[1].basis, rotationBasis::rule);
-  EXPECT_EQ(r.guesses, 2);
+  RotationReview r = ReviewRotations(o.lines, placements);
+  EXPECT_EQ(r.Fixes, OrderRotations(o.lines, placements));  // the list the order zip is written by
+  ASSERT_EQ(r.Fixes.size(), 2u);
+  EXPECT_EQ(r.Fixes[0].Designator, "U1");
+  EXPECT_EQ(r.Fixes[1].Designator, "Q1");
+  ASSERT_EQ(r.Checks.size(), 2u);
+  EXPECT_EQ(r.Checks[0].Basis, RotationBasis::Guess);
+  EXPECT_EQ(r.Checks[1].Basis, RotationBasis::Rule);
+  EXPECT_EQ(r.Guesses, 2);
 
   // Once U1's and U2's pads are in, nothing is guessed.
   std::vector<kicad::Land> boardSOT = pinOneAt(-1.1, -0.95), vendorSOT = pinOneAt(1.1, 0.95);
-  o.lines[0].boardLands = &boardSOIC;
-  o.lines[0].vendorLands = &downTheLeft;
-  o.lines[1].boardLands = &boardSOT;
-  o.lines[1].vendorLands = &vendorSOT;
-  r = reviewRotations(o.lines, placements);
-  EXPECT_EQ(r.guesses, 0);
-  EXPECT_EQ(r.checks[0].basis, rotationBasis::padsDiffer);
-  EXPECT_EQ(r.checks[0].pads, 0);
+  o.lines[0].BoardLands = &boardSOIC;
+  o.lines[0].VendorLands = &downTheLeft;
+  o.lines[1].BoardLands = &boardSOT;
+  o.lines[1].VendorLands = &vendorSOT;
+  r = ReviewRotations(o.lines, placements);
+  EXPECT_EQ(r.Guesses, 0);
+  EXPECT_EQ(r.Checks[0].Basis, RotationBasis::PadsDiffer);
+  EXPECT_EQ(r.Checks[0].Pads, 0);
 }
 
 }  // namespace

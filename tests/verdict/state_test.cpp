@@ -18,10 +18,10 @@ TEST(StateOf, FirstRuleThatAppliesWins) {
     bool excluded;
     bool coded;
     bool fits;
-    std::optional<asmRecord> rec;
+    std::optional<AsmRecord> rec;
     std::optional<part::Part> part;
     int boards;
-    itemState want;
+    ItemState want;
     std::string_view unchecked = {};  // why the caller has no record for the code
     const char* ref = "R1";
     const char* value = "10k";
@@ -56,20 +56,20 @@ TEST(StateOf, FirstRuleThatAppliesWins) {
     Line& l = c.coded ? o.add(c.ref, 1, c.part, c.excluded) : o.add(c.ref, 1, std::nullopt, c.excluded);
     o.item(0).Value = c.value;
     if (c.coded && !c.part) o.item(0).LCSC = "C9";
-    l.fit.fits = c.fits;
-    l.unchecked = c.unchecked;
+    l.Fit.Fits = c.fits;
+    l.Unchecked = c.unchecked;
     if (c.rec) o.answer(l, *c.rec);
-    EXPECT_EQ(stateOf(l, c.boards), c.want) << c.name;
+    EXPECT_EQ(StateOf(l, c.boards), c.want) << c.name;
   }
 }
 
 TEST(StateOf, PartTextFallsBackToThePartNumberThenADash) {
   part::Part p;
-  EXPECT_EQ(partText(p), "—");
+  EXPECT_EQ(PartText(p), "—");
   p.MPN = "RC0402FR-0710KL";
-  EXPECT_EQ(partText(p), "RC0402FR-0710KL");
+  EXPECT_EQ(PartText(p), "RC0402FR-0710KL");
   p.Desc = "RES 10kΩ";
-  EXPECT_EQ(partText(p), "RES 10kΩ");
+  EXPECT_EQ(PartText(p), "RES 10kΩ");
 }
 
 TEST(Counts, AssignedAndWarningsOverAllItems) {
@@ -78,11 +78,11 @@ TEST(Counts, AssignedAndWarningsOverAllItems) {
   o.add("R2", 1, partWith({{1, 0.01}}, 0, 0));                          // out of stock: both
   o.add("R3", 1, partWith({{1, 0.01}}, 0, 10, "RES 10kΩ"));             // ok: assigned
   o.add("R4", 1, partWith({{1, 0.01}}, 0, 10, "RES 10kΩ"), true);       // excluded: neither
-  o.add("R5", 1).unchecked = "checking…";                              // coded, unconfirmed: warning
+  o.add("R5", 1).Unchecked = "checking…";                              // coded, unconfirmed: warning
   o.item(4).LCSC = "C5";
-  itemCounts c = counts(o.lines, 1);
-  EXPECT_EQ(c.assigned, 2);
-  EXPECT_EQ(c.warnings, 3);
+  ItemCounts c = Counts(o.lines, 1);
+  EXPECT_EQ(c.Assigned, 2);
+  EXPECT_EQ(c.Warnings, 3);
 }
 
 }  // namespace

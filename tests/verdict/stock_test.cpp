@@ -34,12 +34,12 @@ TEST(StockShort, ComparesTheServingStockWithTheNeed) {
     Order o;
     Line& l = o.add("C1", c.qty, partWith({{1, 0.1}}, c.minBuy, c.stock));
     if (c.asmStock) o.answer(l, listed(*c.asmStock));
-    shortfall s = stockShort(l, c.boards);
-    EXPECT_EQ(s.isShort, c.wantShort) << c.name;
-    EXPECT_EQ(s.text, c.wantText) << c.name;
+    Shortfall s = StockShort(l, c.boards);
+    EXPECT_EQ(s.IsShort, c.wantShort) << c.name;
+    EXPECT_EQ(s.Text, c.wantText) << c.name;
   }
   Order o;
-  EXPECT_FALSE(stockShort(o.add("C1", 1), 10).isShort) << "nothing assigned";
+  EXPECT_FALSE(StockShort(o.add("C1", 1), 10).IsShort) << "nothing assigned";
 }
 
 TEST(StockShort, CountsOnlyActiveItems) {
@@ -47,7 +47,7 @@ TEST(StockShort, CountsOnlyActiveItems) {
   o.add("C1", 1, partWith({{1, 0.1}}, 0, 5));
   o.add("C2", 1, partWith({{1, 0.1}}, 0, 5), true);
   o.add("C3", 1, partWith({{1, 0.1}}, 0, 50));
-  EXPECT_EQ(shortCount(o.lines, 10), 1);
+  EXPECT_EQ(ShortCount(o.lines, 10), 1);
 }
 
 TEST(ThinStock, CountsItemsCoveredLessThanTwiceAndNamesTheTightest) {
@@ -59,10 +59,10 @@ TEST(ThinStock, CountsItemsCoveredLessThanTwiceAndNamesTheTightest) {
   o.add("C5", 1, partWith({{1, 0.1}}, 0, 5));          // short, not thin
   o.add("C6", 1, partWith({{1, 0.1}}, 0, 10));         // ties with C2, which came first
   o.add("C7", 1);                                      // nothing assigned
-  thinness t = thinStock(o.lines, 10);
-  EXPECT_EQ(t.count, 3);
-  EXPECT_EQ(t.text, "C2 at 1.0×");
-  EXPECT_EQ(thinStock(o.lines, 1).count, 0);
+  Thinness t = ThinStock(o.lines, 10);
+  EXPECT_EQ(t.Count, 3);
+  EXPECT_EQ(t.Text, "C2 at 1.0×");
+  EXPECT_EQ(ThinStock(o.lines, 1).Count, 0);
 }
 
 }  // namespace

@@ -71,11 +71,11 @@ TEST(PadAlign, Pin1Angles) {
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(PadAlign(c.board, c.part), c.want) << c.name;
 
-  EXPECT_FALSE(pad1Angle({pin1(0, 0)}).has_value());
-  EXPECT_FALSE(pad1Angle(pads(4)).has_value());
-  EXPECT_DOUBLE_EQ(*pad1Angle({pin1(-1, 0)}), 180);
-  EXPECT_DOUBLE_EQ(*pad1Angle({pin1(-1, -0.0)}), 180);
-  EXPECT_DOUBLE_EQ(*pad1Angle({pin1(0, 1)}), 90);  // Y grows downwards
+  EXPECT_FALSE(Pad1Angle({pin1(0, 0)}).has_value());
+  EXPECT_FALSE(Pad1Angle(pads(4)).has_value());
+  EXPECT_DOUBLE_EQ(*Pad1Angle({pin1(-1, 0)}), 180);
+  EXPECT_DOUBLE_EQ(*Pad1Angle({pin1(-1, -0.0)}), 180);
+  EXPECT_DOUBLE_EQ(*Pad1Angle({pin1(0, 1)}), 90);  // Y grows downwards
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ Study study() {
     for (const kicad::Component& c : boards) {
       if (c.LCSC != part.code && packageKey(c.Footprint) != packageKey(part.title)) continue;
       bool bottom = c.Layer == "bottom";
-      auto pads = padRotation(c.Lands, part.lands, bottom, c.Rot);
+      auto pads = PadRotation(c.Lands, part.lands, bottom, c.Rot);
       if (!pads) continue;
       paired = true;
       double rule = correctRotation(c.Footprint, c.FootprintLib, bottom, c.Rot);
@@ -192,8 +192,8 @@ TEST(PadRotation, FamiliesDrawnTwoWaysAreGuesses) {
     }
     std::cout << base::Sprintf("| %s | %s | %s |\n", key, join(codes), apart ? "yes" : "no");
     for (const VendorPart& p : parts) {
-      EXPECT_EQ(rotationGuessed(p.title, "Package_SO"), apart) << key << " " << p.code;
-      EXPECT_EQ(rotationGuessed(p.title, "EasyEDA"), false) << "a vendor library footprint is the vendor's own";
+      EXPECT_EQ(RotationGuessed(p.title, "Package_SO"), apart) << key << " " << p.code;
+      EXPECT_EQ(RotationGuessed(p.title, "EasyEDA"), false) << "a vendor library footprint is the vendor's own";
     }
     (apart ? varying : alike)++;
   }
@@ -201,9 +201,9 @@ TEST(PadRotation, FamiliesDrawnTwoWaysAreGuesses) {
   EXPECT_GE(alike, 3);    // SOT-23-3, SOD-123, R0402 at least
   // The board footprints of those families are flagged by their own names too.
   for (const char* name : {"SOT-23-6", "SOIC-8_3.9x4.9mm_P1.27mm", "TSSOP-16_4.4x5mm_P0.65mm", "SOT-363_SC-70-6"})
-    EXPECT_TRUE(rotationGuessed(name, "Package_SO")) << name;
+    EXPECT_TRUE(RotationGuessed(name, "Package_SO")) << name;
   for (const char* name : {"SOT-23", "SOT-23-5", "D_SOD-123", "MSOP-8_3x3mm_P0.65mm", "SOIC-16_3.9x9.9mm_P1.27mm"})
-    EXPECT_FALSE(rotationGuessed(name, "Package_SO")) << name;
+    EXPECT_FALSE(RotationGuessed(name, "Package_SO")) << name;
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ Cmd gotoTab(Model& m, Mode target) {
   if (target == modeCheck) {
     m.check.setDefault(m.sourcePath());
     // Looked up here, not on every frame: the tab's checks and manifest name it.
-    m.check.cliFound = !exporter::findKicadCLI().empty();
+    m.check.cliFound = !exporter::FindKicadCLI().empty();
     m.padFill = true;
     m.mode = target;
     // The assembler's look-ups start here too, not only after a footprint reply: a design whose

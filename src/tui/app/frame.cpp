@@ -27,9 +27,9 @@ int tabsWidth() {
 // The counts at the right of the tab bar, when a design with items is loaded.
 text::Line rightPart(const Model& m) {
   if (m.items.empty()) return {};
-  itemCounts c = counts(m);
-  text::Line right(base::Sprintf(" %d/%d ", c.assigned, m.activeCount()), okStyle);
-  right += warnBadge(c.warnings);
+  ItemCounts c = counts(m);
+  text::Line right(base::Sprintf(" %d/%d ", c.Assigned, m.activeCount()), okStyle);
+  right += warnBadge(c.Warnings);
   return right;
 }
 
@@ -169,13 +169,13 @@ text::Line bottomBar(const Model& m) {
 text::Line infoStats(const Model& m) {
   std::vector<text::Line> pieces;
   int active = m.activeCount();
-  double ready = active < 1 ? 0.0 : static_cast<double>(counts(m).assigned) / active;
+  double ready = active < 1 ? 0.0 : static_cast<double>(counts(m).Assigned) / active;
   pieces.push_back(readinessBar(ready));
   if (m.boardW > 0) pieces.push_back(labelled("board", base::Sprintf("%.1f×%.1f mm", m.boardW, m.boardH)));
   if (m.layers >= 1) pieces.push_back(labelled("layers", base::Sprintf("%d", m.layers)));
-  costEstimate cost = totalCost(m);
+  CostEstimate cost = totalCost(m);
   text::Line costLine("cost ", faintStyle);
-  costLine.Append(base::Sprintf("$%.2f", cost.usd) + (cost.complete ? "" : "*"), okStyle);
+  costLine.Append(base::Sprintf("$%.2f", cost.USD) + (cost.Complete ? "" : "*"), okStyle);
   pieces.push_back(std::move(costLine));
   if (text::Line next = nextStep(m); !next.Empty()) pieces.push_back(std::move(next));
   text::Line out;
@@ -197,7 +197,7 @@ text::Line readinessBar(double fraction) {
 
 text::Line nextStep(const Model& m) {
   if (m.mode != modeTable && m.mode != modeSearch && m.mode != modeNets) return {};
-  if (m.items.empty() || counts(m).assigned < m.activeCount()) return {};
+  if (m.items.empty() || counts(m).Assigned < m.activeCount()) return {};
   return text::Line(base::Sprintf("→ %d %s", 4, "Export"), boldStyle);
 }
 

@@ -8,16 +8,16 @@ namespace tui {
 verdict::Line lineOf(const Model& m, int i) {
   const kicad::Item& item = m.items[i];
   verdict::Line l;
-  l.item = &item;
-  l.excluded = m.isExcluded(i);
+  l.Item = &item;
+  l.Excluded = m.isExcluded(i);
   // A record left behind by a code since cleared is not the item's part.
-  if (!item.LCSC.empty() && i < static_cast<int>(m.assigned.size()) && m.assigned[i]) l.assigned = &*m.assigned[i];
-  if (auto rec = m.asm_.find(item.LCSC); !item.LCSC.empty() && rec != m.asm_.end()) l.asmRec = &rec->second;
-  if (!item.LCSC.empty()) l.fit = landFit(m, i);
-  l.boardLands = boardLandsOf(m, item);
+  if (!item.LCSC.empty() && i < static_cast<int>(m.assigned.size()) && m.assigned[i]) l.Assigned = &*m.assigned[i];
+  if (auto rec = m.asmRecords.find(item.LCSC); !item.LCSC.empty() && rec != m.asmRecords.end()) l.AsmRec = &rec->second;
+  if (!item.LCSC.empty()) l.Fit = landFit(m, i);
+  l.BoardLands = boardLandsOf(m, item);
   const easyeda::Footprint* fp = item.LCSC.empty() ? nullptr : fetchedFootprint(m, item.LCSC);
-  if (fp && !fp->Lands.empty()) l.vendorLands = &fp->Lands;
-  if (!item.LCSC.empty() && l.assigned == nullptr) l.unchecked = uncheckedReason(m, item.LCSC);
+  if (fp && !fp->Lands.empty()) l.VendorLands = &fp->Lands;
+  if (!item.LCSC.empty() && l.Assigned == nullptr) l.Unchecked = uncheckedReason(m, item.LCSC);
   return l;
 }
 

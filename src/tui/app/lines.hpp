@@ -12,6 +12,6 @@ verdict::Line lineOf(const Model& m, int i);
 // Every line item, in model order.
 verdict::Lines lines(const Model& m);
 // The board count pricing and the stock checks use.
-inline int boardCount(const Model& m) { return verdict::boardsInForce(m.check.target); }
+inline int boardCount(const Model& m) { return verdict::BoardsInForce(m.check.target); }
 
 }  // namespace tui

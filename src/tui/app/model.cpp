@@ -97,11 +97,11 @@ Model New(std::string_view projectPath, std::string_view cplPath, std::string_vi
   return m;
 }
 
-itemState stateOf(const Model& m, int i) {
+ItemState stateOf(const Model& m, int i) {
   if (i < 0 || i >= static_cast<int>(m.items.size())) return stateUnassigned;
-  return verdict::stateOf(lineOf(m, i), boardCount(m));
+  return verdict::StateOf(lineOf(m, i), boardCount(m));
 }
 
-itemCounts counts(const Model& m) { return verdict::counts(lines(m), boardCount(m)); }
+ItemCounts counts(const Model& m) { return verdict::Counts(lines(m), boardCount(m)); }
 
 }  // namespace tui

@@ -36,9 +36,9 @@ enum Mode : int {
 };
 
 // The verdict on one line item (see verdict/state.hpp), under the names every view uses.
-using verdict::itemState;
-using enum verdict::itemState;
-using verdict::itemCounts;
+using verdict::ItemState;
+using enum verdict::ItemState;
+using verdict::ItemCounts;
 
 // Steps that drop the table's unsaved choices.
 enum leaveStep : int { leaveNone = 0, leaveQuit = 1, leaveLoad = 2 };
@@ -101,7 +101,7 @@ struct Model {
   // The clock the look-up pauses are measured by; tests turn it.
   TimePoint (*clock)() = &std::chrono::steady_clock::now;
 
-  std::map<std::string, asmRecord> asm_;  // assembly-library look-ups by code ("asm" is a C++ keyword)
+  std::map<std::string, AsmRecord> asmRecords;  // the assembler's answers, by code
   webjson::Lookups asmLookups;  // the same bookkeeping for the assembler's library
   // Codes whose catalog look-up ended without a record, and why; cleared when one arrives.
   std::map<std::string, std::string_view> recordGaps;
@@ -164,7 +164,7 @@ Model New(std::string_view projectPath, std::string_view cplPath, std::string_vi
           const config::Config& cfg, source::Registry srcs, std::shared_ptr<easyeda::Client> eda);
 
 // The verdict on item i for the board count in force; stateUnassigned outside the items.
-itemState stateOf(const Model& m, int i);
-itemCounts counts(const Model& m);
+ItemState stateOf(const Model& m, int i);
+ItemCounts counts(const Model& m);
 
 }  // namespace tui

@@ -69,7 +69,7 @@ struct refreshDoneMsg {
 };
 struct asmDoneMsg {
   std::string code;
-  asmRecord rec;
+  AsmRecord rec;
   Err err;
   int ticket = 0;  // the attempt it answers
 };

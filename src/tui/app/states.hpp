@@ -181,6 +181,6 @@ struct diffState {
   std::vector<orderFile> orders;
 };
 
-using verdict::asmRecord;
+using verdict::AsmRecord;
 
 }  // namespace tui

@@ -5,9 +5,9 @@
 
 namespace tui {
 
-shortfall stockShort(const Model& m, int i) {
+Shortfall stockShort(const Model& m, int i) {
   if (i < 0 || i >= static_cast<int>(m.items.size())) return {};
-  return verdict::stockShort(lineOf(m, i), boardCount(m));
+  return verdict::StockShort(lineOf(m, i), boardCount(m));
 }
 
 }  // namespace tui

@@ -127,10 +127,10 @@ text::Block suggestBox(const Model& m, int width);
 bool clickSuggestion(Model& m, const mouseEvent& ev);
 
 // Vendor footprint fit and stock, as they bear on a line item's state.
-using verdict::fitCounts;
-using verdict::fitVerdict;
-fitVerdict landFit(const Model& m, int i);
-fitCounts fitTally(const Model& m);
+using verdict::FitCounts;
+using verdict::FitVerdict;
+FitVerdict landFit(const Model& m, int i);
+FitCounts fitTally(const Model& m);
 // The footprint fetches are paused while the vendor rate-limits.
 bool waitingOnVendor(const Model& m);
 // The sidebar's vendor-footprint pane for the selected line item.
@@ -151,15 +151,15 @@ struct padHint {
 std::optional<padHint> padSuggestion(const Model& m, int i);
 // What stands behind the rotation line item i is sent at (its first placement's), or absent when
 // it has no placement.
-std::optional<verdict::rotationCheck> rotationCheckOf(const Model& m, int i);
+std::optional<verdict::RotationCheck> rotationCheckOf(const Model& m, int i);
 // "p" in the table: the selected line item's override becomes the pads' suggestion.
 void applyPadRotation(Model& m);
-using verdict::shortfall;
+using verdict::Shortfall;
 // Whether item i's stock cannot fill the order of the board count in force.
-shortfall stockShort(const Model& m, int i);
+Shortfall stockShort(const Model& m, int i);
 
 // The running parts cost of one board, excluded items included, and whether every item has a price.
-using verdict::costEstimate;
-costEstimate totalCost(const Model& m);
+using verdict::CostEstimate;
+CostEstimate totalCost(const Model& m);
 
 }  // namespace tui

@@ -27,8 +27,8 @@ Cmd fetchPadsCmd(const Model& m, const std::string& code, int ticket) {
     return done;
   });
   if (ticket == 0) return fetch;
-  footprintDoneMsg late{code, {}, m.pads.givenUp("easyeda", code), ticket};
-  return term::Batch<Msg>({fetch, term::Tick<Msg>(m.pads.limits().bound, Msg(late))});
+  footprintDoneMsg late{code, {}, m.pads.GivenUp("easyeda", code), ticket};
+  return term::Batch<Msg>({fetch, term::Tick<Msg>(m.pads.Limits().Bound, Msg(late))});
 }
 
 // A good footprint is never replaced by one without lands.
@@ -40,14 +40,14 @@ void storeFootprint(Model& m, const std::string& code, easyeda::Footprint fp) {
 }  // namespace
 
 Cmd askPadsCmd(Model& m, const std::string& code) {
-  if (m.edaLands.contains(code) || !m.pads.mayAsk(code, m.clock())) return {};
-  return fetchPadsCmd(m, code, m.pads.begin(code));
+  if (m.edaLands.contains(code) || !m.pads.MayAsk(code, m.clock())) return {};
+  return fetchPadsCmd(m, code, m.pads.Begin(code));
 }
 
 Cmd fitCmds(Model& m) {
   std::vector<Cmd> batch;
   for (const kicad::Item& it : m.items) {
-    if (m.pads.room() == 0) break;
+    if (m.pads.Room() == 0) break;
     if (Cmd c = askPadsCmd(m, it.LCSC)) batch.push_back(std::move(c));
   }
   return term::Batch<Msg>(std::move(batch));
@@ -71,36 +71,36 @@ Cmd updateFootprintDone(Model& m, const footprintDoneMsg& msg) {
   return afterLookup(m, m.pads, msg.code, msg.ticket, msg.err, padResumeMsg{}, fitCmds);
 }
 
-bool waitingOnVendor(const Model& m) { return m.pads.waiting(m.clock()); }
+bool waitingOnVendor(const Model& m) { return m.pads.Waiting(m.clock()); }
 
 const std::vector<kicad::Land>* boardLandsOf(const Model& m, const kicad::Item& it) {
   auto found = m.designLands.find(it.Footprint);
   return found == m.designLands.end() || found->second.empty() ? nullptr : &found->second;
 }
 
-fitVerdict landFit(const Model& m, int i) {
+FitVerdict landFit(const Model& m, int i) {
   if (i < 0 || i >= static_cast<int>(m.items.size()) || m.items[i].LCSC.empty()) return {};
   const easyeda::Footprint* fp = fetchedFootprint(m, m.items[i].LCSC);
-  return verdict::landFit(boardLandsOf(m, m.items[i]), fp ? &fp->Lands : nullptr);
+  return verdict::LandFit(boardLandsOf(m, m.items[i]), fp ? &fp->Lands : nullptr);
 }
 
-fitCounts fitTally(const Model& m) {
-  std::vector<verdict::fitCase> cases;
+FitCounts fitTally(const Model& m) {
+  std::vector<verdict::FitCase> cases;
   cases.reserve(m.items.size());
   for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
     const kicad::Item& it = m.items[i];
-    verdict::fitCase c;
-    c.counted = !m.isExcluded(i) && !it.LCSC.empty() && boardLandsOf(m, it) != nullptr;
-    if (!c.counted) continue;
+    verdict::FitCase c;
+    c.Counted = !m.isExcluded(i) && !it.LCSC.empty() && boardLandsOf(m, it) != nullptr;
+    if (!c.Counted) continue;
     const easyeda::Footprint* fp = fetchedFootprint(m, it.LCSC);
-    c.pads = fp                        ? verdict::padsFetch::fetched
-             : m.pads.gaveUp(it.LCSC) ? verdict::padsFetch::unreachable
-                                       : verdict::padsFetch::pending;
-    c.vendor = fp ? &fp->Lands : nullptr;
-    c.fit = landFit(m, i);
+    c.Pads = fp                        ? verdict::PadsFetch::Fetched
+             : m.pads.GaveUp(it.LCSC) ? verdict::PadsFetch::Unreachable
+                                       : verdict::PadsFetch::Pending;
+    c.Vendor = fp ? &fp->Lands : nullptr;
+    c.Fit = landFit(m, i);
     cases.push_back(c);
   }
-  return verdict::fitTally(cases);
+  return verdict::FitTally(cases);
 }
 
 Cmd updatePadResume(Model& m) { return resumeLookups(m, m.pads, fitCmds); }

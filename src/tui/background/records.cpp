@@ -50,25 +50,25 @@ std::shared_ptr<part::Provider> asmProvider(const Model& m) {
 
 Cmd asmCmd(Model& m, const std::string& code) {
   std::shared_ptr<part::Provider> prov = asmProvider(m);
-  if (!prov || code.empty() || m.asm_.count(code) || !m.asmLookups.mayAsk(code, m.clock())) return {};
-  int ticket = m.asmLookups.begin(code);
+  if (!prov || code.empty() || m.asmRecords.count(code) || !m.asmLookups.MayAsk(code, m.clock())) return {};
+  int ticket = m.asmLookups.Begin(code);
   Cmd ask = term::Task<Msg>([prov, code, ticket]() -> Msg {
     auto r = prov->Detail(code);
-    if (r) return asmDoneMsg{code, asmRecord{true, r->Stock, r->Lib, r->MPN}, std::nullopt, ticket};
+    if (r) return asmDoneMsg{code, AsmRecord{true, r->Stock, r->Lib, r->MPN}, std::nullopt, ticket};
     // Only the assembler's own "no such part" is a verdict. Anything else (no network, a time-out,
     // a server error, a reply we cannot read, rate limiting) says nothing about the part.
-    if (base::IsNotFound(r.error())) return asmDoneMsg{code, asmRecord{}, std::nullopt, ticket};
-    return asmDoneMsg{code, asmRecord{}, r.error(), ticket};
+    if (base::IsNotFound(r.error())) return asmDoneMsg{code, AsmRecord{}, std::nullopt, ticket};
+    return asmDoneMsg{code, AsmRecord{}, r.error(), ticket};
   });
-  asmDoneMsg late{code, asmRecord{}, m.asmLookups.givenUp("assembly library", code), ticket};
-  return term::Batch<Msg>({ask, term::Tick<Msg>(m.asmLookups.limits().bound, Msg(late))});
+  asmDoneMsg late{code, AsmRecord{}, m.asmLookups.GivenUp("assembly library", code), ticket};
+  return term::Batch<Msg>({ask, term::Tick<Msg>(m.asmLookups.Limits().Bound, Msg(late))});
 }
 
 Cmd asmCmds(Model& m) {
   std::vector<Cmd> out;
   std::set<std::string> asked;
   for (const kicad::Item& item : m.items) {
-    if (m.asmLookups.room() == 0) break;
+    if (m.asmLookups.Room() == 0) break;
     if (!asked.insert(item.LCSC).second) continue;
     if (Cmd c = asmCmd(m, item.LCSC)) out.push_back(std::move(c));
   }
@@ -78,19 +78,19 @@ Cmd asmCmds(Model& m) {
 Cmd updateAsmDone(Model& m, const asmDoneMsg& msg) {
   // An answer is worth keeping whichever attempt it answers; a look-up that could not reach the
   // assembler leaves the code unknown, and its attempt counts, so the retries stay bounded.
-  if (!msg.err) m.asm_[msg.code] = msg.rec;
+  if (!msg.err) m.asmRecords[msg.code] = msg.rec;
   return afterLookup(m, m.asmLookups, msg.code, msg.ticket, msg.err, asmResumeMsg{}, asmCmds);
 }
 
 Cmd updateAsmResume(Model& m) { return resumeLookups(m, m.asmLookups, asmCmds); }
 
-verdict::asmTally asmCounts(const Model& m, const verdict::Lines& ls) {
-  verdict::asmTally t = verdict::asmAnswers(ls, asmProvider(m) != nullptr);
+verdict::AsmTally asmCounts(const Model& m, const verdict::Lines& ls) {
+  verdict::AsmTally t = verdict::AsmAnswers(ls, asmProvider(m) != nullptr);
   std::set<std::string> seen;
   for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
     const std::string& code = m.items[i].LCSC;
-    if (m.isExcluded(i) || code.empty() || m.asm_.count(code) || !seen.insert(code).second) continue;
-    ++(m.asmLookups.gaveUp(code) ? t.unreached : t.pending);
+    if (m.isExcluded(i) || code.empty() || m.asmRecords.count(code) || !seen.insert(code).second) continue;
+    ++(m.asmLookups.GaveUp(code) ? t.Unreached : t.Pending);
   }
   return t;
 }

@@ -34,6 +34,6 @@ inline constexpr std::string_view noSourceReason = "no catalog source";
 std::string_view uncheckedReason(const Model& m, const std::string& code);
 
 // What the assembler's library has told about the codes of the active line items.
-verdict::asmTally asmCounts(const Model& m, const verdict::Lines& ls);
+verdict::AsmTally asmCounts(const Model& m, const verdict::Lines& ls);
 
 }  // namespace tui

@@ -164,7 +164,7 @@ bool hitState(const Model& m, int i, std::string_view want) {
   const kicad::Item& it = m.items[i];
   if (want == "dnp") return it.DNP;
   if (want == "rot") return it.HasRotOverride;
-  itemState s = stateOf(m, i);
+  ItemState s = stateOf(m, i);
   if (want == "todo" || want == "unassigned") return s == stateUnassigned;
   if (want == "noasm" || want == "unplaceable") return s == stateNoAsm;
   if (want == "oos" || want == "out" || want == "nostock") return s == stateOutOfStock;

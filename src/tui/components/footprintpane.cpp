@@ -42,21 +42,21 @@ const easyeda::Footprint* fetchedFootprint(const Model& m, const std::string& co
   return it == m.edaLands.end() ? nullptr : &it->second;
 }
 
-std::optional<verdict::rotationCheck> rotationCheckOf(const Model& m, int i) {
+std::optional<verdict::RotationCheck> rotationCheckOf(const Model& m, int i) {
   const kicad::Item* it = itemAt(m, i);
   const kicad::Placement* p = it ? firstPlacement(m, *it) : nullptr;
   if (!p) return std::nullopt;
   verdict::Line l = lineOf(m, i);
-  return verdict::checkRotation(*p, &l);
+  return verdict::CheckRotation(*p, &l);
 }
 
 std::optional<padHint> padSuggestion(const Model& m, int i) {
-  std::optional<verdict::rotationCheck> c = rotationCheckOf(m, i);
-  if (!c || !c->pads || std::abs(*c->pads - c->sends) < 1e-6) return std::nullopt;
+  std::optional<verdict::RotationCheck> c = rotationCheckOf(m, i);
+  if (!c || !c->Pads || std::abs(*c->Pads - c->Sends) < 1e-6) return std::nullopt;
   const kicad::Item& it = m.items[i];
   double design = firstPlacement(m, it)->Rotation;
   // Both as the table's ROT column shows them: what is added to the design rotation.
-  return padHint{exporter::normalizeRotation(*c->pads - design), exporter::normalizeRotation(c->sends - design),
+  return padHint{exporter::NormalizeRotation(*c->Pads - design), exporter::NormalizeRotation(c->Sends - design),
                  it.HasRotOverride ? "override" : "rule"};
 }
 
@@ -94,17 +94,17 @@ text::Block partFootprintHeader(const Model& m, int W) {
   }
   if (!fp) {
     const char* why = waitingOnVendor(m)             ? "vendor is turning us away — waiting it out"
-                      : !m.pads.gaveUp(it->LCSC)     ? "fetching pads…"
+                      : !m.pads.GaveUp(it->LCSC)     ? "fetching pads…"
                                                      : "could not reach the vendor for its pads";
     return {first, text::Line(why, faintStyle)};
   }
   if (fp->Lands.empty()) return {first, text::Line("no pads published for this part", faintStyle)};
-  fitVerdict fit = landFit(m, m.sel());
-  if (!fit.fits) return {first, cutLine(fit.message, badStyle, W)};
+  FitVerdict fit = landFit(m, m.sel());
+  if (!fit.Fits) return {first, cutLine(fit.Message, badStyle, W)};
   std::string summary = render::FootprintSummary(fp->Lands);
   const std::vector<kicad::Land>* board = boardLandsOf(m, *it);
   if (double turn = board ? kicad::PadAlign(*board, fp->Lands) : 0; turn != 0)
-    summary += base::Sprintf(" · turned %.0f° to match", exporter::normalizeRotation(turn));
+    summary += base::Sprintf(" · turned %.0f° to match", exporter::NormalizeRotation(turn));
   return {first, cutLine(summary, faintStyle, W)};
 }
 

@@ -31,7 +31,7 @@ struct overviewCounts {
 overviewCounts countAll(const Model& m) {
   overviewCounts c;
   for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
-    itemState s = stateOf(m, i);
+    ItemState s = stateOf(m, i);
     if (s >= stateNoAsm && s <= stateOK) ++c.assigned;
     if (s == stateUnassigned) ++c.unassigned;
     if (s == stateOutOfStock) ++c.noStock;
@@ -120,7 +120,7 @@ text::Block compactOverview(const Model& m, int S, int n) {
               sideTile("mismatch", base::Sprintf("%d", c.mismatch), tileW, countStyle(c.mismatch, warnStyle))));
   std::string totals = base::Sprintf("excluded %d · dnp %d · rot %d", c.excluded, c.dnp, rotationCount(m));
   if (c.extended > 0) totals += base::Sprintf(" · ext %d", c.extended);
-  if (int bad = fitTally(m).bad; bad > 0) totals += base::Sprintf(" · footprint %d", bad);
+  if (int bad = fitTally(m).Bad; bad > 0) totals += base::Sprintf(" · footprint %d", bad);
   out.push_back(text::Line(totals, faintStyle));
   int left = n - static_cast<int>(out.size());
   if (left > 2) add(selectedInspector(m, S, left));

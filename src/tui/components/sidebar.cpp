@@ -95,19 +95,19 @@ namespace {
 // What stands behind line item i's rotation beyond the table's word: a guess for a package the
 // vendor draws several ways, until its pads are in; then what the pads say.
 text::Line rotationNote(const Model& m, int i) {
-  std::optional<verdict::rotationCheck> c = rotationCheckOf(m, i);
+  std::optional<verdict::RotationCheck> c = rotationCheckOf(m, i);
   if (!c) return {};
-  switch (c->basis) {
-    case verdict::rotationBasis::guess:
+  switch (c->Basis) {
+    case verdict::RotationBasis::Guess:
       return text::Line("  guess · pads not fetched", warnStyle);
-    case verdict::rotationBasis::padsAgree:
+    case verdict::RotationBasis::PadsAgree:
       return text::Line("  vendor's pads agree", faintStyle);
-    case verdict::rotationBasis::padsDiffer:
+    case verdict::RotationBasis::PadsDiffer:
       if (std::optional<padHint> hint = padSuggestion(m, i))
         return text::Line(base::Sprintf("  pads say %.0f° · p applies", hint->pads), warnStyle);
       break;
-    case verdict::rotationBasis::rule:
-    case verdict::rotationBasis::chosen:
+    case verdict::RotationBasis::Rule:
+    case verdict::RotationBasis::Chosen:
       break;
   }
   return {};

@@ -69,7 +69,7 @@ double rotOf(const Model& m, int i) {
   if (i < 0 || i >= static_cast<int>(m.items.size())) return 0;
   const kicad::Item& it = m.items[i];
   if (it.HasRotOverride) return it.RotOverride;
-  return exporter::rotationOffset(it.Footprint).value_or(0);
+  return exporter::RotationOffset(it.Footprint).value_or(0);
 }
 
 bool itemLess(const Model& m, int a, int b) { return keyLess(m.sort, keyOf(m, a), keyOf(m, b)); }

@@ -57,7 +57,7 @@ class tally {
   std::vector<std::pair<std::string, int>> list_;
 };
 
-std::string stateWord(itemState s) {
+std::string stateWord(ItemState s) {
   switch (s) {
     case stateUnassigned:
       return "unassigned";
@@ -229,7 +229,7 @@ clickBand suggestClickRows(const Model& m) {
   clickBand band;
   band.first = firstSuggestionRow;
   if (m.mode != modeTable) return band;
-  text::Block box = suggestBox(m, layoutOf(m).T);
+  text::Block box = suggestBox(m, layoutOf(m).tableW);
   if (box.empty()) return band;
   int rows = static_cast<int>(box.size()) - 2;
   if (static_cast<int>(suggestions(m).size()) > maxRows) --rows;

@@ -76,18 +76,18 @@ int offsetOf(const Model& m) { return std::clamp(m.hoff, 0, maxHoff(m)); }
 }  // namespace
 
 part::LibKind libOf(const Model& m, int i) {
-  auto rec = m.asm_.find(m.items[i].LCSC);
-  return verdict::libraryClass(assignedPart(m, i), rec != m.asm_.end() ? &rec->second : nullptr);
+  auto rec = m.asmRecords.find(m.items[i].LCSC);
+  return verdict::LibraryClass(assignedPart(m, i), rec != m.asmRecords.end() ? &rec->second : nullptr);
 }
 
 stateLook lookOf(const Model& m, int i) {
-  itemState s = stateOf(m, i);
+  ItemState s = stateOf(m, i);
   stateLook look = stateDecor(s);
   if (s == stateUnchecked) look.note = std::string(uncheckedReason(m, m.items[i].LCSC));
   return look;
 }
 
-stateLook stateDecor(itemState s) {
+stateLook stateDecor(ItemState s) {
   switch (s) {
     case stateUnassigned:
       return {"○", faintStyle, "needs LCSC part", faintStyle};
@@ -131,14 +131,14 @@ std::array<int, columnCount> columnWidths(int noteW) {
 
 tableLayout layoutOf(const Model& m) {
   tableLayout l;
-  l.W = m.contentW();
-  l.H = m.contentH();
-  l.S = l.W >= sidebarMinContent ? std::min(l.W * 2 / 5, sidebarMax) : 0;
-  l.T = l.S > 0 ? l.W - l.S - 2 : l.W - 1;
+  l.w = m.contentW();
+  l.h = m.contentH();
+  l.sideW = l.w >= sidebarMinContent ? std::min(l.w * 2 / 5, sidebarMax) : 0;
+  l.tableW = l.sideW > 0 ? l.w - l.sideW - 2 : l.w - 1;
   bool bar = filterBarVisible(m);
-  l.rows = std::max(1, l.H - (bar ? 4 : 3));
+  l.rows = std::max(1, l.h - (bar ? 4 : 3));
   l.firstRow = bar ? 5 : 4;
-  l.noteW = std::max(l.T - 112, minNoteW);
+  l.noteW = std::max(l.tableW - 112, minNoteW);
   int fixed = 0;
   for (int w : fixedWidths) fixed += w;
   l.fullW = fixed + l.noteW + rowChrome;
@@ -149,7 +149,7 @@ int visibleRows(const Model& m) { return layoutOf(m).rows; }
 
 int maxHoff(const Model& m) {
   tableLayout l = layoutOf(m);
-  return std::max(0, l.fullW - l.T);
+  return std::max(0, l.fullW - l.tableW);
 }
 
 sortKey colSortKey(int c, const std::array<int, columnCount>& widths) {
@@ -261,15 +261,15 @@ text::Block viewTable(const Model& m, int W, int H) {
   (void)W;
   if (m.items.empty()) return {text::Line("no components", dimStyle)};
   tableLayout l = layoutOf(m);
-  text::Block table = tableBlock(m, l.T, H);
+  text::Block table = tableBlock(m, l.tableW, H);
   text::Block bar = vScrollCol(m, H);
-  text::Block side = l.S > 0 ? sidebarBlock(m, l.S, H) : text::Block();
+  text::Block side = l.sideW > 0 ? sidebarBlock(m, l.sideW, H) : text::Block();
   text::Block out;
   out.reserve(H);
   for (int y = 0; y < H; ++y) {
     text::Line line = table[y];
     line += bar[y];
-    if (l.S > 0) {
+    if (l.sideW > 0) {
       line.Append(" ");
       line += side[y];
     }
@@ -292,8 +292,8 @@ void vScrollTo(Model& m, int y) {
 void hScrollTo(Model& m, int x) {
   tableLayout l = layoutOf(m);
   int most = maxHoff(m);
-  int p = std::clamp(x - 2, 0, std::max(l.T - 1, 0));
-  m.hoff = std::clamp(p * most / std::max(l.T - 1, 1), 0, most);
+  int p = std::clamp(x - 2, 0, std::max(l.tableW - 1, 0));
+  m.hoff = std::clamp(p * most / std::max(l.tableW - 1, 1), 0, most);
 }
 
 }  // namespace tui

@@ -18,7 +18,7 @@ struct stateLook {
   std::string note;
   text::Style noteStyle;
 };
-stateLook stateDecor(itemState s);
+stateLook stateDecor(ItemState s);
 // Line item i's look; an unchecked item's note says why.
 stateLook lookOf(const Model& m, int i);
 
@@ -37,9 +37,9 @@ void clampWindow(int& cursor, int& top, int n, int rows);
 
 // Where the table sits inside the main panel.
 struct tableLayout {
-  int W = 0, H = 0;   // content width and height
-  int S = 0;          // sidebar width; 0 without a sidebar
-  int T = 0;          // table width
+  int w = 0, h = 0;   // content width and height
+  int sideW = 0;      // sidebar width; 0 without a sidebar
+  int tableW = 0;     // table width
   int rows = 0;       // data rows shown
   int firstRow = 0;   // screen row of the first data row
   int noteW = 0;      // width of the NOTE column

@@ -175,11 +175,11 @@ Cmd mouseTable(Model& m, const mouseEvent& ev) {
   if (!left) return {};
   tableLayout l = layoutOf(m);
   bool onDataRow = ev.y >= l.firstRow && ev.y < l.firstRow + l.rows;
-  bool inTable = ev.x - 2 >= 0 && ev.x - 2 < l.T;
-  if (ev.x == l.T + 2 && onDataRow) {
+  bool inTable = ev.x - 2 >= 0 && ev.x - 2 < l.tableW;
+  if (ev.x == l.tableW + 2 && onDataRow) {
     m.drag = 1;
     vScrollTo(m, ev.y);
-  } else if (ev.y == l.H + 1 && inTable) {
+  } else if (ev.y == l.h + 1 && inTable) {
     m.drag = 2;
     hScrollTo(m, ev.x);
   } else {

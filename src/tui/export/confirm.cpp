@@ -20,7 +20,7 @@ namespace {
 const char* const emptyPathError = "output path is empty — press e to type one";
 
 struct kindText {
-  itemState kind;
+  ItemState kind;
   text::Style countStyle;
   const char* text;
 };
@@ -69,9 +69,9 @@ Cmd startExport(Model& m) {
 
 Cmd exportCmd(const Model& m, const std::string& path) {
   verdict::Lines ls = lines(m);
-  std::vector<kicad::Item> items = verdict::orderItems(ls);
-  exporter::SkipSet skip = verdict::excludedDesignators(ls);
-  exporter::Overrides overrides = verdict::rotationOverrides(ls);
+  std::vector<kicad::Item> items = verdict::OrderItems(ls);
+  exporter::SkipSet skip = verdict::ExcludedDesignators(ls);
+  exporter::Overrides overrides = verdict::RotationOverrides(ls);
   return term::Task<Msg>([path, items = std::move(items), placements = m.placements, board = m.pcbPath,
                           skip = std::move(skip), overrides = std::move(overrides)]() -> Msg {
     base::Status st = exporter::WriteOrderZip(path, items, placements, skip, board, overrides);
@@ -111,10 +111,10 @@ Cmd updateExportDone(Model& m, const exportDoneMsg& msg) {
 }
 
 text::Block confirmContent(const Model& m, int width) {
-  std::vector<issue> list = issues(m);
+  std::vector<Issue> list = issues(m);
   int n = static_cast<int>(list.size());
   text::Block out{text::Line(base::Sprintf("%d line items are not ready to order:", n), warnStyle), text::Line()};
-  verdict::kindCounts kinds = verdict::countKinds(list);
+  verdict::KindCounts kinds = verdict::CountKinds(list);
   for (const kindText& k : kindTexts) {
     if (kinds[k.kind] == 0) continue;
     text::Line l("  ");
@@ -127,8 +127,8 @@ text::Block confirmContent(const Model& m, int width) {
   int labelW = std::max(8, width - 14);
   for (int i = 0; i < n && i < 4; ++i) {
     text::Line l("  ");
-    l.Append(pad(list[i].ref, 10), boldStyle);
-    const std::string& label = list[i].label;
+    l.Append(pad(list[i].Ref, 10), boldStyle);
+    const std::string& label = list[i].Label;
     l.Append(text::Width(label) > labelW ? shortenRunes(label, labelW) : label, faintStyle);
     out.push_back(std::move(l));
   }

@@ -21,7 +21,7 @@ std::string cutWhy(const std::string& why, int w) {
   return why.substr(0, std::max(0, w - 1)) + "…";
 }
 
-text::Line priceLine(const verdict::priceRow& r, bool target, int whyW) {
+text::Line priceLine(const verdict::PriceRow& r, bool target, int whyW) {
   text::Line l(target ? "▸ " : "  ");
   l.Append(pad(base::Sprintf("%d", r.Boards), 7));
   l.Append(pad(base::Sprintf("$%.2f", r.Total), 11), okStyle);
@@ -31,7 +31,7 @@ text::Line priceLine(const verdict::priceRow& r, bool target, int whyW) {
   if (target) {
     l.Append(pad(per, 11), caretStyle);
     l.Append(" ");
-    l.Append(verdict::yourOrder, boldStyle);
+    l.Append(verdict::YourOrder, boldStyle);
     return l;
   }
   l.Append(pad(per, 12), dimStyle);
@@ -56,13 +56,13 @@ text::Block pricingBlock(const Model& m, const verdict::Lines& ls, int width) {
   out.push_back(padRender(text::Line(pad("  BOARDS", 9) + pad("PARTS", 13) + pad("PER BOARD", 12) + "WHAT CHANGES",
                                      headerStyle),
                           width));
-  std::vector<verdict::priceRow> rows = verdict::pricingRows(ls, target, priceRowsShown);
+  std::vector<verdict::PriceRow> rows = verdict::PricingRows(ls, target, priceRowsShown);
   int whyW = width < 38 ? 4 : width - 34;
-  for (const verdict::priceRow& r : rows) out.push_back(priceLine(r, target > 0 && r.Boards == target, whyW));
+  for (const verdict::PriceRow& r : rows) out.push_back(priceLine(r, target > 0 && r.Boards == target, whyW));
   if (rows.empty()) out.push_back(text::Line("  assign some parts and the breaks appear", faintStyle));
-  if (verdict::overbuy o = verdict::moqImpact(ls, boardCount(m)); o.count > 0)
+  if (verdict::Overbuy o = verdict::MOQImpact(ls, boardCount(m)); o.Count > 0)
     out.push_back(text::Line(
-        base::Sprintf("  %d parts over-bought to reach a supplier minimum — +$%.2f", o.count, o.extra), faintStyle));
+        base::Sprintf("  %d parts over-bought to reach a supplier minimum — +$%.2f", o.Count, o.Extra), faintStyle));
   if (!rows.empty()) {
     out.push_back(text::Line("  parts only", warnStyle)
                       .Append(" — the bare board, stencil, smt setup, extended-part fees, panel rails and", faintStyle));
@@ -71,6 +71,6 @@ text::Block pricingBlock(const Model& m, const verdict::Lines& ls, int width) {
   return out;
 }
 
-costEstimate totalCost(const Model& m) { return verdict::totalCost(lines(m)); }
+CostEstimate totalCost(const Model& m) { return verdict::TotalCost(lines(m)); }
 
 }  // namespace tui

@@ -8,7 +8,7 @@ namespace tui {
 
 Cmd renderCmd(const std::string& boardPath, const std::string& side) {
   return term::Task<Msg>([boardPath, side]() -> Msg {
-    auto image = exporter::renderBoard(boardPath, side);
+    auto image = exporter::RenderBoard(boardPath, side);
     if (!image) return renderDoneMsg{side, {}, image.error()};
     return renderDoneMsg{side, *image, std::nullopt};
   });

@@ -37,16 +37,16 @@ text::Line focusMark(bool focused) { return focused ? text::Line("▸ ", boldSty
 
 // "12/14 assigned   3 warnings   15 line items".
 text::Line countsLine(const Model& m, const verdict::Lines& ls) {
-  itemCounts c = verdict::counts(ls, boardCount(m));
-  text::Line l(base::Sprintf("%d/%d assigned", c.assigned, m.activeCount()), okStyle);
+  ItemCounts c = verdict::Counts(ls, boardCount(m));
+  text::Line l(base::Sprintf("%d/%d assigned", c.Assigned, m.activeCount()), okStyle);
   l.Append("   ");
-  l.Append(base::Sprintf("%d warnings", c.warnings), warnStyle);
+  l.Append(base::Sprintf("%d warnings", c.Warnings), warnStyle);
   l.Append("   ");
   l.Append(base::Sprintf("%d line items", static_cast<int>(m.items.size())), dimStyle);
   return l;
 }
 
-text::Block issueBlock(const Model& m, const std::vector<issue>& list, int width) {
+text::Block issueBlock(const Model& m, const std::vector<Issue>& list, int width) {
   bool focused = m.check.pane == paneIssues && !m.check.qty.Focused();
   text::Block out;
   int n = static_cast<int>(list.size());
@@ -62,19 +62,19 @@ text::Block issueBlock(const Model& m, const std::vector<issue>& list, int width
   int rows = issueRows(m);
   int top = std::clamp(m.check.top, 0, n - 1);
   for (int k = top; k < n && k < top + rows; ++k) {
-    const issue& is = list[k];
+    const Issue& is = list[k];
     if (focused && k == m.check.cur) {
-      std::string row = "▶ " + pad(is.ref, 10) + "  " + is.label;
+      std::string row = "▶ " + pad(is.Ref, 10) + "  " + is.Label;
       row.append(std::max(0, width - text::Width(row)), ' ');
       out.push_back(truncANSI(text::Line(row, selectedRowStyle), width));
       continue;
     }
-    stateLook look = stateDecor(is.kind);
+    stateLook look = stateDecor(is.Kind);
     text::Line row(look.marker, look.markerStyle);
     row.Append(" ");
-    row.Append(pad(is.ref, 10), boldStyle);
+    row.Append(pad(is.Ref, 10), boldStyle);
     row.Append("  ");
-    row += colorIssue(is.kind, is.label);
+    row += colorIssue(is.Kind, is.Label);
     out.push_back(std::move(row));
   }
   if (top + rows < n) out.push_back(text::Line(base::Sprintf("  … %d more (↓)", n - top - rows), faintStyle));
@@ -88,43 +88,43 @@ text::Line manifestRow(std::string_view name, const text::Line& value) {
 }
 
 text::Block manifestLines(const Model& m, const verdict::Lines& ls, bool cliFound) {
-  verdict::manifest mf = verdict::manifestOf(ls, m.placements, m.fromBoard(), cliFound);
+  verdict::Manifest mf = verdict::ManifestOf(ls, m.placements, m.fromBoard(), cliFound);
   text::Line gerbers;
-  switch (mf.gerbers) {
-    case verdict::gerberSource::noBoard:
+  switch (mf.Gerbers) {
+    case verdict::GerberSource::NoBoard:
       gerbers = text::Line("n/a — no board", faintStyle);
       break;
-    case verdict::gerberSource::kicadCLI:
+    case verdict::GerberSource::KicadCLI:
       gerbers = text::Line("top · bottom · drill", dimStyle);
       break;
-    case verdict::gerberSource::missingTool:
+    case verdict::GerberSource::MissingTool:
       gerbers = text::Line("needs kicad-cli", badStyle);
       break;
   }
   return {
       text::Line("Order package", boldStyle),
-      manifestRow("bom.csv", text::Line(base::Sprintf("%d line items", mf.bomLines), dimStyle)),
-      manifestRow("positions.csv", text::Line(base::Sprintf("%d placed · %d excluded", mf.placed, mf.leftOut), dimStyle)),
+      manifestRow("bom.csv", text::Line(base::Sprintf("%d line items", mf.BOMLines), dimStyle)),
+      manifestRow("positions.csv", text::Line(base::Sprintf("%d placed · %d excluded", mf.Placed, mf.LeftOut), dimStyle)),
       manifestRow("gerbers", gerbers),
-      manifestRow("components", text::Line(base::Sprintf("%d total", mf.components), dimStyle)),
+      manifestRow("components", text::Line(base::Sprintf("%d total", mf.Components), dimStyle)),
   };
 }
 
 // Why a listed placement is sent at its rotation: amber where it wants a look.
-text::Line rotationWhy(const verdict::rotationCheck& c) {
-  using verdict::rotationBasis;
-  text::Style style = c.basis == rotationBasis::rule        ? faintStyle
-                      : c.basis == rotationBasis::padsAgree ? okStyle
+text::Line rotationWhy(const verdict::RotationCheck& c) {
+  using verdict::RotationBasis;
+  text::Style style = c.Basis == RotationBasis::Rule        ? faintStyle
+                      : c.Basis == RotationBasis::PadsAgree ? okStyle
                                                             : warnStyle;
-  return text::Line(verdict::rotationReason(c), style);
+  return text::Line(verdict::RotationReason(c), style);
 }
 
-text::Block rotationRows(const verdict::rotationReview& review, int width, int shown) {
+text::Block rotationRows(const verdict::RotationReview& review, int width, int shown) {
   text::Block out;
-  auto degrees = [](double d) { return base::Sprintf("%g°", exporter::normalizeRotation(d)); };
-  int rows = static_cast<int>(std::min(review.fixes.size(), review.checks.size()));
+  auto degrees = [](double d) { return base::Sprintf("%g°", exporter::NormalizeRotation(d)); };
+  int rows = static_cast<int>(std::min(review.Fixes.size(), review.Checks.size()));
   for (int k = 0; k < rows && k < shown; ++k) {
-    const exporter::RotationFix& f = review.fixes[k];
+    const exporter::RotationFix& f = review.Fixes[k];
     std::string fp = f.Footprint;
     if (size_t colon = fp.rfind(':'); colon != std::string::npos) fp.erase(0, colon + 1);
     if (text::Width(fp) > 21) fp = shortenRunes(fp, 21);
@@ -133,7 +133,7 @@ text::Block rotationRows(const verdict::rotationReview& review, int width, int s
     row.Append(pad(fp, 22), dimStyle);
     row.Append(pad(degrees(f.From), 8), faintStyle);
     row.Append(pad(degrees(f.To), 8), okStyle);
-    row.Append(rotationWhy(review.checks[k]));
+    row.Append(rotationWhy(review.Checks[k]));
     out.push_back(padRender(row, width));
   }
   return out;
@@ -141,10 +141,10 @@ text::Block rotationRows(const verdict::rotationReview& review, int width, int s
 
 }  // namespace
 
-std::vector<issue> issues(const Model& m) { return verdict::issues(lines(m), boardCount(m)); }
+std::vector<Issue> issues(const Model& m) { return verdict::Issues(lines(m), boardCount(m)); }
 
-std::optional<issue> selectedIssue(const Model& m) {
-  std::vector<issue> list = issues(m);
+std::optional<Issue> selectedIssue(const Model& m) {
+  std::vector<Issue> list = issues(m);
   if (m.check.cur < 0 || m.check.cur >= static_cast<int>(list.size())) return std::nullopt;
   return list[m.check.cur];
 }
@@ -165,19 +165,19 @@ void clampIssues(Model& m) {
   c.top = std::clamp(c.top, 0, n - 1);
 }
 
-text::Line formatCheck(const verdict::checkLine& c) {
-  switch (c.kind) {
-    case verdict::checkKind::passed:
-      return text::Line("✓ ", okStyle).Append(c.text, dimStyle);
-    case verdict::checkKind::failed:
-      return text::Line("✗ ", badStyle).Append(c.text, warnStyle);
-    case verdict::checkKind::note:
+text::Line formatCheck(const verdict::CheckLine& c) {
+  switch (c.Kind) {
+    case verdict::CheckKind::Passed:
+      return text::Line("✓ ", okStyle).Append(c.Text, dimStyle);
+    case verdict::CheckKind::Failed:
+      return text::Line("✗ ", badStyle).Append(c.Text, warnStyle);
+    case verdict::CheckKind::Note:
       break;
   }
-  return text::Line(c.text, faintStyle);
+  return text::Line(c.Text, faintStyle);
 }
 
-text::Line colorIssue(itemState kind, const std::string& label) {
+text::Line colorIssue(ItemState kind, const std::string& label) {
   switch (kind) {
     case stateUnassigned:
       return text::Line(label, faintStyle);
@@ -189,24 +189,24 @@ text::Line colorIssue(itemState kind, const std::string& label) {
   }
 }
 
-verdict::designFacts designFactsOf(const Model& m, const verdict::Lines& ls) {
-  verdict::designFacts d;
-  d.fromBoard = m.fromBoard();
-  d.outline = m.board && !m.board->Empty();
-  d.boardW = m.boardW;
-  d.boardH = m.boardH;
-  d.kicadCLI = m.check.cliFound;
-  d.placements = static_cast<int>(m.placements.size());
-  d.cplName = base::BaseName(m.cplPath);
-  d.fits = fitTally(m);
-  d.vendorWaiting = waitingOnVendor(m);
-  d.asmLib = asmCounts(m, ls);
+verdict::DesignFacts designFactsOf(const Model& m, const verdict::Lines& ls) {
+  verdict::DesignFacts d;
+  d.FromBoard = m.fromBoard();
+  d.Outline = m.board && !m.board->Empty();
+  d.BoardW = m.boardW;
+  d.BoardH = m.boardH;
+  d.KicadCLI = m.check.cliFound;
+  d.Placements = static_cast<int>(m.placements.size());
+  d.CPLName = base::BaseName(m.cplPath);
+  d.Fits = fitTally(m);
+  d.VendorWaiting = waitingOnVendor(m);
+  d.AsmLib = asmCounts(m, ls);
   return d;
 }
 
 text::Block preflightAndManifest(const Model& m, const verdict::Lines& ls, int width) {
   text::Block pre{text::Line("Pre-flight", boldStyle)};
-  for (const verdict::checkLine& c : verdict::preflightChecks(ls, m.check.target, designFactsOf(m, ls)))
+  for (const verdict::CheckLine& c : verdict::PreflightChecks(ls, m.check.target, designFactsOf(m, ls)))
     pre.push_back(formatCheck(c));
   text::Block manifest = manifestLines(m, ls, m.check.cliFound);
   if (width > sideBySideAbove) return twoCol(pre, manifest, width / 2);
@@ -216,38 +216,38 @@ text::Block preflightAndManifest(const Model& m, const verdict::Lines& ls, int w
 }
 
 text::Block librarySummary(const verdict::Lines& ls) {
-  verdict::libraryTally t = verdict::libraryOf(ls);
-  if (!t.anyKnown()) return {};
+  verdict::LibraryTally t = verdict::LibraryOf(ls);
+  if (!t.AnyKnown()) return {};
   text::Block out{text::Line()};
   out.push_back(text::Line("Assembly library", boldStyle).Append("  extended parts pay a per-part setup fee", faintStyle));
   text::Line counts("  ");
-  counts.Append(base::Sprintf("basic %d", t.basic), okStyle);
+  counts.Append(base::Sprintf("basic %d", t.Basic), okStyle);
   counts.Append(" · ", faintStyle);
-  counts.Append(base::Sprintf("preferred %d", t.preferred), boldStyle);
+  counts.Append(base::Sprintf("preferred %d", t.Preferred), boldStyle);
   counts.Append(" · ", faintStyle);
-  counts.Append(base::Sprintf("extended %d", t.extended), t.extended > 0 ? warnStyle : faintStyle);
+  counts.Append(base::Sprintf("extended %d", t.Extended), t.Extended > 0 ? warnStyle : faintStyle);
   out.push_back(std::move(counts));
-  if (t.extended > 0)
-    out.push_back(text::Line(base::Sprintf("  %d %s not in the totals above — check JLCPCB's current rate", t.extended,
-                                           t.extended == 1 ? "setup fee is" : "setup fees are"),
+  if (t.Extended > 0)
+    out.push_back(text::Line(base::Sprintf("  %d %s not in the totals above — check JLCPCB's current rate", t.Extended,
+                                           t.Extended == 1 ? "setup fee is" : "setup fees are"),
                              faintStyle));
-  if (t.unknown > 0)
+  if (t.Unknown > 0)
     out.push_back(text::Line(
-        base::Sprintf("  %d parts have no library data — re-search them on jlcpcb (^o in search) to fill it in", t.unknown),
+        base::Sprintf("  %d parts have no library data — re-search them on jlcpcb (^o in search) to fill it in", t.Unknown),
         faintStyle));
   return out;
 }
 
 text::Block rotationList(const Model& m, const verdict::Lines& ls, int width) {
-  verdict::rotationReview review = verdict::reviewRotations(ls, m.placements);
-  const std::vector<exporter::RotationFix>& fixes = review.fixes;
-  if (fixes.empty() && review.guesses == 0) return {};
+  verdict::RotationReview review = verdict::ReviewRotations(ls, m.placements);
+  const std::vector<exporter::RotationFix>& fixes = review.Fixes;
+  if (fixes.empty() && review.Guesses == 0) return {};
   int manual = static_cast<int>(std::count_if(fixes.begin(), fixes.end(), [](const auto& f) { return f.Manual; }));
   text::Block out{text::Line()};
   text::Line title("JLCPCB rotation", boldStyle);
   title.Append(base::Sprintf("  %d parts turned for the pick-and-place", static_cast<int>(fixes.size())), faintStyle);
   if (manual > 0) title.Append(base::Sprintf(" · %d yours", manual), faintStyle);
-  if (review.guesses > 0) title.Append(base::Sprintf(" · %d guessed", review.guesses), warnStyle);
+  if (review.Guesses > 0) title.Append(base::Sprintf(" · %d guessed", review.Guesses), warnStyle);
   out.push_back(std::move(title));
   if (!fixes.empty())
     out.push_back(padRender(text::Line("  " + pad("REF", 9) + pad("FOOTPRINT", 22) + pad("BOARD", 8) + pad("CPL", 8) + "WHY",
@@ -257,8 +257,8 @@ text::Block rotationList(const Model& m, const verdict::Lines& ls, int width) {
   for (text::Line& row : rotationRows(review, width, shown)) out.push_back(std::move(row));
   if (static_cast<int>(fixes.size()) > shown)
     out.push_back(text::Line(base::Sprintf("  … %d more", static_cast<int>(fixes.size()) - shown), faintStyle));
-  if (review.guesses > 0)
-    out.push_back(padRender(text::Line(std::string("  ") + verdict::guessedNote, faintStyle), width));
+  if (review.Guesses > 0)
+    out.push_back(padRender(text::Line(std::string("  ") + verdict::GuessedNote, faintStyle), width));
   return out;
 }
 
@@ -288,7 +288,7 @@ text::Block viewCheck(const Model& m, int W, int H) {
 
   // One reading of the line items serves every block of the frame.
   verdict::Lines ls = lines(m);
-  std::vector<issue> list = verdict::issues(ls, boardCount(m));
+  std::vector<Issue> list = verdict::Issues(ls, boardCount(m));
   text::Block left{countsLine(m, ls), text::Line()};
   for (text::Line& l : issueBlock(m, list, L)) left.push_back(std::move(l));
   left.emplace_back();
@@ -418,8 +418,8 @@ Cmd updateCheck(Model& m, const term::KeyMsg& key) {
   } else if (k == "t" || k == "b" || k == "i") {
     return openRender(m, k == "t" ? "top" : k == "b" ? "bottom" : "iso");
   } else if (k == "enter") {
-    if (std::optional<issue> is = selectedIssue(m); is && !board) {
-      jumpToComponent(m, is->ref);
+    if (std::optional<Issue> is = selectedIssue(m); is && !board) {
+      jumpToComponent(m, is->Ref);
       return {};
     }
     return requestExport(m);
@@ -449,7 +449,7 @@ Cmd mouseCheck(Model& m, const mouseEvent& ev) {
   if (i < 0 || i >= n || ev.y - firstIssueRow >= shown) return {};
   focusPane(m, paneIssues);
   m.check.cur = i;
-  int item = issues(m)[i].idx;
+  int item = issues(m)[i].Idx;
   Cmd cmd = gotoTab(m, modeTable);
   if (auto at = std::find(m.view.begin(), m.view.end(), item); at != m.view.end())
     m.cursor = static_cast<int>(at - m.view.begin());

@@ -13,23 +13,23 @@
 
 namespace tui {
 
-using verdict::issue;
+using verdict::Issue;
 
 // One issue per line item that is not ready, in model order.
-std::vector<issue> issues(const Model& m);
+std::vector<Issue> issues(const Model& m);
 // The highlighted issue, or none when `cur` is out of range.
-std::optional<issue> selectedIssue(const Model& m);
+std::optional<Issue> selectedIssue(const Model& m);
 // How many issue rows the tab shows at the terminal's height.
 int issueRows(const Model& m);
 // Keeps `cur` and `top` on existing issues, `cur` among the rows shown.
 void clampIssues(Model& m);
 
 // A passed check "✓ text", a failed one "✗ text", a note as it stands.
-text::Line formatCheck(const verdict::checkLine& c);
+text::Line formatCheck(const verdict::CheckLine& c);
 // An issue's label in the style of its kind.
-text::Line colorIssue(itemState kind, const std::string& label);
+text::Line colorIssue(ItemState kind, const std::string& label);
 // What the checks know of the model's design beyond its line items.
-verdict::designFacts designFactsOf(const Model& m, const verdict::Lines& ls);
+verdict::DesignFacts designFactsOf(const Model& m, const verdict::Lines& ls);
 
 // Blocks of the left column, `width` cells wide, from the model's line items `ls`.
 text::Block preflightAndManifest(const Model& m, const verdict::Lines& ls, int width);

@@ -46,8 +46,8 @@ bool acceptable(value::Kind kind, const std::string& pkg, const part::Part& p, c
   std::string text = p.Description();
   if (kind != value::None) {
     value::Parsed got = value::ExtractValue(text);
-    if (!got.found || got.kind != kind) return false;
-    if (want.found && !value::Equal(got.kind, want.kind, got.magnitude, want.magnitude)) return false;
+    if (!got.Found || got.Kind != kind) return false;
+    if (want.Found && !value::Equal(got.Kind, want.Kind, got.Magnitude, want.Magnitude)) return false;
   } else if (!matchesMPN(item.Value, p)) {
     return false;
   }
@@ -137,7 +137,7 @@ Cmd autoAssignCmd(const Model& m, int i) {
 Cmd startAutoAssign(Model& m) {
   std::vector<Cmd> tasks;
   for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
-    itemState s = stateOf(m, i);
+    ItemState s = stateOf(m, i);
     if (s != stateUnassigned && s != stateOutOfStock) continue;
     if (searchKeyword(m.items[i]).empty()) continue;
     tasks.push_back(autoAssignCmd(m, i));

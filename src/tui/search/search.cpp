@@ -61,7 +61,7 @@ std::string packageOf(const std::string& footprint) {
 
 std::string searchKeyword(const kicad::Item& item) {
   value::Parsed v = value::ExtractValueAs(item.Value, value::ImpliedKind(item.ID()));
-  if (v.found) return value::Format(v.kind, v.magnitude);
+  if (v.Found) return value::Format(v.Kind, v.Magnitude);
   return std::string(base::TrimSpace(item.Value));
 }
 
@@ -74,7 +74,7 @@ std::string refPrefix(const kicad::Item& item) {
 
 value::Kind deriveKind(const std::string& text, const std::string& prefix) {
   value::Parsed v = value::ExtractValue(text);
-  if (v.found) return v.kind;
+  if (v.Found) return v.Kind;
   return value::ImpliedKind(prefix);
 }
 
@@ -98,7 +98,7 @@ std::vector<const part::Part*> searchState::filtered() const {
     if (pkgOnly && !pkg.empty() && base::ToLower(base::TrimSpace(p.Package)) != base::ToLower(pkg)) continue;
     if (typeOnly && kind != value::None) {
       value::Parsed v = value::ExtractValue(p.Description());
-      if (v.found && v.kind != kind) continue;
+      if (v.Found && v.Kind != kind) continue;
     }
     out.push_back(&p);
   }

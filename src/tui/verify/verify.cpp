@@ -66,7 +66,7 @@ text::Style whatStyle(const kicad::Row& row) {
 std::string markGlyph(const kicad::Row& row) {
   if (row.Severe()) return "!";
   if (!row.Agrees()) return "~";
-  const kicad::Cell& ref = row.cellOf(row.Ref);
+  const kicad::Cell& ref = row.CellOf(row.Ref);
   return ref.DNP || ref.OffBOM ? "∅" : "✓";
 }
 
@@ -358,9 +358,9 @@ text::Line diffCounts(const Model& m) {
   for (Side s : {Side::PCB, Side::BOM})
     if (text::Line l = sideCounts(r, s); !l.Empty()) pieces.push_back(std::move(l));
   if (r.SkippedDNP > 0) pieces.emplace_back(base::Sprintf("%d dnp rightly absent", r.SkippedDNP), faintStyle);
-  for (const std::string& sheet : r.unread) pieces.emplace_back("unread sheet " + sheet, badStyle);
-  if (!r.notCompared.empty()) pieces.emplace_back("no " + base::Join(r.notCompared, "/") + " column", warnStyle);
-  if (r.codeRef != Side::Sch) pieces.emplace_back("codes vs the " + kicad::String(r.codeRef), faintStyle);
+  for (const std::string& sheet : r.Unread) pieces.emplace_back("unread sheet " + sheet, badStyle);
+  if (!r.NotCompared.empty()) pieces.emplace_back("no " + base::Join(r.NotCompared, "/") + " column", warnStyle);
+  if (r.CodeRef != Side::Sch) pieces.emplace_back("codes vs the " + kicad::String(r.CodeRef), faintStyle);
   if (pieces.empty())
     return text::Line(
         base::Sprintf("%d symbols · %d on the pcb · %d bom designators", r.SchCount, r.PCBCount, r.BOMCount),
@@ -382,7 +382,7 @@ text::Block diffTable(const Model& m) {
     return padRender(text::Cut(line, off, off + W - 1), W - 1) + scroll;
   };
   text::Block out;
-  Side used = hasResult(m) ? m.diff.res.ref : Side::Sch;
+  Side used = hasResult(m) ? m.diff.res.Ref : Side::Sch;
   static constexpr std::string_view titles[] = {"SCHEMATIC", "PCB", "BOM"};
   std::vector<std::string> names;
   for (int k = 0; k < 3; ++k)

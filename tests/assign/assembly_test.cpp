@@ -8,6 +8,7 @@
 #include "jlcpcb/client.hpp"
 #include "lcsc/provider.hpp"
 #include "support/fixtures.hpp"
+#include "support/printers.hpp"
 #include "tui/app/lines.hpp"
 #include "tui/background/records.hpp"
 #include "webjson/client.hpp"

@@ -7,6 +7,7 @@
 #include "assign_support.hpp"
 #include "base/paths.hpp"
 #include "lcsc/provider.hpp"
+#include "support/printers.hpp"
 #include "tui/search/autoassign.hpp"
 #include "tui/search/search.hpp"
 #include "webjson/client.hpp"

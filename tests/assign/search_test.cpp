@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "assign_support.hpp"
+#include "support/printers.hpp"
 #include "text/width.hpp"
 #include "tui/search/search.hpp"
 #include "tui/widgets/parttable.hpp"

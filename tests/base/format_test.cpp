@@ -2,6 +2,7 @@
 
 #include "base/format.hpp"
 #include "base/paths.hpp"
+#include "support/printers.hpp"
 
 using base::Sprintf;
 

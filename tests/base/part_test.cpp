@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "part/part.hpp"
+#include "support/printers.hpp"
 
 using part::Part;
 

@@ -8,6 +8,7 @@
 #include "fakevendor/harness.hpp"
 #include "jlcpcb/client.hpp"
 #include "lcsc/provider.hpp"
+#include "support/printers.hpp"
 #include "value/value.hpp"
 #include "webjson/client.hpp"
 

@@ -9,6 +9,7 @@
 #include "kicad/cpl.hpp"
 #include "kicad/kicad.hpp"
 #include "support/fixtures.hpp"
+#include "support/printers.hpp"
 
 using namespace kicad;
 using Rows = std::vector<CSVRow>;

@@ -270,7 +270,7 @@ TEST(Load, BoardDesignDetails) {
   ASSERT_TRUE(d) << d.error().Message();
   EXPECT_EQ(d->Name, "Module17-HMI");
   auto p = std::find_if(d->Placements.begin(), d->Placements.end(), [](const Placement& p) { return p.Designator == "C1"; });
-  ASSERT_NE(p, d->Placements.end());
+  ASSERT_TRUE(p != d->Placements.end()) << "no placement C1";
   EXPECT_EQ(p->Layer, "bottom");
   EXPECT_EQ(p->Package, "C_0805_2012Metric");
   EXPECT_EQ(p->Value, "4u7");

@@ -285,9 +285,9 @@ TEST(SchDiff, EachSideIsExpectedToHoldOnlyWhatBelongsOnIt) {
       SCOPED_TRACE(String(c.ref) + " as reference, " + w.ref);
       auto row = std::find_if(d.Rows.begin(), d.Rows.end(), [&](const Row& r) { return r.Designator == w.ref; });
       if (*w.what == '\0') {
-        EXPECT_EQ(row, d.Rows.end());
+        EXPECT_TRUE(row == d.Rows.end()) << "a row it should not have: " << row->Designator << " " << row->What();
       } else {
-        ASSERT_NE(row, d.Rows.end());
+        ASSERT_TRUE(row != d.Rows.end()) << "no row";
         EXPECT_EQ(row->What(), w.what);
       }
     }

@@ -20,6 +20,7 @@
 #include "kicad/write.hpp"
 #include "lcsc/provider.hpp"
 #include "support/fixtures.hpp"
+#include "support/printers.hpp"
 #include "value/value.hpp"
 #include "verdict/issues.hpp"
 #include "verdict/order.hpp"

@@ -134,7 +134,7 @@ TEST_F(EasyEDATest, RecordedFootprintsReadAsLands) {
     for (const Pin& pin : c.pins) {
       auto it = std::find_if(fp->Lands.begin(), fp->Lands.end(),
                              [&](const kicad::Land& l) { return l.Name == pin.name; });
-      ASSERT_NE(it, fp->Lands.end()) << c.code << " pin " << pin.name;
+      ASSERT_TRUE(it != fp->Lands.end()) << "no land for " << c.code << " pin " << pin.name;
       EXPECT_THAT(it->X, DoubleNear(pin.x, 1e-4)) << c.code << " pin " << pin.name;
       EXPECT_THAT(it->Y, DoubleNear(pin.y, 1e-4)) << c.code << " pin " << pin.name;
       EXPECT_THAT(it->W, DoubleNear(pin.w, 1e-4)) << c.code << " pin " << pin.name;

@@ -8,6 +8,7 @@
 #include "export/csv.hpp"
 #include "export/pack.hpp"
 #include "support/fixtures.hpp"
+#include "support/printers.hpp"
 #include "ziptest.hpp"
 
 namespace exporter {

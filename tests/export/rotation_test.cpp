@@ -7,6 +7,7 @@
 
 #include "export/rotation.hpp"
 #include "support/placements.hpp"
+#include "support/printers.hpp"
 
 namespace exporter {
 namespace {

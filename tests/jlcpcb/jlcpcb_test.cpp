@@ -6,6 +6,7 @@
 #include "base/paths.hpp"
 #include "fakevendor/harness.hpp"
 #include "jlcpcb/client.hpp"
+#include "support/printers.hpp"
 #include "webjson/decode.hpp"
 
 namespace {

@@ -1,14 +1,18 @@
 // Every real board loads, and what the reader makes of it agrees with a plain text scan of the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <regex>
 #include <set>
 
 #include "base/paths.hpp"
 #include "base/strings.hpp"
 #include "kicad/pcb.hpp"
+#include "support/compare.hpp"
 #include "support/fixtures.hpp"
+#include "support/printers.hpp"
 
 namespace {
 
@@ -20,6 +24,11 @@ struct Scanned {
   bool dnp = false, exclude = false;
   auto operator<=>(const Scanned&) const = default;
 };
+
+std::string describe(const Scanned& s) {
+  return s.ref + ": value \"" + s.value + "\", " + s.layer + ", code \"" + s.lcsc + "\"" + (s.dnp ? ", dnp" : "") +
+         (s.exclude ? ", excluded from the bom" : "");
+}
 
 // Reads footprints from the text by lines, the way a person would with grep. KiCad starts each
 // top-level element on its own line with one step of indentation: a tab since KiCad 8, two spaces
@@ -110,8 +119,7 @@ TEST_P(EveryBoard, FootprintsAndNetsAgreeWithATextScan) {
   // Designators may repeat (panel copies), so compare as sorted lists.
   std::sort(read.begin(), read.end());
   std::sort(scan.footprints.begin(), scan.footprints.end());
-  ASSERT_EQ(read.size(), scan.footprints.size());
-  for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], scan.footprints[i]) << scan.footprints[i].ref;
+  ASSERT_TRUE(testsupport::SameItems<Scanned>(scan.footprints, read, describe));
   for (size_t i = 1; i < p->Components.size(); ++i)
     EXPECT_FALSE(kicad::refLess(p->Components[i].Ref, p->Components[i - 1].Ref));
   EXPECT_GE(p->Layers, 2);
@@ -119,7 +127,11 @@ TEST_P(EveryBoard, FootprintsAndNetsAgreeWithATextScan) {
   std::set<std::string> nets;
   for (const kicad::Net& n : p->Nets()) nets.insert(n.Name);
   EXPECT_FALSE(scan.nets.empty());
-  EXPECT_EQ(nets, scan.nets);
+  std::vector<std::string> missing, extra;
+  std::set_difference(scan.nets.begin(), scan.nets.end(), nets.begin(), nets.end(), std::back_inserter(missing));
+  std::set_difference(nets.begin(), nets.end(), scan.nets.begin(), scan.nets.end(), std::back_inserter(extra));
+  EXPECT_TRUE(missing.empty()) << missing.size() << " nets of the file not read, first \"" << missing.front() << '"';
+  EXPECT_TRUE(extra.empty()) << extra.size() << " nets read that the file lacks, first \"" << extra.front() << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, EveryBoard, ::testing::ValuesIn(testsupport::KicadProjects()),

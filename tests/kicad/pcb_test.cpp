@@ -4,6 +4,7 @@
 
 #include "kicad/pcb.hpp"
 #include "support/fixtures.hpp"
+#include "support/printers.hpp"
 
 using kicad::parseProject;
 using kicad::Project;

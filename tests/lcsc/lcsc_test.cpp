@@ -6,6 +6,7 @@
 #include "base/paths.hpp"
 #include "fakevendor/harness.hpp"
 #include "lcsc/provider.hpp"
+#include "support/printers.hpp"
 #include "webjson/client.hpp"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "cells.hpp"
 #include "render/canvas.hpp"
+#include "support/printers.hpp"
 
 namespace {
 

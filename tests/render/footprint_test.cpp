@@ -10,6 +10,7 @@
 #include "kicad/design.hpp"
 #include "render/footprint.hpp"
 #include "support/fixtures.hpp"
+#include "support/printers.hpp"
 
 namespace {
 

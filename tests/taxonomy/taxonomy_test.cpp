@@ -9,6 +9,7 @@
 #include "base/paths.hpp"
 #include "fakevendor/harness.hpp"
 #include "lcsc/provider.hpp"
+#include "support/printers.hpp"
 #include "taxonomy/taxonomy.hpp"
 
 namespace {

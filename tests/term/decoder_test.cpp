@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/printers.hpp"
 #include "term/decoder.hpp"
 
 namespace {

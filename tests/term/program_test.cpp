@@ -14,6 +14,7 @@
 #include <thread>
 #include <variant>
 
+#include "support/printers.hpp"
 #include "term/program.hpp"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "support/printers.hpp"
 #include "term/renderer.hpp"
 #include "text/cut.hpp"
 #include "vscreen.hpp"

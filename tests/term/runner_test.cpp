@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "support/printers.hpp"
 #include "term/runner.hpp"
 #include "term/spinner.hpp"
 

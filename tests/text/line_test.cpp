@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/printers.hpp"
 #include "text/cut.hpp"
 #include "text/layout.hpp"
 #include "text/line.hpp"

@@ -2,6 +2,7 @@
 // moving, choosing, loading the list and drawing the boxes.
 #include <gmock/gmock.h>
 
+#include "support/printers.hpp"
 #include "tui/parts/browser.hpp"
 #include "tui/parts/category.hpp"
 #include "tui/widgets/styles.hpp"

@@ -1,6 +1,7 @@
 // The comparison of pinned parts: its rows and best marks, the card layout, the drawing and the keys.
 #include <gmock/gmock.h>
 
+#include "support/printers.hpp"
 #include "tui/parts/compare.hpp"
 #include "tui/widgets/styles.hpp"
 #include "tui_support.hpp"

@@ -4,6 +4,7 @@
 
 #include "base/paths.hpp"
 #include "design_support.hpp"
+#include "support/printers.hpp"
 #include "text/width.hpp"
 #include "tui/app/lines.hpp"
 #include "tui/components/sidebar.hpp"

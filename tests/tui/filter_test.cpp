@@ -8,6 +8,7 @@
 
 #include "base/strings.hpp"
 #include "design_support.hpp"
+#include "support/printers.hpp"
 #include "tui/components/filter.hpp"
 #include "tui/components/netlist.hpp"
 #include "tui/components/table.hpp"

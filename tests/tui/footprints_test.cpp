@@ -4,6 +4,7 @@
 
 #include "base/paths.hpp"
 #include "fakevendor/harness.hpp"
+#include "support/printers.hpp"
 #include "tui/app/app.hpp"
 #include "tui/app/views.hpp"
 #include "tui_support.hpp"

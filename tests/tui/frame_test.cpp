@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/printers.hpp"
 #include "tui/app/app.hpp"
 #include "tui/widgets/styles.hpp"
 #include "tui_support.hpp"

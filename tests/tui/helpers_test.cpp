@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/printers.hpp"
 #include "tui/load/logo.hpp"
 #include "tui/widgets/overlay.hpp"
 #include "tui/widgets/styles.hpp"

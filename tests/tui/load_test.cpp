@@ -3,6 +3,7 @@
 #include "base/format.hpp"
 #include "design_support.hpp"
 #include "kicad/design.hpp"
+#include "support/printers.hpp"
 #include "tui/components/table.hpp"
 #include "tui/load/load.hpp"
 #include "tui/widgets/styles.hpp"

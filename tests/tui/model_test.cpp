@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/printers.hpp"
 #include "tui_support.hpp"
 
 namespace tui {

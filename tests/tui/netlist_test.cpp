@@ -2,6 +2,7 @@
 // read straight from the board), narrowing, keys, mouse, and picking a net into the table filter.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -9,6 +10,8 @@
 #include "base/strings.hpp"
 #include "design_support.hpp"
 #include "kicad/pcb.hpp"
+#include "support/compare.hpp"
+#include "support/printers.hpp"
 #include "tui/components/filter.hpp"
 #include "tui/components/netlist.hpp"
 #include "tui/components/table.hpp"
@@ -46,7 +49,10 @@ TEST(NetList, RealBoardsListEveryNetWithTheComponentsOnItsPads) {
     ASSERT_FALSE(want.empty()) << project;
     std::map<std::string, std::set<std::string>> got;
     for (const kicad::Net& n : m.designNets) got[n.Name] = std::set<std::string>(n.Refs.begin(), n.Refs.end());
-    EXPECT_EQ(got, want) << project;
+    std::function<std::string(const std::set<std::string>&)> refs = [](const std::set<std::string>& r) {
+      return ::testing::PrintToString(r);
+    };
+    EXPECT_TRUE(testsupport::SameEntries(want, got, refs)) << project;
     EXPECT_EQ(netsMatching(m).size(), m.designNets.size());
 
     text::Block body = viewNets(m, 156, 36);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "support/fixtures.hpp"
+#include "support/printers.hpp"
 #include "tui/parts/browser.hpp"
 #include "tui/parts/category.hpp"
 #include "tui_support.hpp"

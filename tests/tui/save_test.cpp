@@ -7,6 +7,8 @@
 #include "base/paths.hpp"
 #include "design_support.hpp"
 #include "kicad/pcb.hpp"
+#include "support/compare.hpp"
+#include "support/printers.hpp"
 #include "tui/components/save.hpp"
 #include "tui/components/table.hpp"
 
@@ -208,7 +210,7 @@ TEST_P(UntouchedSave, LeavesTheBoardAsItWasApartFromEmptyCodeSlots) {
     EXPECT_TRUE(m.flash.ends_with(" code, 0 exclude, 0 rotation changes")) << m.flash;
   } else {
     EXPECT_EQ(m.flash, "✓ " + base::BaseName(board) + " already up to date");
-    EXPECT_EQ(base::ReadFile(board).value(), original);
+    ASSERT_TRUE(testsupport::SameText(original, base::ReadFile(board).value()));
   }
 }
 
@@ -257,7 +259,7 @@ TEST(SaveBoard, AReadOnlyBoardIsRefusedAndLeftAsItWas) {
   press(m, "x");
   press(m, "w");
   EXPECT_EQ(m.err, "write failed: board is read-only");
-  EXPECT_EQ(base::ReadFile(board).value(), repeatedDesignators());
+  ASSERT_TRUE(testsupport::SameText(repeatedDesignators(), base::ReadFile(board).value()));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "design_support.hpp"
+#include "support/printers.hpp"
 #include "tui/app/jump.hpp"
 #include "tui/components/table.hpp"
 #include "tui/widgets/styles.hpp"

@@ -16,6 +16,7 @@
 #include "export/pack.hpp"
 #include "export/zipwriter.hpp"
 #include "kicad/pcb.hpp"
+#include "support/printers.hpp"
 #include "tui/verify/lastorder.hpp"
 #include "tui/verify/verify.hpp"
 #include "tui/widgets/styles.hpp"

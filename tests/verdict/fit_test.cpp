@@ -2,6 +2,7 @@
 // headless check report.
 #include <gtest/gtest.h>
 
+#include "support/printers.hpp"
 #include "verdict/fit.hpp"
 
 namespace verdict {

@@ -2,20 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include "order_builder.hpp"
+#include "support/printers.hpp"
 #include "value/value.hpp"
 #include "verdict/issues.hpp"
 #include "verdict/order.hpp"
 
 namespace verdict {
-
-// Readable failures: the kind and the text.
-void PrintTo(const CheckLine& c, std::ostream* os) {
-  *os << (c.Kind == CheckKind::Passed ? "passed " : c.Kind == CheckKind::Failed ? "failed " : "note ") << c.Text;
-}
-
 namespace {
 
 using verdicttest::Order;

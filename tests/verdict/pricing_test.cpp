@@ -7,6 +7,7 @@
 #include <random>
 
 #include "order_builder.hpp"
+#include "support/printers.hpp"
 
 namespace verdict {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "order_builder.hpp"
+#include "support/printers.hpp"
 
 namespace verdict {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "base/format.hpp"
 #include "fakevendor/harness.hpp"
+#include "support/printers.hpp"
 #include "webjson/client.hpp"
 
 namespace {

@@ -11,7 +11,9 @@
 
 #include "base/paths.hpp"
 #include "kicad/write.hpp"
+#include "support/compare.hpp"
 #include "support/fixtures.hpp"
+#include "support/printers.hpp"
 
 namespace kicad {
 namespace {
@@ -72,7 +74,7 @@ struct OpenFolder {
 };
 
 void expectUntouched(const std::string& dir, const std::string& board) {
-  EXPECT_EQ(base::ReadFile(board).value(), kBoard);
+  ASSERT_TRUE(testsupport::SameText(kBoard, base::ReadFile(board).value()));
   EXPECT_EQ(entries(dir), std::vector<std::string>{base::BaseName(board)});
 }
 
@@ -151,7 +153,7 @@ TEST(WriteBackFailure, EditThatWouldCorruptTheBoard) {
   auto res = WriteBack(board, {}, {}, {{"R1", std::nullopt}});
   ASSERT_FALSE(res.has_value());
   EXPECT_EQ(res.error().Message(), "edit would corrupt the pcb, aborting: unexpected eof");
-  EXPECT_EQ(base::ReadFile(board).value(), original);
+  ASSERT_TRUE(testsupport::SameText(original, base::ReadFile(board).value()));
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"b.kicad_pcb"});
 }
 
@@ -166,7 +168,7 @@ TEST(WriteBackFailure, UnreadableOrUnparseableBoard) {
   auto broken = WriteBack(board, {{"R1", "C1"}}, {}, {});
   ASSERT_FALSE(broken.has_value());
   EXPECT_EQ(broken.error().Message(), "parse pcb: unexpected eof");
-  EXPECT_EQ(base::ReadFile(board).value(), cut);
+  ASSERT_TRUE(testsupport::SameText(cut, base::ReadFile(board).value()));
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"b.kicad_pcb"});
 }
 

@@ -13,7 +13,9 @@
 #include "kicad/pcb.hpp"
 #include "kicad/sexp.hpp"
 #include "kicad/write.hpp"
+#include "support/compare.hpp"
 #include "support/fixtures.hpp"
+#include "support/printers.hpp"
 
 namespace kicad {
 namespace {
@@ -62,6 +64,26 @@ struct State {
   std::optional<int> rot;
   bool operator==(const State&) const = default;
 };
+
+std::string describe(const State& s) {
+  std::string out = "code \"" + s.code + "\", " + (s.excluded ? "excluded" : "included") + ", rotation override ";
+  return out + (s.rot ? std::to_string(*s.rot) : "none");
+}
+
+// The first designator whose state read back differs from the one asked for, or success.
+::testing::AssertionResult sameStates(const std::vector<std::string>& refs, const std::map<std::string, State>& want,
+                                      const std::map<std::string, State>& got) {
+  for (const std::string& ref : refs) {
+    auto w = want.find(ref);
+    auto g = got.find(ref);
+    if (g == got.end()) return ::testing::AssertionFailure() << ref << " is gone from the board read back";
+    if (!(w->second == g->second)) {
+      return ::testing::AssertionFailure() << ref << " reads back wrong:\n  want " << describe(w->second) << "\n  got  "
+                                           << describe(g->second);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
 
 std::map<std::string, State> statesOf(const Project& p) {
   std::map<std::string, State> out;
@@ -136,13 +158,10 @@ TEST_P(FixtureBoards, RandomWriteBacksReadBackExactly) {
     for (const auto& [key, code] : req.codes) state[key.Ref].code = code;
     for (const auto& [key, excluded] : req.exclusions) state[key.Ref].excluded = excluded;
     for (const auto& [key, rot] : req.rotations) state[key.Ref].rot = rot;
-    std::map<std::string, State> got = statesOf(*reread);
-    for (const std::string& ref : refs) {
-      EXPECT_EQ(got[ref].code, state[ref].code) << ref;
-      EXPECT_EQ(got[ref].excluded, state[ref].excluded) << ref;
-      EXPECT_EQ(got[ref].rot, state[ref].rot) << ref;
-    }
-    EXPECT_EQ(skeleton(after), skeleton(before));
+    // The first difference ends the case: later rounds would only repeat it, and a whole board in
+    // a failure message is unreadable.
+    ASSERT_TRUE(sameStates(refs, state, statesOf(*reread)));
+    ASSERT_TRUE(testsupport::SameText(skeleton(before), skeleton(after)));
     if (loneLineFeeds(before) == 0) {
       EXPECT_EQ(loneLineFeeds(after), 0u) << "a file with CR LF line ends keeps them";
     }

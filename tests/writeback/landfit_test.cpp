@@ -5,6 +5,7 @@
 
 #include "kicad/landfit.hpp"
 #include "kicad/padalign.hpp"
+#include "support/printers.hpp"
 
 namespace kicad {
 namespace {

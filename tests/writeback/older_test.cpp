@@ -9,7 +9,9 @@
 #include "base/paths.hpp"
 #include "kicad/pcb.hpp"
 #include "kicad/write.hpp"
+#include "support/compare.hpp"
 #include "support/fixtures.hpp"
+#include "support/printers.hpp"
 
 namespace kicad {
 namespace {
@@ -82,7 +84,7 @@ TEST(OlderBoards, NewPropertiesTakeTheirSortedPlace) {
     auto res = WriteBack(path, {{"R1", "C25804"}}, {}, {{"R1", -90}});
     ASSERT_TRUE(res.has_value()) << res.error().Message();
     EXPECT_EQ(*res, (WriteResult{.CodesInserted = 1, .RotSet = 1}));
-    EXPECT_EQ(base::ReadFile(path).value(), olderBoard(olderFootprint("R1", c.after)));
+    ASSERT_TRUE(testsupport::SameText(olderBoard(olderFootprint("R1", c.after)), base::ReadFile(path).value()));
     Component r1 = componentOf(path, "R1");
     EXPECT_EQ(r1.LCSC, "C25804");
     EXPECT_EQ(r1.Value, "10k");
@@ -97,9 +99,10 @@ TEST(OlderBoards, ExistingPropertiesChangeInPlace) {
   auto res = WriteBack(path, {{"R1", "C2"}}, {}, {{"R1", 180}, {"R2", std::nullopt}});
   ASSERT_TRUE(res.has_value()) << res.error().Message();
   EXPECT_EQ(*res, (WriteResult{.CodesUpdated = 1, .RotSet = 1, .RotCleared = 1}));
-  EXPECT_EQ(base::ReadFile(path).value(),
-            olderBoard(olderFootprint("R1", {{"JLCPCB Part #", "C2"}, {"Sheetfile", "a.kicad_sch"}, {"taldrun_rot", "180"}}) +
-                       olderFootprint("R2", {{"JLCPCB Part #", "C1"}, {"Sheetfile", "a.kicad_sch"}})));
+  std::string want =
+      olderBoard(olderFootprint("R1", {{"JLCPCB Part #", "C2"}, {"Sheetfile", "a.kicad_sch"}, {"taldrun_rot", "180"}}) +
+                 olderFootprint("R2", {{"JLCPCB Part #", "C1"}, {"Sheetfile", "a.kicad_sch"}}));
+  ASSERT_TRUE(testsupport::SameText(want, base::ReadFile(path).value()));
 }
 
 TEST(OlderBoards, ExclusionAttributesInKiCadsOrder) {
@@ -127,7 +130,7 @@ TEST(OlderBoards, ExclusionAttributesInKiCadsOrder) {
     auto res = WriteBack(path, {}, {{"R1", c.exclude}}, {});
     ASSERT_TRUE(res.has_value()) << res.error().Message();
     EXPECT_EQ(*res, (c.exclude ? WriteResult{.Excluded = 1} : WriteResult{.Included = 1}));
-    EXPECT_EQ(base::ReadFile(path).value(), olderBoard(olderFootprint("R1", props, c.after)));
+    ASSERT_TRUE(testsupport::SameText(olderBoard(olderFootprint("R1", props, c.after)), base::ReadFile(path).value()));
     EXPECT_EQ(componentOf(path, "R1").ExcludeBOM, c.exclude);
   }
 }
@@ -148,7 +151,7 @@ TEST(OlderBoards, CRLFFilesKeepCRLFOnEveryLine) {
       olderFootprint("R2", {{"LCSC", "C2"}, {"Sheetfile", "a.kicad_sch"}, {"taldrun_rot", "45"}},
                      "(attr exclude_from_pos_files exclude_from_bom)") +
       olderFootprint("R3", cleared, ""));
-  EXPECT_EQ(base::ReadFile(path).value(), withCRLF(want));
+  ASSERT_TRUE(testsupport::SameText(withCRLF(want), base::ReadFile(path).value()));
   EXPECT_TRUE(componentOf(path, "R2").ExcludeBOM);
   EXPECT_EQ(componentOf(path, "R2").LCSC, "C2");
 }

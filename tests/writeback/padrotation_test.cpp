@@ -24,6 +24,7 @@
 #include "kicad/padalign.hpp"
 #include "kicad/pcb.hpp"
 #include "support/fixtures.hpp"
+#include "support/printers.hpp"
 
 namespace exporter {
 namespace {

@@ -7,6 +7,7 @@
 #include "kicad/landfit.hpp"
 #include "kicad/padalign.hpp"
 #include "support/fixtures.hpp"
+#include "support/printers.hpp"
 
 namespace kicad {
 namespace {

@@ -10,6 +10,7 @@
 #include "kicad/sexp.hpp"
 #include "kicad/write.hpp"
 #include "support/fixtures.hpp"
+#include "support/printers.hpp"
 
 namespace kicad {
 namespace {

@@ -89,7 +89,7 @@ void BM_OrderZipOfARealBoard(benchmark::State& state) {
   ::setenv("PATH", emptyBin.c_str(), 1);
   std::string zip = std::filesystem::temp_directory_path() / "taldrun-bench-order.zip";
   for (auto _ : state) {
-    base::Status st = exporter::WriteOrderZip(zip, design->Items, design->Placements, {}, board, {});
+    base::Status st = exporter::WriteOrderZip(zip, design->Items, design->Placements, {}, {board, design->PlaceOrigin}, {});
     if (!st) state.SkipWithError(st.error().Message().c_str());
   }
   std::filesystem::remove(zip);

@@ -35,7 +35,7 @@ void BM_VerifyGlasgow(benchmark::State& state) {
     return;
   }
   std::string zip = (fs::temp_directory_path() / "taldrun-bench-order.zip").string();
-  if (!exporter::WriteOrderZip(zip, design->Items, design->Placements, {}, "", {})) {
+  if (!exporter::WriteOrderZip(zip, design->Items, design->Placements, {}, {}, {})) {
     state.SkipWithError("the order zip could not be written");
     return;
   }

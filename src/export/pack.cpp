@@ -128,17 +128,26 @@ base::Error cliError(const std::vector<std::string>& args, const std::string& ou
   return base::Error::Wrapping(std::move(msg), err);
 }
 
-base::Result<std::vector<kicad::Placement>> genPositions(const std::string& boardPath) {
+base::Result<std::vector<kicad::Placement>> genPositions(const OrderBoard& board) {
   std::string tool = FindKicadCLI();
   if (tool.empty()) return std::vector<kicad::Placement>{};
   auto dir = TempFolder::Create("taldrun-pos");
   if (!dir) return dir.error();
   std::string pos = base::JoinPath(dir->path(), "pos.csv");
-  if (auto st = runCLI(tool, {"pcb", "export", "pos", "--format", "csv", "--units", "mm", "--side", "both", "-o", pos,
-                              boardPath});
-      !st)
-    return st.error();
+  std::vector<std::string> args{"pcb", "export", "pos", "--format", "csv", "--units", "mm", "--side", "both"};
+  if (board.Origin.Aux) args.push_back("--use-drill-file-origin");
+  args.insert(args.end(), {"-o", pos, board.Path});
+  if (auto st = runCLI(tool, args); !st) return st.error();
   return kicad::ImportCPL(pos);
+}
+
+std::vector<kicad::Placement> inPositionFrame(std::vector<kicad::Placement> placements,
+                                              const kicad::PositionOrigin& origin) {
+  for (kicad::Placement& p : placements) {
+    p.X -= origin.At.X;
+    p.Y = origin.At.Y - p.Y;
+  }
+  return placements;
 }
 
 base::Status writeBOM(ZipWriter& zip, const std::vector<kicad::Item>& items) {
@@ -163,14 +172,22 @@ base::Status writeCPL(ZipWriter& zip, const std::vector<kicad::Placement>& place
   return zip.Add("positions.csv", out);
 }
 
-base::Status addGerbers(ZipWriter& zip, const std::string& boardPath) {
+base::Status addGerbers(ZipWriter& zip, const OrderBoard& board) {
   std::string tool = FindKicadCLI();
   if (tool.empty()) return {};
   auto dir = TempFolder::Create("taldrun-gbr");
   if (!dir) return dir.error();
   std::string out = dir->path() + "/";
-  if (auto st = runCLI(tool, {"pcb", "export", "gerbers", "--output", out, boardPath}); !st) return st;
-  if (auto st = runCLI(tool, {"pcb", "export", "drill", "--output", out, boardPath}); !st) return st;
+  std::vector<std::string> gerbers{"pcb", "export", "gerbers", "--output", out};
+  std::vector<std::string> drill{"pcb", "export", "drill", "--output", out};
+  if (board.Origin.Aux) {
+    gerbers.push_back("--use-drill-file-origin");
+    drill.insert(drill.end(), {"--drill-origin", "plot"});
+  }
+  gerbers.push_back(board.Path);
+  drill.push_back(board.Path);
+  if (auto st = runCLI(tool, gerbers); !st) return st;
+  if (auto st = runCLI(tool, drill); !st) return st;
 
   std::vector<std::string> names;
   std::error_code ec;
@@ -190,7 +207,7 @@ base::Status addGerbers(ZipWriter& zip, const std::string& boardPath) {
 
 base::Status WriteOrderZip(const std::string& zipPath, const std::vector<kicad::Item>& items,
                            const std::vector<kicad::Placement>& placements, const SkipSet& skip,
-                           const std::string& boardPath, const Overrides& overrides) {
+                           const OrderBoard& board, const Overrides& overrides) {
   auto path = base::ExpandPath(zipPath);
   if (!path) return path.error();
   // The package is written beside its place and moved there only when complete, so a failed
@@ -202,10 +219,14 @@ base::Status WriteOrderZip(const std::string& zipPath, const std::vector<kicad::
 
   auto fill = [&]() -> base::Status {
     if (auto st = writeBOM(*zip, items); !st) return st;
-    std::vector<kicad::Placement> rows = placements;
-    if (!boardPath.empty()) {
-      // The tool's positions follow the board exactly; a failed export falls back to the design's.
-      if (auto generated = genPositions(boardPath); generated && !generated->empty()) {
+    const bool fromBoard = !board.Path.empty();
+    std::vector<kicad::Placement> rows = fromBoard ? inPositionFrame(placements, board.Origin) : placements;
+    if (fromBoard) {
+      // Both ways give the same frame, so a failed tool run is an error to report, not a reason to
+      // switch quietly to the other.
+      auto generated = genPositions(board);
+      if (!generated) return generated.error();
+      if (!generated->empty()) {
         // Its rows name no footprint library; keep the design's, so footprints from the
         // assembler's own libraries stay exempt from the package table as they are without the tool.
         // The design's exclusion from position files holds whatever the tool's version does.
@@ -221,7 +242,7 @@ base::Status WriteOrderZip(const std::string& zipPath, const std::vector<kicad::
     }
     if (!rows.empty())
       if (auto st = writeCPL(*zip, rows, skip, overrides); !st) return st;
-    if (!boardPath.empty()) return addGerbers(*zip, boardPath);
+    if (fromBoard) return addGerbers(*zip, board);
     return {};
   };
   base::Status filled = fill();

@@ -11,25 +11,37 @@
 
 namespace exporter {
 
+// The board an order is made from: its file, which kicad-cli reads, and the origin of its
+// position files. Empty for a BOM design, whose placement rows keep the frame of their own file.
+struct OrderBoard {
+  std::string Path;
+  kicad::PositionOrigin Origin;
+};
+
 // Writes the package to `zipPath` (as typed). `items` are the line items to order, `placements`
-// the design's; `skip` leaves designators out of the positions and `overrides` replaces their
-// automatic rotation. `boardPath` is empty for a BOM design; for a board, kicad-cli (when
-// installed) supplies the positions and the fabrication files.
+// the design's (a board's in board coordinates); `skip` leaves designators out of the positions
+// and `overrides` replaces their automatic rotation. For a board, positions.csv is in KiCad's
+// position-file frame, made by kicad-cli when installed and from the placements otherwise.
 base::Status WriteOrderZip(const std::string& zipPath, const std::vector<kicad::Item>& items,
                            const std::vector<kicad::Placement>& placements, const SkipSet& skip,
-                           const std::string& boardPath, const Overrides& overrides);
+                           const OrderBoard& board, const Overrides& overrides);
 
 // The board's positions as kicad-cli exports them; none (and no error) without the tool.
-base::Result<std::vector<kicad::Placement>> genPositions(const std::string& boardPath);
+base::Result<std::vector<kicad::Placement>> genPositions(const OrderBoard& board);
+
+// A board's placements in KiCad's position-file frame: measured from the origin, Y negated so it
+// grows upwards, bottom-side X as on the board (not mirrored).
+std::vector<kicad::Placement> inPositionFrame(std::vector<kicad::Placement> placements,
+                                              const kicad::PositionOrigin& origin);
 
 // bom.csv: one row per line item.
 base::Status writeBOM(ZipWriter& zip, const std::vector<kicad::Item>& items);
 // positions.csv: one row per placement outside `skip`, with the rotation the assembler needs.
 base::Status writeCPL(ZipWriter& zip, const std::vector<kicad::Placement>& placements, const SkipSet& skip,
                       const Overrides& overrides);
-// Every Gerber and drill file kicad-cli makes for the board, under gerber/ in name order; nothing
-// without the tool.
-base::Status addGerbers(ZipWriter& zip, const std::string& boardPath);
+// Every Gerber and drill file kicad-cli makes for the board, in the frame of its positions, under
+// gerber/ in name order; nothing without the tool.
+base::Status addGerbers(ZipWriter& zip, const OrderBoard& board);
 
 // The kicad-cli program: on $PATH, else at its usual install places; empty when not installed.
 std::string FindKicadCLI();

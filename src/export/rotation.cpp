@@ -57,6 +57,9 @@ const std::vector<std::unique_ptr<RE2>>& varyingFamilies() {
     const char* patterns[] = {
         // C82173 has pins 1-3 up the right side, C42422128 along the bottom: a quarter turn apart.
         "(?i)^SOT-23-6",
+        // A designer's real order placed C47773 at the board's own angle, where the family's row
+        // gives a half turn; only its pads can say which.
+        "(?i)^SOT-23-5",
         // C12084 has pins 1-4 along the bottom, C163255 down the left side.
         "(?i)^SOIC-8",
         // C60708 (TSSOP-14) has pins 1-7 along the bottom, C2652953 down the left side.
@@ -138,6 +141,9 @@ bool RotationGuessed(std::string_view package, std::string_view library) {
 double NormalizeRotation(double degrees) {
   double r = std::fmod(degrees, 360.0);
   if (r < 0) r += 360;
+  // Millionths of a degree are far below what any placement resolves; rounding to them drops the
+  // noise that sums leave in the last bits (180 - 0.00001 printing as 179.99999000000003).
+  r = std::round(r * 1e6) / 1e6;
   // A tiny negative remainder plus 360 rounds to 360 itself; and -0 would print as "-0".
   if (r >= 360 || r == 0) r = 0;
   return r;

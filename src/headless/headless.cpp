@@ -65,7 +65,7 @@ std::string refusal(const Review& r, int status) {
 
 base::Status writeOrder(const Review& r, const std::string& path) {
   return exporter::WriteOrderZip(path, verdict::OrderItems(r.lines), r.design.Placements,
-                                 verdict::ExcludedDesignators(r.lines), r.design.PCBPath,
+                                 verdict::ExcludedDesignators(r.lines), {r.design.PCBPath, r.design.PlaceOrigin},
                                  verdict::RotationOverrides(r.lines));
 }
 

@@ -34,6 +34,7 @@ Design fromProject(const Project& p) {
   }
   d.Board = p.Board();
   d.Nets = p.Nets();
+  d.PlaceOrigin = p.PlaceOrigin;
   d.Layers = p.Layers;
   d.BoardW = p.BoardW;
   d.BoardH = p.BoardH;

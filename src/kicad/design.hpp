@@ -71,6 +71,7 @@ struct Design {
   // Pad geometry per footprint name, from the first footprint (designator order) of that name
   // that has pads; board designs only.
   std::map<std::string, std::vector<Land>> Lands;
+  PositionOrigin PlaceOrigin;  // board designs only
   int Layers = 0;
   double BoardW = 0, BoardH = 0;
 };

@@ -153,6 +153,14 @@ struct Reader {
   std::unordered_map<long long, std::string> netNames;
   Project p;
 
+  // KiCad 6 writes the plot setting as true/false, KiCad 8 as yes/no.
+  void placeOrigin(Node setup) {
+    Point aux;
+    bool hasAux = point(setup, "aux_axis_origin", aux);
+    std::string_view use = setup.Child("pcbplotparams").Child("useauxorigin").Arg(1);
+    if (hasAux && (use == "yes" || use == "true")) p.PlaceOrigin = {aux, true};
+  }
+
   static bool point(Node item, std::string_view head, Point& out) {
     Node n = item.Child(head);
     if (!n) return false;
@@ -392,9 +400,8 @@ struct Reader {
 
 // The top-level lists the board model is built from.
 bool boardUses(std::string_view head) {
-  static constexpr std::string_view used[] = {"net", "footprint", "module", "via", "segment",
-                                              "layers", "gr_line", "gr_rect", "gr_circle", "gr_arc",
-                                              "gr_poly"};
+  static constexpr std::string_view used[] = {"net",    "footprint", "module",  "via",    "segment", "setup",
+                                              "layers", "gr_line",   "gr_rect", "gr_circle", "gr_arc", "gr_poly"};
   for (std::string_view u : used)
     if (head == u) return true;
   return false;
@@ -435,6 +442,8 @@ base::Result<Project> parseProject(std::string_view text, const std::string& pat
       if (Point at; Reader::point(n, "at", at)) r.p.vias.push_back(at);
     } else if (h == "segment") {
       r.segment(n);
+    } else if (h == "setup") {
+      r.placeOrigin(n);
     } else if (h == "layers") {
       for (Node l : n.Children())
         if (l.Arg(1).ends_with(".Cu")) ++r.p.Layers;

@@ -80,6 +80,14 @@ struct Component {
   FootprintKey Key() const { return {Ref, Nth}; }
 };
 
+// The origin of KiCad's position files and of the Gerber and drill files plotted with the board's
+// settings: the page origin, or the drill/place (auxiliary) origin when the plot settings use it.
+struct PositionOrigin {
+  Point At;
+  bool Aux = false;
+  bool operator==(const PositionOrigin&) const = default;
+};
+
 struct Net {
   std::string Name;
   std::vector<std::string> Refs;
@@ -111,6 +119,7 @@ struct Project {
   int Layers = 0;
   double BoardW = 0, BoardH = 0;
   Point Min, Max;
+  PositionOrigin PlaceOrigin;
 
   std::vector<kicad::Net> Nets() const;
   kicad::Board Board() const;

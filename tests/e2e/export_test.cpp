@@ -29,13 +29,15 @@ using exporter::testing::ScopedEnv;
 
 class Export : public e2e::AppTest {
  protected:
-  // kicad-cli that cannot export positions (the design's are used) but writes gerbers and drill.
-  void installFakeKicadCLI() {
+  // kicad-cli that writes gerbers and drill, and as its position file the one `positions` gives.
+  void installFakeKicadCLI(const std::string& positions = "") {
+    std::ofstream(bin_.file("pos.csv")) << positions;
     std::ofstream(bin_.file("kicad-cli")) << "#!/bin/sh\n"
                                              "case \"$3\" in\n"
+                                             "pos) while [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=\"$2\"; shift; done\n"
+                                             "  cp '" + bin_.file("pos.csv") + "' \"$out\" ;;\n"
                                              "gerbers) printf 'G04 front*\\n' > \"$5board-F_Cu.gbr\" ;;\n"
                                              "drill) printf 'M48\\n' > \"$5board.drl\" ;;\n"
-                                             "*) echo 'no positions here' >&2; exit 1 ;;\n"
                                              "esac\n";
     ::chmod(bin_.file("kicad-cli").c_str(), 0755);
   }
@@ -65,12 +67,22 @@ std::set<std::string> leftOut(const kicad::Design& d) {
   return out;
 }
 
+// KiCad's position file of a design, in its column layout and frame (Y up from the origin).
+std::string kicadPositions(const kicad::Design& d) {
+  std::string out = "Ref,Val,Package,PosX,PosY,Rot,Side\n";
+  for (const kicad::Placement& p : d.Placements)
+    if (!p.ExcludePos)
+      out += base::Sprintf("\"%s\",\"%s\",\"%s\",%.6f,%.6f,%.6f,%s\n", p.Designator, p.Value, p.Package,
+                           p.X - d.PlaceOrigin.At.X, d.PlaceOrigin.At.Y - p.Y, p.Rotation, p.Layer);
+  return out;
+}
+
 TEST_F(Export, ReviewConfirmAndWriteABoardOrder) {
   REQUIRE_FIXTURES();
-  installFakeKicadCLI();
   std::string board = copyProject("m17-hmi");
   auto design = kicad::Load(board);
   ASSERT_TRUE(design) << design.error().Message();
+  installFakeKicadCLI(kicadPositions(*design));
   auto p = open(board);
   ASSERT_TRUE(p);
 
@@ -130,12 +142,15 @@ TEST_F(Export, ReviewConfirmAndWriteABoardOrder) {
   std::vector<std::string> rows = base::Split(std::string(base::TrimSpace(*entryData(entries, "positions.csv"))), '\n');
   std::vector<std::string> want = {"Designator,Mid X,Mid Y,Layer,Rotation"};
   int bottom = 0;
+  const kicad::Point origin = design->PlaceOrigin.At;
   for (const kicad::Placement& pl : design->Placements) {
     if (skip.contains(pl.Designator)) continue;
     bool onBottom = pl.Layer == "bottom";
     bottom += onBottom;
     double rot = exporter::AppliedRot(pl.Package, pl.PackageLib, onBottom, {}, pl.Designator, pl.Rotation).Rotation;
-    want.push_back(base::Sprintf("%s,%.4f,%.4f,%s,%v", pl.Designator, pl.X, pl.Y, onBottom ? "Bottom" : "Top", rot));
+    // KiCad's position-file frame: Y points up.
+    want.push_back(base::Sprintf("%s,%.4f,%.4f,%s,%v", pl.Designator, pl.X - origin.X, origin.Y - pl.Y,
+                                 onBottom ? "Bottom" : "Top", rot));
   }
   EXPECT_GT(bottom, 0) << "the board should have bottom-side parts";
   ASSERT_EQ(rows.size(), want.size());

@@ -39,7 +39,7 @@ class Views : public e2e::AppTest {
     for (const kicad::Item& it : d->Items)
       if (!it.DNP && !it.ExcludeBOM) items.push_back(it);
     std::string zip = work_.file("tinytapeout-demo-order.zip");
-    EXPECT_TRUE(exporter::WriteOrderZip(zip, items, d->Placements, {}, "", {}).has_value());
+    EXPECT_TRUE(exporter::WriteOrderZip(zip, items, d->Placements, {}, {}, {}).has_value());
     return zip;
   }
 

@@ -84,7 +84,7 @@ TEST_P(FixtureOrders, BOMAndPositionsFromTheDesign) {
   ASSERT_FALSE(items.empty());
 
   std::string zip = dir.file("order.zip");
-  auto st = WriteOrderZip(zip, items, design->Placements, skip, board, overrides);
+  auto st = WriteOrderZip(zip, items, design->Placements, skip, {board, design->PlaceOrigin}, overrides);
   ASSERT_TRUE(st.has_value()) << st.error().Message();
   auto entries = readZip(zip);
   ASSERT_EQ(entryNames(entries), (std::vector<std::string>{"bom.csv", "positions.csv"}));
@@ -111,8 +111,9 @@ TEST_P(FixtureOrders, BOMAndPositionsFromTheDesign) {
     const kicad::CSVRow& row = rows[r++];
     ASSERT_EQ(row.size(), 5u);
     EXPECT_EQ(row[0], p.Designator);
-    EXPECT_EQ(row[1], base::Sprintf("%.4f", p.X));
-    EXPECT_EQ(row[2], base::Sprintf("%.4f", p.Y));
+    // KiCad's position-file frame: from the origin, Y upwards (the oracle tests hold it to KiCad's own).
+    EXPECT_EQ(row[1], base::Sprintf("%.4f", p.X - design->PlaceOrigin.At.X));
+    EXPECT_EQ(row[2], base::Sprintf("%.4f", design->PlaceOrigin.At.Y - p.Y));
     EXPECT_EQ(row[3], p.Layer == "bottom" ? "Bottom" : "Top");
     double rot = -1;
     auto [end, ec] = std::from_chars(row[4].data(), row[4].data() + row[4].size(), rot);
@@ -132,32 +133,29 @@ INSTANTIATE_TEST_SUITE_P(Real, FixtureOrders, ::testing::ValuesIn(testsupport::K
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FixtureOrders);
 
 // A stand-in for kicad-cli: records each call's arguments, writes a position file in KiCad's
-// column layout and a few fabrication files, or fails with a message when `failing`.
+// column layout and a few fabrication files, or fails with a message on the export named `failing`.
 class FakeTool : public ::testing::Test {
  protected:
-  void install(bool failing) {
+  void install(const std::string& failing = "") {
     std::string script = "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + log + "'\n";
-    if (failing) {
-      script += "echo 'Error: could not load board' >&2\nexit 3\n";
-    } else {
-      script +=
-          "case \"$3\" in\n"
-          "pos)\n"
-          "  while [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=\"$2\"; shift; done\n"
-          "  printf 'Ref,Val,Package,PosX,PosY,Rot,Side\\n' > \"$out\"\n"
-          "  printf '\"R1\",\"10k\",\"R_0603_1608Metric\",12.500000,-3.250000,90.000000,bottom\\n' >> \"$out\"\n"
-          "  printf '\"U1\",\"MCU\",\"SOIC-8_3.9x4.9mm_P1.27mm\",1.000000,2.000000,0.000000,top\\n' >> \"$out\"\n"
-          "  printf '\"U2\",\"Amp\",\"SOIC-8_3.9x4.9mm_P1.27mm\",3.000000,4.000000,0.000000,top\\n' >> \"$out\"\n"
-          "  echo 'Wrote position data to '\"$out\" ;;\n"
-          "gerbers)\n"
-          "  printf 'G04 front*\\n' > \"$5board-F_Cu.gbr\"\n"
-          "  printf 'G04 back*\\n' > \"$5board-B_Cu.gbr\"\n"
-          "  printf 'G04 edge*\\n' > \"$5board-Edge_Cuts.gbr\" ;;\n"
-          "drill)\n"
-          "  printf 'M48\\n' > \"$5board.drl\"\n"
-          "  mkdir \"$5reports\" ;;\n"
-          "esac\n";
-    }
+    script += "[ \"$3\" = '" + failing + "' ] && { echo 'Error: could not load board' >&2; exit 3; }\n";
+    script +=
+        "case \"$3\" in\n"
+        "pos)\n"
+        "  while [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=\"$2\"; shift; done\n"
+        "  printf 'Ref,Val,Package,PosX,PosY,Rot,Side\\n' > \"$out\"\n"
+        "  printf '\"R1\",\"10k\",\"R_0603_1608Metric\",12.500000,-3.250000,90.000000,bottom\\n' >> \"$out\"\n"
+        "  printf '\"U1\",\"MCU\",\"SOIC-8_3.9x4.9mm_P1.27mm\",1.000000,2.000000,0.000000,top\\n' >> \"$out\"\n"
+        "  printf '\"U2\",\"Amp\",\"SOIC-8_3.9x4.9mm_P1.27mm\",3.000000,4.000000,0.000000,top\\n' >> \"$out\"\n"
+        "  echo 'Wrote position data to '\"$out\" ;;\n"
+        "gerbers)\n"
+        "  printf 'G04 front*\\n' > \"$5board-F_Cu.gbr\"\n"
+        "  printf 'G04 back*\\n' > \"$5board-B_Cu.gbr\"\n"
+        "  printf 'G04 edge*\\n' > \"$5board-Edge_Cuts.gbr\" ;;\n"
+        "drill)\n"
+        "  printf 'M48\\n' > \"$5board.drl\"\n"
+        "  mkdir \"$5reports\" ;;\n"
+        "esac\n";
     std::ofstream(bin.file("kicad-cli")) << script;
     ::chmod(bin.file("kicad-cli").c_str(), 0755);
   }
@@ -193,9 +191,9 @@ class FakeTool : public ::testing::Test {
 };
 
 TEST_F(FakeTool, PositionsAndFabricationFilesComeFromTheTool) {
-  install(false);
+  install();
   ASSERT_EQ(FindKicadCLI(), bin.file("kicad-cli"));
-  auto st = WriteOrderZip(zip, items, placements, {}, board, {});
+  auto st = WriteOrderZip(zip, items, placements, {}, {board, {}}, {});
   ASSERT_TRUE(st.has_value()) << st.error().Message();
 
   auto entries = readZip(zip);
@@ -224,31 +222,55 @@ TEST_F(FakeTool, PositionsAndFabricationFilesComeFromTheTool) {
   EXPECT_TRUE(listing(tmp.path()).empty());
 }
 
+// Either export failing stops the package: the positions are never quietly taken from elsewhere
+// and there is no package without its gerbers.
 TEST_F(FakeTool, FailingToolIsReportedWithItsOutputAndLeavesTheEarlierOrder) {
-  install(true);
-  std::string earlier = "an earlier order the user may still need";
-  dir.write("order.zip", earlier);
-  auto st = WriteOrderZip(zip, items, placements, {}, board, {});
-  ASSERT_FALSE(st.has_value());
-  const std::string& msg = st.error().Message();
-  EXPECT_TRUE(msg.starts_with("kicad-cli pcb export gerbers --output " + tmp.path() + "/taldrun-gbr")) << msg;
-  EXPECT_TRUE(msg.ends_with("/ " + board + ": exit status 3 Error: could not load board")) << msg;
+  struct Case {
+    const char* failing;
+    std::string prefix, suffix;
+    size_t calls;
+  };
+  for (const Case& c : {Case{"pos", "kicad-cli pcb export pos --format csv --units mm --side both -o " + tmp.path() +
+                                        "/taldrun-pos",
+                             "/pos.csv " + board, 1},
+                        Case{"gerbers", "kicad-cli pcb export gerbers --output " + tmp.path() + "/taldrun-gbr",
+                             "/ " + board, 2}}) {
+    SCOPED_TRACE(c.failing);
+    install(c.failing);
+    std::filesystem::remove(log);
+    std::string earlier = "an earlier order the user may still need";
+    dir.write("order.zip", earlier);
+    auto st = WriteOrderZip(zip, items, placements, {}, {board, {}}, {});
+    ASSERT_FALSE(st.has_value());
+    const std::string& msg = st.error().Message();
+    EXPECT_TRUE(msg.starts_with(c.prefix)) << msg;
+    EXPECT_TRUE(msg.ends_with(c.suffix + ": exit status 3 Error: could not load board")) << msg;
 
-  // No package without its gerbers: the earlier file stays as it was and nothing is left beside it.
-  EXPECT_EQ(base::ReadFile(zip).value_or(""), earlier);
-  std::vector<std::string> files = listing(dir.path());
-  std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"b.kicad_pcb", "calls.log", "order.zip"}));
+    // The earlier file stays as it was and nothing is left beside it.
+    EXPECT_EQ(base::ReadFile(zip).value_or(""), earlier);
+    std::vector<std::string> files = listing(dir.path());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"b.kicad_pcb", "calls.log", "order.zip"}));
+    EXPECT_EQ(calls().size(), c.calls);
+    EXPECT_TRUE(listing(tmp.path()).empty());
+  }
+}
+
+// A board whose plot settings use the drill/place origin gets positions, Gerbers and drill files
+// all measured from it.
+TEST_F(FakeTool, TheDrillAndPlaceOriginReachesEveryExport) {
+  install();
+  ASSERT_TRUE(WriteOrderZip(zip, items, placements, {}, {board, {{5, 7}, true}}, {}).has_value());
   std::vector<std::string> got = calls();
-  ASSERT_EQ(got.size(), 2u);
-  EXPECT_TRUE(got[0].starts_with("pcb export pos ")) << got[0];
-  EXPECT_TRUE(got[1].starts_with("pcb export gerbers ")) << got[1];
-  EXPECT_TRUE(listing(tmp.path()).empty());
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_NE(got[0].find(" --side both --use-drill-file-origin -o "), std::string::npos) << got[0];
+  EXPECT_TRUE(got[1].ends_with("/ --use-drill-file-origin " + board)) << got[1];
+  EXPECT_TRUE(got[2].ends_with("/ --drill-origin plot " + board)) << got[2];
 }
 
 TEST_F(FakeTool, BOMDesignNeverRunsTheTool) {
-  install(false);
-  ASSERT_TRUE(WriteOrderZip(zip, items, placements, {}, "", {}).has_value());
+  install();
+  ASSERT_TRUE(WriteOrderZip(zip, items, placements, {}, {}, {}).has_value());
   EXPECT_EQ(entryNames(readZip(zip)), (std::vector<std::string>{"bom.csv", "positions.csv"}));
   EXPECT_TRUE(calls().empty());
 }

@@ -66,7 +66,7 @@ TEST(CLIError, MessageNamesArgumentsFailureAndOutput) {
 TEST_F(NoTool, BOMDesignWithoutPlacements) {
   std::string zip = dir.file("order.zip");
   std::vector<kicad::Item> items = {item({"C1", "C2", "C3"}, "100n", "C_0402", "C1525"), item({"R1"}, "10k, 1%", "R_0603")};
-  ASSERT_TRUE(WriteOrderZip(zip, items, {}, {}, "", {}).has_value());
+  ASSERT_TRUE(WriteOrderZip(zip, items, {}, {}, {}, {}).has_value());
   auto entries = readZip(zip);
   EXPECT_EQ(entryNames(entries), std::vector<std::string>{"bom.csv"});
   EXPECT_EQ(*entryData(entries, "bom.csv"),
@@ -85,9 +85,12 @@ TEST_F(NoTool, PositionsWithCorrectionsOverridesAndSkips) {
       placement("U2", 3, 4, 0, "top", "SOIC-8"),
       placement("R2", -0.00001, 7.5, 45.5, "top", "R_0603"),
       placement("TP1", 5, 5, 0, "top", "TestPoint_Pad_1.0x1.0mm"),
+      // Sums leave noise in the last bits of such angles; none of it may reach the file.
+      placement("C1", 1, 1, 0.00001, "bottom", "C_0402"),
+      placement("C2", 1, 1, 89.99999 + 1e-13, "top", "C_0402"),
   };
-  ps.back().ExcludePos = true;  // the board leaves it out of position files
-  ASSERT_TRUE(WriteOrderZip(zip, {item({"R1"}, "1k", "R_0603")}, ps, {"U2"}, "", {{"U1", 90}}).has_value());
+  ps[5].ExcludePos = true;  // the board leaves it out of position files
+  ASSERT_TRUE(WriteOrderZip(zip, {item({"R1"}, "1k", "R_0603")}, ps, {"U2"}, {}, {{"U1", 90}}).has_value());
   auto entries = readZip(zip);
   EXPECT_EQ(entryNames(entries), (std::vector<std::string>{"bom.csv", "positions.csv"}));
   EXPECT_EQ(*entryData(entries, "positions.csv"),
@@ -95,13 +98,33 @@ TEST_F(NoTool, PositionsWithCorrectionsOverridesAndSkips) {
             "R1,10.0000,-5.2500,Bottom,180\n"
             "Q1,1.2346,2.0000,Top,270\n"
             "U1,0.0000,0.0000,Bottom,120\n"
-            "R2,0.0000,7.5000,Top,45.5\n");
+            "R2,0.0000,7.5000,Top,45.5\n"
+            "C1,1.0000,1.0000,Bottom,179.99999\n"
+            "C2,1.0000,1.0000,Top,89.99999\n");
+}
+
+// A board's placements leave in KiCad's position-file frame: Y up from the origin, bottom X as is.
+TEST_F(NoTool, BoardPlacementsLeaveInThePositionFileFrame) {
+  std::string zip = dir.file("order.zip");
+  std::string board = dir.write("b.kicad_pcb", "(kicad_pcb)");
+  std::vector<kicad::Placement> ps = {placement("R1", 110, 95.5, 0, "top", "R_0603"),
+                                      placement("R2", 120, 80, 0, "bottom", "R_0603")};
+  for (const kicad::PositionOrigin& origin : {kicad::PositionOrigin{}, kicad::PositionOrigin{{100, 100}, true}}) {
+    ASSERT_TRUE(WriteOrderZip(zip, {item({"R1"}, "1k", "R_0603")}, ps, {}, {board, origin}, {}).has_value());
+    EXPECT_EQ(*entryData(readZip(zip), "positions.csv"),
+              origin.Aux ? "Designator,Mid X,Mid Y,Layer,Rotation\n"
+                           "R1,10.0000,4.5000,Top,0\n"
+                           "R2,20.0000,20.0000,Bottom,180\n"
+                         : "Designator,Mid X,Mid Y,Layer,Rotation\n"
+                           "R1,110.0000,-95.5000,Top,0\n"
+                           "R2,120.0000,-80.0000,Bottom,180\n");
+  }
 }
 
 TEST_F(NoTool, ReplacesAnExistingFileAndKeepsUsualPermissions) {
   std::string zip = dir.write("order.zip", "old content that is not a zip");
   ASSERT_EQ(::chmod(zip.c_str(), 0640), 0);
-  ASSERT_TRUE(WriteOrderZip(zip, {item({"R1"}, "1k", "R_0603")}, {}, {}, "", {}).has_value());
+  ASSERT_TRUE(WriteOrderZip(zip, {item({"R1"}, "1k", "R_0603")}, {}, {}, {}, {}).has_value());
   EXPECT_EQ(entryNames(readZip(zip)), std::vector<std::string>{"bom.csv"});
   struct stat st {};
   ASSERT_EQ(::stat(zip.c_str(), &st), 0);
@@ -122,7 +145,7 @@ TEST_F(NoTool, BadOutputPathsFailWithTheSystemMessageAndWriteNothing) {
   };
   for (const Case& c : cases) {
     if (::geteuid() == 0 && c.reason == "permission denied") continue;  // root writes anywhere
-    auto st = WriteOrderZip(c.path, {item({"R1"}, "1k", "R_0603")}, {}, {}, "", {});
+    auto st = WriteOrderZip(c.path, {item({"R1"}, "1k", "R_0603")}, {}, {}, {}, {});
     ASSERT_FALSE(st.has_value()) << c.path;
     EXPECT_EQ(st.error().Message(), "open " + c.path + ": " + c.reason);
   }

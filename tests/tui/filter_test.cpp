@@ -122,6 +122,10 @@ TEST(FilterParse, WordsKeysNegationUnknownKeysAndEmptyTerms) {
            {"a1:b", "a1:b", {}},
            {"net:/Bus:SDA", "net=/bus:sda", {}},
            {"st:dnp\t-st:excluded", "st=dnp !st=excluded", {}},
+           // Values with blanks (net names of hierarchical sheets) are typed in double quotes.
+           {"net:\"/Power Part/DSG_G\" r1", "net=/power part/dsg_g r1", {}},
+           {"-net:\"a b\"\tx", "!net=a b x", {}},
+           {"net:\"a b", "net=a b", {}},
        }) {
     filter f = parseFilter(c.text);
     EXPECT_EQ(render(f), c.terms) << c.text;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/format.hpp"
+#include "base/paths.hpp"
 #include "design_support.hpp"
 #include "kicad/design.hpp"
 #include "support/printers.hpp"
@@ -245,8 +246,12 @@ TEST(LoadDone, AnotherDesignResetsTableButKeepsTheFilterAndCaches) {
   m.assigned[0] = part::Part();
   m.pads.Begin("C1");
   m.filter.field.SetValue("kept");
+  gotoTab(m, modeCheck);
+  ASSERT_TRUE(m.check.out.Value().ends_with("/Module17-HMI-order.zip")) << m.check.out.Value();
   tuitest::open(m, tuitest::fixture("kaseta"));
   ASSERT_EQ(m.err, "");
+  // The next export goes beside the design now open, never over the first design's zip.
+  EXPECT_EQ(m.check.out.Value(), base::JoinPath(base::DirName(m.pcbPath), "Module-order.zip"));
   EXPECT_EQ(m.name, "Module");
   EXPECT_EQ(m.sort, sortNone);
   EXPECT_FALSE(m.sortAsc);

@@ -111,6 +111,36 @@ TEST(NetList, TypingNarrowsAndPickingFiltersTheTableToTheItemsOnTheNet) {
   EXPECT_FALSE(want.empty());
 }
 
+// Net names of hierarchical sheets hold blanks: the picked name goes into the filter in quotes,
+// reads back as one term, and the value suggestions offer it the same way.
+TEST(NetList, ANetNameWithBlanksIsQuotedAndReadBackWhole) {
+  REQUIRE_FIXTURES();
+  Model m = netsOpen("m17-mainboard");
+  const std::string name = "/MCU & Power/VDD_MCU";
+  auto nets = padNets(m.pcbPath);
+  ASSERT_TRUE(nets.contains(name));
+  m.filter.field.SetValue("net:\"/MCU & Power/VBAT\" ref:c");
+  for (char c : name) press(m, std::string(1, c));
+  press(m, "enter");
+  EXPECT_EQ(m.filter.field.Value(), "ref:c net:\"" + name + "\"");
+  m.filter.field.SetValue("net:\"" + name + "\"");
+  applyFilterText(m);
+  std::set<int> want;
+  for (int i = 0; i < static_cast<int>(m.items.size()); ++i)
+    for (const std::string& d : m.items[i].Designators)
+      if (nets[name].contains(d)) want.insert(i);
+  EXPECT_FALSE(want.empty());
+  EXPECT_EQ(std::set<int>(m.view.begin(), m.view.end()), want);
+
+  m.filter.field.SetValue("ref:c net:\"/mcu & power/vdd_m");
+  std::vector<suggestion> offered = suggestions(m);
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(offered[0].value, "net:\"" + name + "\"");
+  m.filter.sug = 0;
+  acceptSuggestion(m);
+  EXPECT_EQ(m.filter.field.Value(), "ref:c net:\"" + name + "\" ");
+}
+
 TEST(NetList, KeysMouseAndTheEmptyQuery) {
   REQUIRE_FIXTURES();
   Model m = netsOpen("glasgow-revc3", 160, 20);

@@ -63,7 +63,7 @@ std::string writeOrder(const Model& m, const std::string& name) {
   for (int i = 0; i < static_cast<int>(m.items.size()); ++i)
     if (!m.isExcluded(i) && !m.items[i].DNP && !m.items[i].ExcludeBOM) items.push_back(m.items[i]);
   std::string zip = base::JoinPath(base::DirName(m.pcbPath), name);
-  auto st = exporter::WriteOrderZip(zip, items, m.placements, {}, "", {});
+  auto st = exporter::WriteOrderZip(zip, items, m.placements, {}, {}, {});
   EXPECT_TRUE(st.has_value()) << (st ? "" : st.error().Message());
   return zip;
 }
@@ -196,6 +196,23 @@ TEST_F(Verify, TheLastOrderIsFoundAndAHandEditedBomShowsExactlyItsEdits) {
             m_.items[i].Designators.end());
 }
 
+TEST_F(Verify, EnterComparesTheFilledInOrderAndTabCompletesOrderZips) {
+  scopedTmp tmp(tmp_.path());
+  std::string zip = writeOrder(m_, "tinytapeout-demo-order.zip");
+  openVerify(m_);
+  ASSERT_EQ(m_.diff.field.Value(), zip);
+  press(m_, "enter");
+  ASSERT_TRUE(m_.diff.ran) << m_.diff.err;
+  EXPECT_EQ(m_.diff.res.BOMPath, zip);
+
+  press(m_, "tab");
+  ASSERT_TRUE(m_.diff.field.Focused());
+  m_.diff.field.SetValue(base::JoinPath(base::DirName(zip), "tinytapeout-demo-or"));
+  press(m_, "tab");
+  EXPECT_EQ(m_.diff.field.Value(), zip);
+  EXPECT_NE(diffCandidateLine(m_, 120).Plain().find("tinytapeout-demo-order.zip"), std::string::npos);
+}
+
 TEST_F(Verify, ScrollingPagesColumnsFiltersAndTheReferenceSide) {
   std::string zip = writeOrder(m_, "x-order.zip");
   openVerify(m_);
@@ -278,7 +295,7 @@ TEST_F(Verify, BadInputsEndAsOneErrorLineAndLeaveNoTemporaryFile) {
            {headless, ""},
            {dir_.file("missing.csv"), ""},
            {dir_.file("missing-order.zip"), "open missing-order.zip: "},
-           {"", "type the path to a bom csv"},
+           {"", "type the path to a bom csv or an order zip"},
        }) {
     compare(m_, c.path);
     EXPECT_FALSE(m_.diff.load);

@@ -200,10 +200,12 @@ TEST(PadRotation, FamiliesDrawnTwoWaysAreGuesses) {
   }
   EXPECT_EQ(varying, 3);  // SOT-23-6, SOIC-8, TSSOP-14
   EXPECT_GE(alike, 3);    // SOT-23-3, SOD-123, R0402 at least
-  // The board footprints of those families are flagged by their own names too.
-  for (const char* name : {"SOT-23-6", "SOIC-8_3.9x4.9mm_P1.27mm", "TSSOP-16_4.4x5mm_P0.65mm", "SOT-363_SC-70-6"})
+  // The board footprints of those families are flagged by their own names too, and SOT-23-5,
+  // which a designer's real order placed without the family's half turn.
+  for (const char* name :
+       {"SOT-23-6", "SOIC-8_3.9x4.9mm_P1.27mm", "TSSOP-16_4.4x5mm_P0.65mm", "SOT-363_SC-70-6", "SOT-23-5"})
     EXPECT_TRUE(RotationGuessed(name, "Package_SO")) << name;
-  for (const char* name : {"SOT-23", "SOT-23-5", "D_SOD-123", "MSOP-8_3x3mm_P0.65mm", "SOIC-16_3.9x9.9mm_P1.27mm"})
+  for (const char* name : {"SOT-23", "D_SOD-123", "MSOP-8_3x3mm_P0.65mm", "SOIC-16_3.9x9.9mm_P1.27mm"})
     EXPECT_FALSE(RotationGuessed(name, "Package_SO")) << name;
 }
 

@@ -87,6 +87,7 @@ struct Model {
   std::string pcbPath, bomPath, cplPath;
   std::vector<kicad::Item> items;
   std::vector<kicad::Placement> placements;
+  kicad::PositionOrigin placeOrigin;  // of a board's position files
   std::optional<kicad::Board> board;
   std::vector<kicad::Net> designNets;
   std::map<std::string, std::vector<kicad::Land>> designLands;

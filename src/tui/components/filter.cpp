@@ -57,10 +57,52 @@ bool isFilterKey(std::string_view key) {
   return std::find(filterKeys.begin(), filterKeys.end(), key) != filterKeys.end();
 }
 
+std::vector<std::string_view> filterWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  bool quoted = false;
+  size_t start = std::string_view::npos;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    bool blank = i == text.size() || (!quoted && (text[i] == ' ' || text[i] == '\t'));
+    if (blank) {
+      if (start != std::string_view::npos) words.push_back(text.substr(start, i - start));
+      start = std::string_view::npos;
+      continue;
+    }
+    if (start == std::string_view::npos) start = i;
+    if (text[i] == '"') quoted = !quoted;
+  }
+  return words;
+}
+
+size_t lastWordStart(std::string_view text) {
+  bool quoted = false;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') quoted = !quoted;
+    else if (!quoted && (text[i] == ' ' || text[i] == '\t')) start = i + 1;
+  }
+  return start;
+}
+
+std::string unquoted(std::string_view word) {
+  std::string out;
+  out.reserve(word.size());
+  for (char c : word)
+    if (c != '"') out += c;
+  return out;
+}
+
+std::string quotedValue(std::string_view value) {
+  if (value.find_first_of(" \t") == std::string_view::npos) return std::string(value);
+  return '"' + std::string(value) + '"';
+}
+
 filter parseFilter(std::string_view text) {
   filter f;
   f.raw = std::string(base::TrimSpace(text));
-  for (std::string_view word : base::Fields(f.raw)) {
+  for (std::string_view typed : filterWords(f.raw)) {
+    std::string bare = unquoted(typed);
+    std::string_view word = bare;
     bool negate = false;
     if (word.starts_with('-')) {
       negate = true;

@@ -16,7 +16,17 @@ namespace tui {
 inline constexpr std::array<std::string_view, 7> filterKeys = {"net", "ref", "val", "fp", "lcsc", "lib", "st"};
 bool isFilterKey(std::string_view key);
 
-// The whole filter text parsed into terms and unknown keys.
+// The words of a filter text: split at blanks outside double quotes, each as typed, quotes kept.
+std::vector<std::string_view> filterWords(std::string_view text);
+// Where the last word begins: after the last blank outside double quotes (0 when there is none).
+size_t lastWordStart(std::string_view text);
+// A word or value with its double quotes taken out: net:"/Power Part/DSG_G" reads net:/Power Part/DSG_G.
+std::string unquoted(std::string_view word);
+// A value as a filter word carries it: in double quotes when it holds a blank.
+std::string quotedValue(std::string_view value);
+
+// The whole filter text parsed into terms and unknown keys; a value with blanks is typed in
+// double quotes (net names of hierarchical sheets hold them).
 filter parseFilter(std::string_view text);
 // Line item i passes every term (a negated term must not match).
 bool passes(const Model& m, int i, const filter& f);

@@ -66,9 +66,9 @@ void clampNets(Model& m) {
 void pickNet(Model& m, const std::string& name) {
   std::vector<std::string> kept;
   std::string text = m.filter.field.Value();
-  for (std::string_view word : base::Fields(text))
+  for (std::string_view word : filterWords(text))
     if (!isNetWord(word)) kept.emplace_back(word);
-  kept.push_back("net:" + name);
+  kept.push_back("net:" + quotedValue(name));
   m.filter.field.SetValue(base::Join(kept, " "));
   m.filter.f = parseFilter(m.filter.field.Value());
   m.cursor = 0;

@@ -31,7 +31,6 @@ constexpr keyHelp keySuggestions[] = {
     {"lcsc", "part code"},
 };
 
-size_t lastBlank(std::string_view text) { return text.find_last_of(" \t"); }
 
 // Candidates in the order first met, with how often each occurs.
 class tally {
@@ -116,14 +115,11 @@ int boxWidth(const std::vector<suggestion>& list, int width) {
 
 }  // namespace
 
-std::string currentWord(std::string_view text) {
-  size_t at = lastBlank(text);
-  return std::string(at == std::string_view::npos ? text : text.substr(at + 1));
-}
+std::string currentWord(std::string_view text) { return std::string(text.substr(lastWordStart(text))); }
 
 filter baseFilter(std::string_view text) {
-  size_t at = lastBlank(text);
-  if (at == std::string_view::npos) return {};
+  size_t at = lastWordStart(text);
+  if (at == 0) return {};
   return parseFilter(text.substr(0, at));
 }
 
@@ -140,7 +136,7 @@ std::vector<suggestion> valueSuggestions(const Model& m, std::string_view key, s
   std::string lead = (negate ? "-" : "") + std::string(key) + ":";
   std::vector<suggestion> out;
   for (const auto& [value, count] : t.list())
-    if (fieldMatch(key, value, prefix)) out.push_back({lead + value, value, count});
+    if (fieldMatch(key, value, prefix)) out.push_back({lead + quotedValue(value), value, count});
   if (fixedList(key)) return out;
   std::vector<std::pair<std::string, suggestion>> keyed;
   keyed.reserve(out.size());
@@ -160,7 +156,8 @@ std::vector<suggestion> suggestions(const Model& m) {
   if (negate) word.erase(0, 1);
   if (size_t colon = word.find(':'); colon != std::string::npos) {
     std::string key = base::ToLower(std::string_view(word).substr(0, colon));
-    if (isFilterKey(key)) return valueSuggestions(m, key, base::ToLower(std::string_view(word).substr(colon + 1)), negate);
+    if (isFilterKey(key))
+      return valueSuggestions(m, key, base::ToLower(unquoted(std::string_view(word).substr(colon + 1))), negate);
   }
   std::string typed = base::ToLower(word);
   std::vector<suggestion> out;
@@ -177,8 +174,7 @@ void acceptSuggestion(Model& m) {
   if (list.empty()) return;
   const suggestion& s = list[std::clamp(m.filter.sug, 0, static_cast<int>(list.size()) - 1)];
   std::string text = m.filter.field.Value();
-  size_t at = lastBlank(text);
-  std::string next = (at == std::string::npos ? "" : text.substr(0, at + 1)) + s.value;
+  std::string next = text.substr(0, lastWordStart(text)) + s.value;
   if (!s.value.ends_with(':')) next += " ";
   m.filter.field.SetValue(next);
   applyFilterText(m);

@@ -72,7 +72,8 @@ Cmd exportCmd(const Model& m, const std::string& path) {
   std::vector<kicad::Item> items = verdict::OrderItems(ls);
   exporter::SkipSet skip = verdict::ExcludedDesignators(ls);
   exporter::Overrides overrides = verdict::RotationOverrides(ls);
-  return term::Task<Msg>([path, items = std::move(items), placements = m.placements, board = m.pcbPath,
+  return term::Task<Msg>([path, items = std::move(items), placements = m.placements,
+                          board = exporter::OrderBoard{m.pcbPath, m.placeOrigin},
                           skip = std::move(skip), overrides = std::move(overrides)]() -> Msg {
     base::Status st = exporter::WriteOrderZip(path, items, placements, skip, board, overrides);
     if (!st) return exportDoneMsg{path, st.error()};

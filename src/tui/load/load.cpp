@@ -303,6 +303,11 @@ Cmd updateProjectLoaded(Model& m, const projectLoadedMsg& msg) {
   m.cplPath = d.CPLPath;
   m.items = d.Items;
   m.placements = d.Placements;
+  m.placeOrigin = d.PlaceOrigin;
+  // The output path belongs to the design: a second design's export must not overwrite the
+  // first's zip.
+  m.check.out.SetValue("");
+  m.check.setDefault(m.sourcePath());
   m.board = d.Board;
   m.designNets = d.Nets;
   m.designLands = d.Lands;

@@ -224,15 +224,20 @@ Cmd usePrevOrder(Model& m) {
   return pickOrder(m, next);
 }
 
+namespace {
+
+// A BOM to compare: a csv, or an order zip holding one.
+bool isBOMPathCandidate(const fsEntry& e) { return hasExtension(e.name, ".csv") || hasExtension(e.name, ".zip"); }
+
+}  // namespace
+
 dirListing diffCandidates(const std::string& text) {
   dirListing l = listDir(text, completionLimit);
-  std::erase_if(l.entries, [](const fsEntry& e) { return !e.isDir && !hasExtension(e.name, ".csv"); });
+  std::erase_if(l.entries, [](const fsEntry& e) { return !e.isDir && !isBOMPathCandidate(e); });
   if (l.entries.size() > 60) l.entries.resize(60);
   return l;
 }
 
-completion completeCSV(const std::string& text) {
-  return complete(text, [](const fsEntry& e) { return hasExtension(e.name, ".csv"); });
-}
+completion completeBOMPath(const std::string& text) { return complete(text, isBOMPathCandidate); }
 
 }  // namespace tui

@@ -38,8 +38,8 @@ Cmd pickOrder(Model& m, int i);
 // Steps to the next older order than the one in the field (the newest when it holds none).
 Cmd usePrevOrder(Model& m);
 
-// The folders and csv files the field's text points at, and the folder listed.
+// The folders, csv files and order zips the field's text points at, and the folder listed.
 dirListing diffCandidates(const std::string& text);
-completion completeCSV(const std::string& text);
+completion completeBOMPath(const std::string& text);
 
 }  // namespace tui

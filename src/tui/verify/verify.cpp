@@ -207,7 +207,7 @@ Cmd diffCmd(const std::string& sch, const std::string& pcb, Side ref, const std:
 Cmd startDiff(Model& m) {
   std::string path(base::TrimSpace(m.diff.field.Value()));
   if (path.empty()) {
-    m.diff.err = "type the path to a bom csv";
+    m.diff.err = "type the path to a bom csv or an order zip";
     return {};
   }
   m.diff.err.clear();
@@ -266,7 +266,7 @@ Cmd updateDiffKey(Model& m, const term::KeyMsg& key) {
       d.field.Blur();
       return startDiff(m);
     } else if (k == "tab" || k == "shift+tab") {
-      completion c = completeCSV(d.field.Value());
+      completion c = completeBOMPath(d.field.Value());
       if (c.completed) {
         d.field.SetValue(c.path);
         d.ran = false;
@@ -285,6 +285,8 @@ Cmd updateDiffKey(Model& m, const term::KeyMsg& key) {
   int n = static_cast<int>(shown.size());
   int r = diffPage(m);
   if (k == "enter") {
+    // Before any comparison the path (the newest order, filled in on entry) is what enter acts on.
+    if (!hasResult(m)) return startDiff(m);
     if (d.cursor >= 0 && d.cursor < n) jumpToComponent(m, d.res.Rows[shown[d.cursor]].Designator);
     return {};
   }
@@ -334,7 +336,7 @@ text::Line diffMark(const kicad::Row& row) {
 
 text::Line diffCandidateLine(const Model& m, int width) {
   dirListing l = diffCandidates(m.diff.field.Value());
-  if (l.entries.empty()) return text::Line("no csv in " + l.folder + " — tab completes folders too", faintStyle);
+  if (l.entries.empty()) return text::Line("no csv or zip in " + l.folder + " — tab completes folders too", faintStyle);
   text::Line prefix("tab completes  ", faintStyle);
   text::Line entries;
   for (size_t i = 0; i < l.entries.size(); ++i) {

@@ -1,0 +1,193 @@
+// positions.csv in KiCad's position-file frame, held against two oracles: KiCad's own position
+// exporter on the KiCad 6 boards, and the position files designers uploaded with real orders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/paths.hpp"
+#include "base/strings.hpp"
+#include "export/pack.hpp"
+#include "kicad/design.hpp"
+#include "kicad/kicad.hpp"
+#include "support/compare.hpp"
+#include "support/fixtures.hpp"
+#include "support/kicadoracle.hpp"
+#include "ziptest.hpp"
+
+namespace exporter {
+namespace {
+
+using testing::entryData;
+using testing::readZip;
+using testing::ScopedEnv;
+
+struct Row {
+  std::string ref;
+  double x = 0, y = 0, rot = 0;
+  bool bottom = false;
+};
+
+std::string describe(const Row& r) {
+  return r.ref + " at (" + std::to_string(r.x) + ", " + std::to_string(r.y) + ") " + std::to_string(r.rot) + "° " +
+         (r.bottom ? "bottom" : "top");
+}
+
+// Rows of a position csv by header name (each file spells its columns its own way), keyed by designator.
+std::map<std::string, Row> rowsOf(std::string text, const char* ref, const char* x, const char* y, const char* rot,
+                                  const char* side) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  std::vector<kicad::CSVRow> csv = kicad::parseCSV(text);
+  std::map<std::string, Row> out;
+  if (csv.empty()) return out;
+  auto column = [&](const char* name) {
+    auto at = std::find(csv[0].begin(), csv[0].end(), name);
+    EXPECT_NE(at, csv[0].end()) << "no column " << name;
+    return static_cast<size_t>(at - csv[0].begin());
+  };
+  size_t cr = column(ref), cx = column(x), cy = column(y), ca = column(rot), cs = column(side);
+  for (size_t i = 1; i < csv.size(); ++i) {
+    const kicad::CSVRow& r = csv[i];
+    if (r.size() <= std::max({cr, cx, cy, ca, cs})) continue;
+    out[r[cr]] = Row{r[cr], std::stod(r[cx]), std::stod(r[cy]), std::stod(r[ca]), base::ToLower(r[cs]) == "bottom"};
+  }
+  return out;
+}
+
+// The positions.csv of the order the program makes from a board without kicad-cli: every
+// placement, no rotation overrides.
+std::map<std::string, Row> orderPositions(const kicad::Design& d) {
+  testsupport::TempDir emptyBin, dir;
+  ScopedEnv path("PATH", emptyBin.path());
+  std::string zip = dir.file("order.zip");
+  auto st = WriteOrderZip(zip, d.Items, d.Placements, {}, {d.PCBPath, d.PlaceOrigin}, {});
+  EXPECT_TRUE(st.has_value()) << st.error().Message();
+  return rowsOf(entryData(readZip(zip), "positions.csv").value_or(""), "Designator", "Mid X", "Mid Y", "Rotation",
+                "Layer");
+}
+
+std::vector<std::string> keys(const std::map<std::string, Row>& rows) {
+  std::vector<std::string> out;
+  for (const auto& [ref, r] : rows) out.push_back(ref);
+  return out;
+}
+
+// The same angle, whatever turn each side writes it in (-90 and 270).
+bool sameAngle(double a, double b) {
+  double d = std::fmod(std::fabs(a - b), 360);
+  return std::min(d, 360 - d) < 1e-3;
+}
+
+class KicadBoards : public ::testing::TestWithParam<const char*> {};
+
+// KiCad 6 is the KiCad whose Python module Debian carries; it reads the KiCad 6 boards.
+TEST_P(KicadBoards, PositionsMatchKicadsOwnExport) {
+  REQUIRE_FIXTURES();
+  std::string board = testsupport::BoardOf(testsupport::FixturesDir() + "/kicad-6-7/" + GetParam());
+  auto kicadText = testsupport::KicadDump("positions", board);
+  REQUIRE_KICAD(kicadText);
+  std::map<std::string, Row> kicadRows = rowsOf(*kicadText, "Ref", "PosX", "PosY", "Rot", "Side");
+  ASSERT_FALSE(kicadRows.empty());
+
+  auto design = kicad::Load(board);
+  ASSERT_TRUE(design.has_value()) << design.error().Message();
+  std::map<std::string, Row> ours = orderPositions(*design);
+  ASSERT_TRUE(testsupport::SameItems(keys(kicadRows), keys(ours), std::function([](const std::string& s) { return s; })));
+
+  std::map<std::string, double> designed;
+  for (const kicad::Placement& p : design->Placements) designed[p.Designator] = p.Rotation;
+  for (const auto& [ref, k] : kicadRows) {
+    const Row& o = ours.at(ref);
+    // KiCad 6 wrote bottom-side X mirrored; KiCad 7 and later, and the assembler, do not.
+    double kicadX = k.bottom ? -k.x : k.x;
+    ASSERT_NEAR(o.x, kicadX, 1e-4) << "ours " << describe(o) << ", KiCad's " << describe(k);
+    ASSERT_NEAR(o.y, k.y, 1e-4) << "ours " << describe(o) << ", KiCad's " << describe(k);
+    ASSERT_EQ(o.bottom, k.bottom) << ref;
+    ASSERT_TRUE(sameAngle(designed.at(ref), k.rot)) << ref << " read at " << designed.at(ref) << "°, KiCad " << k.rot;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, KicadBoards, ::testing::Values("smartknob-view-base", "bitaxe-max-v2"),
+                         [](const auto& info) { return testsupport::CaseName(info.param); });
+
+struct DesignersOrder {
+  const char* project;    // under the fixtures folder
+  const char* positions;  // their position file, Designator, Mid X, Mid Y, Rotation and Layer columns
+  const char* bom;        // their BOM, one row per part with its designators in one cell
+  const char* code;       // the BOM's part-code column
+};
+
+// The designators their BOM gives a part code: the parts the assembler placed from their order.
+std::vector<std::string> assembled(std::string text, const char* codeColumn) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  std::vector<kicad::CSVRow> csv = kicad::parseCSV(text);
+  std::vector<std::string> out;
+  if (csv.empty()) return out;
+  size_t refs = std::find(csv[0].begin(), csv[0].end(), "Designator") - csv[0].begin();
+  size_t code = std::find(csv[0].begin(), csv[0].end(), codeColumn) - csv[0].begin();
+  for (size_t i = 1; i < csv.size(); ++i) {
+    if (csv[i].size() <= std::max(refs, code) || base::TrimSpace(csv[i][code]).empty()) continue;
+    for (const std::string& ref : base::Split(csv[i][refs], ',')) out.emplace_back(base::TrimSpace(ref));
+  }
+  return out;
+}
+
+void PrintTo(const DesignersOrder& o, std::ostream* os) { *os << o.project; }
+
+class DesignersOrders : public ::testing::TestWithParam<DesignersOrder> {};
+
+// The designers had these boards assembled from their own files: after the one shift of their
+// origin, every part the assembler placed sits where ours puts it, on the same side, turned the
+// same way wherever our turn comes from a rule rather than a guess. (Parts their BOM leaves without
+// a code were not placed, and their tools moved some of those, such as pin headers, to a centre.)
+TEST_P(DesignersOrders, PlacedPartsAgreeAfterOneShiftOfTheOrigin) {
+  REQUIRE_FIXTURES();
+  const DesignersOrder& o = GetParam();
+  std::string project = testsupport::FixturesDir() + "/" + o.project;
+  auto positions = base::ReadFile(project + "/" + o.positions);
+  ASSERT_TRUE(positions.has_value()) << positions.error().Message();
+  auto bom = base::ReadFile(project + "/" + o.bom);
+  ASSERT_TRUE(bom.has_value()) << bom.error().Message();
+  std::map<std::string, Row> theirs = rowsOf(*positions, "Designator", "Mid X", "Mid Y", "Rotation", "Layer");
+  std::vector<std::string> placedByThem = assembled(*bom, o.code);
+  ASSERT_FALSE(placedByThem.empty());
+
+  auto design = kicad::Load(testsupport::BoardOf(project));
+  ASSERT_TRUE(design.has_value()) << design.error().Message();
+  std::map<std::string, Row> ours = orderPositions(*design);
+  std::map<std::string, const kicad::Placement*> placed;
+  for (const kicad::Placement& p : design->Placements) placed[p.Designator] = &p;
+
+  std::optional<kicad::Point> shift;
+  int turnsCompared = 0;
+  for (const std::string& ref : placedByThem) {
+    ASSERT_TRUE(theirs.contains(ref)) << ref << " is in their BOM but not in their positions";
+    ASSERT_TRUE(ours.contains(ref)) << ref << " is in their order but not in positions.csv";
+    const Row &t = theirs.at(ref), &r = ours.at(ref);
+    if (!shift) shift = kicad::Point{r.x - t.x, r.y - t.y};
+    ASSERT_NEAR(r.x - t.x, shift->X, 0.01) << "ours " << describe(r) << ", theirs " << describe(t);
+    ASSERT_NEAR(r.y - t.y, shift->Y, 0.01) << "ours " << describe(r) << ", theirs " << describe(t);
+    ASSERT_EQ(r.bottom, t.bottom) << ref;
+    const kicad::Placement& p = *placed.at(ref);
+    if (RotationGuessed(p.Package, p.PackageLib)) continue;
+    ++turnsCompared;
+    EXPECT_TRUE(sameAngle(r.rot, t.rot)) << "ours " << describe(r) << ", theirs " << describe(t) << ", " << p.Package;
+  }
+  RecordProperty("placed", static_cast<int>(placedByThem.size()));
+  RecordProperty("turns_compared", turnsCompared);
+  RecordProperty("shift", std::to_string(shift->X) + "," + std::to_string(shift->Y));
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, DesignersOrders,
+                         ::testing::Values(DesignersOrder{"kicad/m17-hmi", "production/positions.csv",
+                                                          "production/bom.csv", "LCSC Part #"},
+                                           DesignersOrder{"kicad-6-7/ctf2023-badge", "production/CPL-rp-micro.csv",
+                                                          "production/BOM-rp-micro.csv", "LCSC"}),
+                         [](const auto& info) { return testsupport::CaseName(info.param.project); });
+
+}  // namespace
+}  // namespace exporter

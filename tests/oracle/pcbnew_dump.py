@@ -1,0 +1,45 @@
+#!/usr/bin/python3
+# What KiCad itself reads from a board, for tests to hold the program against:
+#   positions BOARD   KiCad's own position file (both sides, mm, csv, the board's plot origin)
+#   footprints BOARD  one JSON object per footprint: designator, value, side, place, angle,
+#                     attribute flags and every property
+# Needs KiCad's Python module (Debian's kicad package); exits 77 without it so a test can skip.
+import json
+import sys
+
+try:
+    import pcbnew
+except ImportError:
+    sys.exit(77)
+
+
+def positions(board):
+    aux = board.GetPlotOptions().GetUseAuxOrigin()
+    exporter = pcbnew.PLACE_FILE_EXPORTER(board, True, False, False, True, True, True, aux)
+    sys.stdout.write(exporter.GenPositionData())
+
+
+def footprints(board):
+    for fp in board.GetFootprints():
+        attrs = fp.GetAttributes()
+        pos = fp.GetPosition()
+        print(json.dumps({
+            "ref": fp.GetReference(),
+            "value": fp.GetValue(),
+            "layer": board.GetLayerName(fp.GetLayer()),
+            "x": pcbnew.ToMM(pos.x),
+            "y": pcbnew.ToMM(pos.y),
+            "angle": fp.GetOrientationDegrees(),
+            "exclude_from_bom": bool(attrs & pcbnew.FP_EXCLUDE_FROM_BOM),
+            "exclude_from_pos_files": bool(attrs & pcbnew.FP_EXCLUDE_FROM_POS_FILES),
+            "smd": bool(attrs & pcbnew.FP_SMD),
+            "through_hole": bool(attrs & pcbnew.FP_THROUGH_HOLE),
+            "board_only": bool(attrs & pcbnew.FP_BOARD_ONLY),
+            "properties": {str(k): str(v) for k, v in fp.GetProperties().items()},
+        }, sort_keys=True))
+
+
+if len(sys.argv) != 3 or sys.argv[1] not in ("positions", "footprints"):
+    sys.exit("usage: pcbnew_dump.py positions|footprints BOARD")
+loaded = pcbnew.LoadBoard(sys.argv[2])
+{"positions": positions, "footprints": footprints}[sys.argv[1]](loaded)

@@ -164,16 +164,45 @@ Parsed firstPiece(std::string_view text, Read read) {
 
 Parsed ExtractValue(std::string_view text) { return firstPiece(text, Parse); }
 
+namespace {
+
+bool hasLetter(std::string_view piece) {
+  return std::any_of(piece.begin(), piece.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+}
+
+// A resistor's value as designers write it on the schematic: a bare number is ohms ("100",
+// "0"), a letter may stand for the decimal point ("4k7", "1R5", "0R"), and a shunt's value
+// may be written in micro-ohms ("300µ").
+Parsed readOhms(std::string_view piece) {
+  if (Parsed v = Parse(piece); v.Found) return v;
+  static const RE2 plainOhms{R"(^(\d+(?:\.\d+)?)([kKMGmRu]?)$)"};
+  static const RE2 rkmOhms{R"(^(\d*)([RkKMmGu])(\d+)$)"};
+  std::string s(piece);
+  replaceAll(s, "\u00B5", "u");
+  replaceAll(s, "\u03BC", "u");
+  return make(Resistance, parseMagnitude(s, plainOhms, rkmOhms, [](char c) -> std::optional<double> {
+                if (c == 'u') return 1e-6;
+                return resMultiplier(c);
+              }));
+}
+
+// A capacitor's or inductor's value: a written unit reads as it stands; without one the
+// multiplier carries the meaning ("100n", "4u7"), and a bare number says nothing.
+Parsed readSmall(std::string_view piece, const char* unit) {
+  if (Parsed v = Parse(piece); v.Found) return v;
+  if (!hasLetter(piece)) return {};
+  return Parse(std::string(piece) + unit);
+}
+
+}  // namespace
+
 Parsed ExtractValueAs(std::string_view text, Kind implied) {
-  if (Parsed v = ExtractValue(text); v.Found || (implied != Capacitance && implied != Inductance)) return v;
-  const char* unit = implied == Capacitance ? "F" : "H";
-  return firstPiece(text, [unit](std::string_view piece) {
-    Parsed v = Parse(std::string(piece) + unit);
-    // "100" is no more a capacitance than it is a resistance: only a written prefix says so.
-    if (v.Found && !std::any_of(piece.begin(), piece.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
-      return Parsed{};
-    return v;
-  });
+  switch (implied) {
+    case Resistance: return firstPiece(text, readOhms);
+    case Capacitance: return firstPiece(text, [](std::string_view piece) { return readSmall(piece, "F"); });
+    case Inductance: return firstPiece(text, [](std::string_view piece) { return readSmall(piece, "H"); });
+    default: return ExtractValue(text);
+  }
 }
 
 Kind ImpliedKind(std::string_view designator) {
@@ -219,8 +248,12 @@ std::string Format(Kind k, double x) {
 }
 
 CheckResult Check(std::string_view designText, std::string_view partText) {
+  return CheckAs(designText, None, partText);
+}
+
+CheckResult CheckAs(std::string_view designText, Kind implied, std::string_view partText) {
   CheckResult r;
-  Parsed d = ExtractValue(designText);
+  Parsed d = ExtractValueAs(designText, implied);
   Parsed p = ExtractValue(partText);
   r.DesignKind = d.Kind;
   r.DesignValue = d.Magnitude;
@@ -232,8 +265,8 @@ CheckResult Check(std::string_view designText, std::string_view partText) {
     r.OK = true;
     r.Message = "value not comparable";
   } else if (!p.Found) {
-    r.OK = true;
-    r.Message = "part value not detected";
+    // A value the part's record does not state is not a match: nothing shows it is the right one.
+    r.Message = std::string(Unconfirmed);
   } else if (d.Kind != p.Kind) {
     r.Message = "type mismatch: " + String(d.Kind) + " vs " + String(p.Kind);
   } else if (Equal(d.Kind, p.Kind, d.Magnitude, p.Magnitude)) {

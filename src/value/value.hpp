@@ -20,9 +20,11 @@ struct Parsed {
 Parsed Parse(std::string_view text);
 // The first value token in a longer text.
 Parsed ExtractValue(std::string_view text);
-// The same, for a design value whose designator implies its kind: on a capacitor "100n" and
-// "4u7" mean 100nF and 4.7uF, on an inductor "10u" means 10uH. Designers leave the unit off all
-// the time; read without it, such a value could never be checked or searched for.
+// The same, for a design value whose designator implies its kind. On a resistor a bare number is
+// ohms ("100", "0", "4k7", "1R5", "300µ"); on a capacitor or inductor a multiplier without its
+// unit reads in farads or henries ("100n", "4u7", "10u") while a bare number stays unread. A
+// written unit or letter reads as it stands. Designers leave units off all the time; read
+// without them, such values could never be checked or searched for.
 Parsed ExtractValueAs(std::string_view text, Kind implied);
 // The kind a designator's leading letters imply: R resistance, C capacitance, L and FB inductance.
 Kind ImpliedKind(std::string_view designator);
@@ -42,7 +44,13 @@ struct CheckResult {
   std::string Message;  // empty when the values agree
 };
 
-// Verdict on a design value against a part's text.
+// The message of a check whose design value was read but whose part names none.
+inline constexpr std::string_view Unconfirmed = "value could not be confirmed: the part's record names no value";
+
+// Verdict on a design value against a part's text. A design value that cannot be read is not
+// compared (OK); one that can must be found in the part's text and be equal.
 CheckResult Check(std::string_view designText, std::string_view partText);
+// The same, reading the design value with the kind its designator implies (ExtractValueAs).
+CheckResult CheckAs(std::string_view designText, Kind implied, std::string_view partText);
 
 }  // namespace value

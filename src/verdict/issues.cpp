@@ -18,7 +18,7 @@ std::string IssueLabel(const Line& l, ItemState kind, int boards) {
     case stateWrongFootprint:
       return l.Fit.Message;
     case stateMismatch:
-      return l.Assigned == nullptr ? std::string() : value::Check(DesignValueText(*l.Item), PartText(*l.Assigned)).Message;
+      return l.Assigned == nullptr ? std::string() : ValueCheck(*l.Item, PartText(*l.Assigned)).Message;
     case stateUnchecked:
       return "unchecked — " + std::string(l.Unchecked);
     case stateOK:

@@ -11,6 +11,9 @@ namespace verdict {
 // Board counts beyond this are not searched for price changes.
 inline constexpr int MaxBreakBoards = 2000;
 
+// What the assembler charges once per order for each distinct Extended part it has to load.
+inline constexpr double ExtendedSetupUSD = 3.0;
+
 // What one line item buys for a run: boards × quantity, raised to the minimum buy.
 long long BuyQty(const kicad::Item& item, const part::Part& p, int boards);
 

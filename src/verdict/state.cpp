@@ -72,10 +72,8 @@ struct pairEqual {
 
 }  // namespace
 
-std::string DesignValueText(const kicad::Item& item) {
-  if (value::ExtractValue(item.Value).Found) return item.Value;
-  value::Parsed v = value::ExtractValueAs(item.Value, value::ImpliedKind(item.ID()));
-  return v.Found ? value::Format(v.Kind, v.Magnitude) : item.Value;
+value::CheckResult ValueCheck(const kicad::Item& item, std::string_view partText) {
+  return value::CheckAs(item.Value, value::ImpliedKind(item.ID()), partText);
 }
 
 bool ValueMatches(const kicad::Item& item, std::string_view partText) {
@@ -86,7 +84,7 @@ bool ValueMatches(const kicad::Item& item, std::string_view partText) {
   textPair key{design, partText};
   if (auto found = memo.find(key); found != memo.end()) return found->second;
   if (memo.size() >= memoLimit) memo.clear();
-  bool ok = value::Check(DesignValueText(item), partText).OK;
+  bool ok = ValueCheck(item, partText).OK;
   memo.emplace(storedPair{std::move(design), std::string(partText)}, ok);
   return ok;
 }

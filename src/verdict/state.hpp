@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "value/value.hpp"
 #include "verdict/line.hpp"
 
 namespace verdict {
@@ -34,9 +35,9 @@ ItemCounts Counts(const Lines& lines, int boards);
 // part number, else "—".
 std::string_view PartText(const part::Part& p);
 
-// The item's value as the checks read it: a value written without its unit gets the one its
-// designator implies ("100n" on C3 reads 100nF); otherwise the value as written.
-std::string DesignValueText(const kicad::Item& item);
+// The item's value against a part's text, the value read with the kind its designator implies
+// ("100n" on C3 is 100nF, "27" on R4 is 27 Ω). A read value the part does not state is no match.
+value::CheckResult ValueCheck(const kicad::Item& item, std::string_view partText);
 
 // Whether an item's value agrees with a part's text, remembered per pair of texts: every frame
 // judges every line item several times and the value reader is far slower than a look-up.

@@ -204,4 +204,24 @@ TEST_F(Search, SearchDoesNotWaitBehindBackgroundLookUps) {
   EXPECT_FALSE(m.search.results.empty());
 }
 
+// "330" on a 2512 resistor is 330 Ω: parts of exactly that value come first, each group in the
+// catalog's order, and the rest stay listed below them.
+TEST(SearchOrder, ExactValueMatchesComeFirst) {
+  tui::searchState s;
+  s.begin("330Ω", "Resistor_SMD:R_2512_6332Metric", "330", "R");
+  auto res = [](const std::string& code, const std::string& desc) {
+    part::Part p;
+    p.Code = code;
+    p.Desc = desc;
+    p.Package = "2512";
+    p.Stock = 100;
+    return p;
+  };
+  s.results = {res("A", "3.3Ω ±1% 1W 2512"), res("B", "330Ω ±1% 1W 2512"), res("C", "33Ω ±1% 1W 2512"),
+               res("D", "330Ω ±5% 1W 2512")};
+  std::vector<std::string> order;
+  for (const part::Part* p : s.filtered()) order.push_back(p->Code);
+  EXPECT_EQ(order, (std::vector<std::string>{"B", "D", "A", "C"}));
+}
+
 }  // namespace

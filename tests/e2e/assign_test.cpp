@@ -119,6 +119,10 @@ TEST_F(Assign, SearchAssignAutoAssignAndWriteBack) {
   size_t at = status.find("Auto-assigned ");
   int n = std::stoi(status.substr(at + 14));
   EXPECT_GT(n, 0);
+  // The run's review is over the table; "y" accepts it.
+  ASSERT_TRUE(p->WaitForText("Auto-assign review")) << p->ScreenText();
+  p->Key("y");
+  ASSERT_TRUE(p->WaitUntil([&] { return !p->Contains("Auto-assign review"); })) << p->ScreenText();
 
   // "w" writes every new code into the board.
   p->Key("w");

@@ -1,8 +1,8 @@
 #pragma once
 // Vendor records for a design's part codes, served by the fake vendor: by default every code is a
-// Basic part in both catalogs, plentiful, cheap, described by its line item's value, with the
-// board's own pads as its vendor footprint, so the line item is ready. Tests change single records
-// to make the issues they want.
+// Basic part in both catalogs, plentiful, cheap, described by its line item's value as a catalog
+// writes it, with the board's own pads as its vendor footprint, so the line item is ready. Tests
+// change single records to make the issues they want.
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -10,8 +10,20 @@
 #include "fakevendor/catalog.hpp"
 #include "fakevendor/fakevendor.hpp"
 #include "kicad/design.hpp"
+#include "support/passivereadings.hpp"
+#include "value/value.hpp"
 
 namespace e2e {
+
+// The line item's value as a catalog writes it ("10u" on a capacitor is "10uF"), from the readings
+// written down by hand; any other value as it stands.
+inline std::string catalogValue(const kicad::Item& it) {
+  value::Kind k = value::ImpliedKind(it.ID());
+  char letter = k == value::Resistance ? 'R' : k == value::Capacitance ? 'C' : 'L';
+  auto r = testsupport::ExpectedReadings().find({letter, it.Value});
+  if (k == value::None || r == testsupport::ExpectedReadings().end() || r->second.kind == value::None) return it.Value;
+  return value::Format(r->second.kind, r->second.magnitude);
+}
 
 inline fakevendor::CatalogPart readyPart(const kicad::Item& it, const std::string& code) {
   fakevendor::CatalogPart p;
@@ -19,7 +31,7 @@ inline fakevendor::CatalogPart readyPart(const kicad::Item& it, const std::strin
   p.MPN = "MPN-" + code;
   p.Brand = "Fakebrand";
   p.Package = it.Footprint;
-  p.Desc = it.Value;
+  p.Desc = catalogValue(it);
   p.Category = "Test parts";
   p.ParentCat = "Test";
   p.Stock = 1'000'000;

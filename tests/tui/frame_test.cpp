@@ -203,7 +203,10 @@ TEST(HelpLine, FollowsModeAndState) {
   m.load.cursor = 2;
   EXPECT_TRUE(first().starts_with("↑↓ pick  enter open  tab type the path"));
   m.mode = modeTable;
-  EXPECT_TRUE(first().starts_with("enter assign  a auto"));
+  EXPECT_TRUE(first().starts_with("enter assign  a auto  u/U undo/redo  c clear code"));
+  m.review.open = true;
+  EXPECT_TRUE(first().starts_with("↑↓ pick  y accept  u undo this one  enter search for it  esc back"));
+  m.review.open = false;
   m.filter.open = true;
   EXPECT_TRUE(first().starts_with("type narrow"));
   m.mode = modeParts;

@@ -2,8 +2,11 @@
 
 #include "design_support.hpp"
 #include "support/printers.hpp"
+#include "text/width.hpp"
 #include "tui/app/jump.hpp"
+#include "tui/components/save.hpp"
 #include "tui/components/table.hpp"
+#include "tui/components/undo.hpp"
 #include "tui/widgets/styles.hpp"
 
 namespace tui {
@@ -324,6 +327,79 @@ TEST(TableJump, ToADesignatorOrWhyNot) {
   m.flash.clear();
   jumpToComponent(m, "R5");
   EXPECT_EQ(m.flash, "R5 is in the design but not on screen");
+}
+
+// As an auto-assign run leaves it: R1 given a part, the other line items skipped.
+Model reviewed(int w, int h) {
+  Model m = table(12, 0, w, h);
+  itemSnap before = snapOf(m, 0);
+  part::Part p;
+  p.Code = "C25744";
+  p.Desc = "RES 10kΩ ±1% 0402";
+  p.Package = "0402";
+  p.Stock = 5000;
+  p.Lib = part::Basic;
+  p.Prices = {{1, 0.001}};
+  m.items[0].LCSC = p.Code;
+  m.assigned[0] = p;
+  m.review.rows.push_back({0, true, "Basic · stock covers 1 · $0.0010 a board", before});
+  for (int i = 1; i < 12; ++i) m.review.rows.push_back({i, false, "nothing in stock among 2 matches", {}});
+  openReview(m);
+  return m;
+}
+
+TEST(AutoAssignReview, FitsEveryTerminalSaysWhyAndEscLeadsBack) {
+  for (auto [w, h] : {std::pair{80, 24}, std::pair{200, 60}}) {
+    Model m = reviewed(w, h);
+    std::vector<std::string> screen = tuitest::rows(View(m));
+    ASSERT_EQ(static_cast<int>(screen.size()), h);
+    std::string all;
+    for (const std::string& r : screen) {
+      EXPECT_LE(text::Width(r), w) << r;
+      all += r + "\n";
+    }
+    for (const char* want : {"Auto-assign review", "1 assigned · 11 skipped", "→ C25744  10kΩ · 0402 · Basic · stock 5,000",
+                             "won: Basic · stock covers 1", "y accept", "esc back"})
+      EXPECT_NE(all.find(want), std::string::npos) << want << " at " << w << "×" << h << "\n" << all;
+    Update(m, tuitest::key("down"));
+    all.clear();
+    for (const std::string& r : tuitest::rows(View(m))) all += r + "\n";
+    EXPECT_NE(all.find("skipped: nothing in stock among 2 matches"), std::string::npos) << all;
+    Update(m, tuitest::key("esc"));
+    EXPECT_FALSE(m.review.open);
+    EXPECT_EQ(m.mode, modeTable);
+    EXPECT_EQ(m.items[0].LCSC, "C25744") << "leaving the review keeps the run";
+  }
+}
+
+TEST(TableUndo, EveryTableChangeGoesBackAndComesAgainOneStepAtATime) {
+  Model m = table(3, 1);
+  press(m, "x");
+  press(m, "o");
+  press(m, "c");
+  EXPECT_TRUE(m.items[0].LCSC.empty());
+  EXPECT_EQ(m.flash, "R1 code C25744 cleared here; the board file keeps it (u undoes)");
+  press(m, "down");
+  press(m, "c");
+  EXPECT_EQ(m.flash, "R2 has no code to clear");
+  ASSERT_EQ(m.undo.done.size(), 3u);
+  press(m, "u");
+  EXPECT_EQ(m.items[0].LCSC, "C25744");
+  EXPECT_EQ(m.flash, "undone: R1 (U redoes)");
+  press(m, "u");
+  EXPECT_FALSE(m.items[0].HasRotOverride);
+  press(m, "u");
+  EXPECT_FALSE(m.isExcluded(0));
+  press(m, "u");
+  EXPECT_EQ(m.flash, "nothing to undo");
+  EXPECT_EQ(unsavedItems(m), 0);
+  press(m, "U");
+  press(m, "U");
+  EXPECT_TRUE(m.isExcluded(0));
+  EXPECT_TRUE(m.items[0].HasRotOverride);
+  press(m, "x");  // a new change drops what was undone
+  press(m, "U");
+  EXPECT_EQ(m.flash, "nothing to redo");
 }
 
 }  // namespace

@@ -73,7 +73,15 @@ TEST(Value, ExtractWithTheKindTheDesignatorImplies) {
       {"C7", "100", None, 0},               // a bare number says no prefix: not a value
       {"C8", "0603", None, 0},
       {"U3", "100n", None, 0},              // nothing implied for an IC
-      {"R4", "100n", None, 0},
+      {"R4", "100n", None, 0},              // n is no resistance multiplier
+      {"R1", "100", Resistance, 100},       // on a resistor a bare number is ohms
+      {"R2", "0", Resistance, 0},
+      {"R3", "300µ", Resistance, 300e-6},   // a shunt written in micro-ohms
+      {"R5", "2M2", Resistance, 2.2e6},
+      {"R6", "1R5", Resistance, 1.5},
+      {"R7", "62R", Resistance, 62},
+      {"R8", "4k7 1%", Resistance, 4700},
+      {"L2", "10", None, 0},
   };
   for (const auto& c : cases) {
     Parsed p = ExtractValueAs(c.text, ImpliedKind(c.designator));
@@ -114,19 +122,38 @@ TEST(Value, CheckVerdicts) {
     const char* design;
     const char* part;
     bool ok;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {"10k", "RES 10kΩ ±1% 0402", true, ""},
       {"10k", "RES 1kΩ ±1% 0402", false, "value mismatch: 10kΩ vs 1kΩ"},
       {"10k", "CAP 100nF", false, "type mismatch: resistance vs capacitance"},
       {"DNP", "CAP 100nF", true, "value not comparable"},
-      {"100nF", "STM32F103C8T6", true, "part value not detected"},
+      {"100nF", "STM32F103C8T6", false, std::string(Unconfirmed)},
   };
   for (const auto& c : cases) {
     CheckResult r = Check(c.design, c.part);
     EXPECT_EQ(r.OK, c.ok) << c.design << " / " << c.part;
     EXPECT_EQ(r.Message, c.message) << c.design << " / " << c.part;
+  }
+  struct Implied {
+    const char* design;
+    Kind implied;
+    const char* part;
+    bool ok;
+    std::string message;
+  };
+  const Implied implied[] = {
+      {"27", Resistance, "RES 39kΩ ±1% 0402", false, "value mismatch: 27Ω vs 39kΩ"},
+      {"27", Resistance, "RES 27Ω ±1% 0402", true, ""},
+      {"100", Resistance, "Level shifter SN74LVC1T45", false, std::string(Unconfirmed)},
+      {"100n", Capacitance, "100nF ±10% 50V X7R", true, ""},
+      {"100", Capacitance, "CAP 1nF", true, "value not comparable"},
+  };
+  for (const auto& c : implied) {
+    CheckResult got = CheckAs(c.design, c.implied, c.part);
+    EXPECT_EQ(got.OK, c.ok) << c.design << " / " << c.part;
+    EXPECT_EQ(got.Message, c.message) << c.design << " / " << c.part;
   }
   CheckResult r = Check("4k7", "4.7kΩ");
   EXPECT_TRUE(r.DesignFound && r.PartFound);

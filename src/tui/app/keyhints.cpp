@@ -23,13 +23,15 @@ hints hintsFor(const Model& m) {
         return {{"↓", "browse"}, {"tab", "complete"}, {"enter", "open"}, {"tab", "to the list"}, {"ctrl+c", "quit"}};
       return {{"/", "type a path"}, {"↓", "browse"}, {"enter", "open"}, {"[ ]", "tabs"}, {"ctrl+c", "quit"}};
     case modeTable:
+      if (m.review.open)
+        return {{"↑↓", "pick"}, {"y", "accept"}, {"u", "undo this one"}, {"enter", "search for it"}, {"esc", "back"}};
       if (m.filter.open)
         return {{"type", "narrow"}, {"↑↓", "pick"}, {"tab", "complete"}, {"enter", "go to the rows"}, {"esc", "clear"}};
       if (padSuggestion(m, m.sel()))
-        return {{"enter", "assign"}, {"p", "rotate as the pads say"}, {"a", "auto"}, {"tab", "filter"},
-                {"n", "nets"},       {"t/b/i", "3D"},                 {"w", "save"}, {"[ ]", "tabs"}};
-      return {{"enter", "assign"}, {"a", "auto"}, {"tab", "filter"}, {"n", "nets"},
-              {"t/b/i", "3D"},     {"w", "save"}, {"[ ]", "tabs"}};
+        return {{"enter", "assign"}, {"p", "rotate as the pads say"}, {"a", "auto"}, {"u/U", "undo/redo"},
+                {"c", "clear code"}, {"tab", "filter"}, {"w", "save"}, {"[ ]", "tabs"}};
+      return {{"enter", "assign"}, {"a", "auto"}, {"u/U", "undo/redo"}, {"c", "clear code"}, {"tab", "filter"},
+              {"n", "nets"},       {"t/b/i", "3D"}, {"w", "save"}, {"[ ]", "tabs"}};
     case modeSearch:
       if (m.search.field.Focused())
         return {{"↑↓", "results"}, {"enter", "pick"}, {"^f/^t/^s", "filters"}, {"tab", "to the list"}, {"esc", "back"}};

@@ -125,6 +125,8 @@ struct Model {
   sortKey sort = sortNone;
   bool sortAsc = false;
   int autoRemaining = 0, autoOK = 0;
+  undoState undo;
+  reviewState review;
   int refreshRemaining = 0, refreshOK = 0;
 
   // Item index of the selected row, or -1.

@@ -56,6 +56,7 @@ struct autoAssignedMsg {
   part::Part part;
   bool ok = false;
   Err err;
+  std::string why;  // why the part won, or why none did
 };
 struct detailDoneMsg {
   int idx = 0;

@@ -1,12 +1,14 @@
 #pragma once
 // The state record of every view, held by the Model. Each view's file owns the operations on
 // its record; the records live together so the Model can hold them all by value.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kicad/schdiff.hpp"
 #include "part/part.hpp"
 #include "taxonomy/taxonomy.hpp"
+#include "tui/components/choice.hpp"
 #include "tui/widgets/parttable.hpp"
 #include "tui/widgets/textfield.hpp"
 #include "value/value.hpp"
@@ -32,12 +34,49 @@ struct searchState : partList {
   bool typeOnly = false;
   std::string pkg;
   value::Kind kind = value::None;
+  value::Parsed want;  // the line item's value, read with its designator's kind
 
   // A fresh screen for one line item; the stock and basic filters keep their values.
   void begin(const std::string& query, const std::string& footprint, const std::string& value,
              const std::string& prefix);
-  // The results that pass the client-side filters, in order.
+  // The results that pass the client-side filters: those of exactly the item's value first,
+  // each group in catalog order.
   std::vector<const part::Part*> filtered() const;
+};
+
+// What the table holds for one line item: its choices and the catalog record of its code.
+struct itemSnap {
+  itemChoice choice;
+  std::optional<part::Part> part;
+};
+// One line item's change: what it was and what it became.
+struct itemEdit {
+  int idx = 0;
+  itemSnap before, after;
+};
+// One step the user can take back: every line item one action changed (an auto-assign run is one).
+struct undoStep {
+  std::vector<itemEdit> edits;
+};
+// Table changes, newest last; a new change empties `undone`.
+struct undoState {
+  std::vector<undoStep> done, undone;
+  undoStep run;  // the auto-assign run under way, pushed as one step when it ends
+};
+
+// What one auto-assign run did for one line item.
+struct autoOutcome {
+  int idx = 0;
+  bool assigned = false;
+  std::string why;  // why its part won, or why it was skipped
+  itemSnap before;  // the line item before the run gave it a part
+};
+// The review of the last auto-assign run, over the Components table.
+struct reviewState {
+  bool open = false;
+  std::vector<autoOutcome> rows;  // assigned first, then skipped, each in design order
+  int cursor = 0;
+  int top = 0;
 };
 
 // Parts tab: catalog browser.

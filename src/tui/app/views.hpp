@@ -93,6 +93,13 @@ Cmd updatePadResume(Model& m);
 
 // Automatic assignment, refresh, prefill and assembly-library look-ups.
 Cmd updateAutoAssigned(Model& m, const autoAssignedMsg& msg);
+// The review of an auto-assign run over the Components table: what it assigned and why each part
+// won, what it skipped and why; the user accepts it, takes one assignment back, or opens the
+// search for a line item. `openReview` lists assigned first, then skipped, each in design order.
+void openReview(Model& m);
+text::Block viewReview(const Model& m, int w, int h);
+Cmd updateReview(Model& m, const term::KeyMsg& key);
+Cmd mouseReview(Model& m, const mouseEvent& ev);
 Cmd updateRefreshDone(Model& m, const refreshDoneMsg& msg);
 Cmd updateDetailDone(Model& m, const detailDoneMsg& msg);
 Cmd updateAsmDone(Model& m, const asmDoneMsg& msg);

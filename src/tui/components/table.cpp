@@ -84,6 +84,10 @@ stateLook lookOf(const Model& m, int i) {
   ItemState s = stateOf(m, i);
   stateLook look = stateDecor(s);
   if (s == stateUnchecked) look.note = std::string(uncheckedReason(m, m.items[i].LCSC));
+  // A part that states no value is not a wrong value, and the note must not claim one.
+  if (const part::Part* p = assignedPart(m, i); s == stateMismatch && p != nullptr &&
+      verdict::ValueCheck(m.items[i], verdict::PartText(*p)).Message == value::Unconfirmed)
+    look.note = "value not confirmed";
   return look;
 }
 

@@ -7,6 +7,7 @@
 #include "tui/components/leave.hpp"
 #include "tui/components/save.hpp"
 #include "tui/components/table.hpp"
+#include "tui/components/undo.hpp"
 
 namespace tui {
 
@@ -88,6 +89,7 @@ void openDatasheet(const Model& m, int i) {
 
 Cmd updateTable(Model& m, const term::KeyMsg& key) {
   if (m.filter.open) return updateFilterKey(m, key);
+  if (m.review.open) return updateReview(m, key);
   if (tabKeyResult t = tabSwitchKey(m, key.Name); t.handled) return t.cmd;
   const std::string& k = key.Name;
   if (k == "q") return mayLeave(m, leaveQuit, "q") ? term::Quit<Msg>() : Cmd{};
@@ -122,14 +124,19 @@ Cmd updateTable(Model& m, const term::KeyMsg& key) {
 
   if ((k == "x" || k == "o" || k == "O") && keptAsOnBoard(m)) return {};
   int rows = visibleRows(m);
-  if (k == "x") {
-    toggleExclusion(m);
-  } else if (k == "o") {
-    cycleRotOverride(m);
-  } else if (k == "O") {
-    resetRotOverride(m);
-  } else if (k == "p") {
-    applyPadRotation(m);
+  if (k == "x" || k == "o" || k == "O" || k == "p") {
+    itemSnap before = snapOf(m, m.sel());
+    if (k == "x") toggleExclusion(m);
+    if (k == "o") cycleRotOverride(m);
+    if (k == "O") resetRotOverride(m);
+    if (k == "p") applyPadRotation(m);
+    recordEdit(m, m.sel(), before);
+  } else if (k == "c") {
+    clearCode(m);
+  } else if (k == "u") {
+    undoStepBack(m);
+  } else if (k == "U" || k == "ctrl+r") {
+    redoStep(m);
   } else if (k == "d") {
     openDatasheet(m, m.sel());
   } else if (k == "up" || k == "k") {
@@ -154,6 +161,7 @@ Cmd updateTable(Model& m, const term::KeyMsg& key) {
 }
 
 Cmd mouseTable(Model& m, const mouseEvent& ev) {
+  if (m.review.open) return mouseReview(m, ev);
   if (ev.wheel) {
     if (ev.button == term::MouseButton::WheelUp) moveCursor(m, -1);
     if (ev.button == term::MouseButton::WheelDown) moveCursor(m, +1);

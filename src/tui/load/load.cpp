@@ -14,6 +14,7 @@
 #include "tui/components/leave.hpp"
 #include "tui/components/save.hpp"
 #include "tui/components/table.hpp"
+#include "tui/components/undo.hpp"
 #include "tui/load/logo.hpp"
 #include "tui/widgets/styles.hpp"
 
@@ -329,6 +330,7 @@ Cmd updateProjectLoaded(Model& m, const projectLoadedMsg& msg) {
     }
   }
   markSaved(m);
+  resetUndo(m);
   m.pending = leaveNone;
 
   m.load.field.Blur();

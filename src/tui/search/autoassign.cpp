@@ -8,7 +8,10 @@
 #include "base/format.hpp"
 #include "base/strings.hpp"
 #include "tui/app/views.hpp"
+#include "tui/components/undo.hpp"
 #include "tui/search/search.hpp"
+#include "verdict/preflight.hpp"
+#include "verdict/pricing.hpp"
 
 namespace tui {
 
@@ -38,28 +41,45 @@ std::optional<double> number(const std::string& text, const RE2& re) {
   return std::strtod(n.c_str(), nullptr);
 }
 
-// Whether one candidate passes every test that applies, in the order they are listed.
-bool acceptable(value::Kind kind, const std::string& pkg, const part::Part& p, const kicad::Item& item,
-                const value::Parsed& want, const specs& need) {
-  if (p.Stock <= 0) return false;
-  if (!pkg.empty() && base::ToLower(base::TrimSpace(p.Package)) != base::ToLower(pkg)) return false;
-  std::string text = p.Description();
-  if (kind != value::None) {
-    value::Parsed got = value::ExtractValue(text);
-    if (!got.Found || got.Kind != kind) return false;
-    if (want.Found && !value::Equal(got.Kind, want.Kind, got.Magnitude, want.Magnitude)) return false;
-  } else if (!matchesMPN(item.Value, p)) {
-    return false;
-  }
-  specs have = parseSpecs(text);
+// Whether a candidate is the item's part: its package, and its value and kind or its number.
+bool matches(const autoPlan& plan, const part::Part& p, const kicad::Item& item) {
+  if (!plan.pkg.empty() && base::ToLower(base::TrimSpace(p.Package)) != base::ToLower(plan.pkg)) return false;
+  if (!plan.want.Found) return matchesMPN(item.Value, p);
+  value::Parsed got = value::ExtractValue(p.Description());
+  return got.Found && value::Equal(got.Kind, plan.want.Kind, got.Magnitude, plan.want.Magnitude);
+}
+
+// Whether the candidate's voltage, tolerance and dielectric serve what the item asks for.
+bool specsServe(value::Kind kind, const specs& need, const specs& have) {
   if (kind == value::Capacitance && need.volts && have.volts && *have.volts < *need.volts) return false;
   if (need.tolerance && have.tolerance && *have.tolerance - *need.tolerance > 1e-9) return false;
-  if (!need.dielectric.empty()) {
-    if (!have.dielectric.empty() && have.dielectric != need.dielectric) return false;
-  } else if (kind == value::Capacitance && unstableDiel(have.dielectric)) {
-    return false;
-  }
-  return true;
+  if (!need.dielectric.empty()) return have.dielectric.empty() || have.dielectric == need.dielectric;
+  return !(kind == value::Capacitance && unstableDiel(have.dielectric));
+}
+
+// A value names a part when it reads like a part number: letters and digits, four or more, or a
+// long run of digits (connector makers number their parts: 613012243121). Net names, kinds and
+// colours ("5V", "TX", "A", "Red", "USB_C") do not.
+bool namesPart(const std::string& value) {
+  std::string n = normMPN(value);
+  bool letter = std::any_of(n.begin(), n.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  bool digit = std::any_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return digit && (letter ? n.size() >= 4 : n.size() >= 8);
+}
+
+std::string whatWasSought(const autoPlan& plan, const kicad::Item& item) {
+  std::string what = plan.want.Found ? value::Format(plan.want.Kind, plan.want.Magnitude)
+                                     : "part number " + std::string(base::TrimSpace(item.Value));
+  return plan.pkg.empty() ? what : what + " " + plan.pkg;
+}
+
+std::string whyItWon(const part::Part& p, const kicad::Item& item, int boards, int rivals) {
+  long long need = static_cast<long long>(item.Quantity) * boards;
+  std::string why = p.Stock >= need ? base::Sprintf("stock covers %lld", need) : base::Sprintf("stock short of %lld", need);
+  if (part::Known(p.Lib)) why = part::String(p.Lib) + " · " + why;
+  if (!p.Prices.empty()) why += base::Sprintf(" · $%.4f a board", costPerBoard(p, item, boards));
+  if (rivals > 1) why += base::Sprintf(" · best of %d", rivals);
+  return why;
 }
 
 }  // namespace
@@ -82,8 +102,7 @@ std::string normMPN(const std::string& text) {
 
 bool matchesMPN(const std::string& value, const part::Part& p) {
   std::string n = normMPN(value);
-  if (n.empty()) return false;
-  return normMPN(p.MPN).find(n) != std::string::npos || normMPN(p.Description()).find(n) != std::string::npos;
+  return !n.empty() && normMPN(p.MPN).starts_with(n);
 }
 
 int dielRank(const std::string& d) {
@@ -95,56 +114,100 @@ int dielRank(const std::string& d) {
 
 bool unstableDiel(const std::string& d) { return d == "Y5U" || d == "Y5V" || d == "Z5U" || d == "Z5V"; }
 
-std::optional<part::Part> pickBest(value::Kind kind, const std::string& pkg, const std::vector<part::Part>& parts,
-                                   const kicad::Item& item) {
-  // A passive whose footprint names no size could be any size: never guess.
-  if (kind != value::None && pkg.empty()) return std::nullopt;
-  value::Parsed want = value::ExtractValueAs(item.Value, kind);
+autoPlan planAuto(const kicad::Item& item) {
+  autoPlan plan;
+  value::Kind implied = value::ImpliedKind(item.ID());
+  plan.want = value::ExtractValueAs(item.Value, implied);
+  plan.pkg = packageOf(item.Footprint);
+  if (plan.want.Found) {
+    if (implied != value::None && plan.want.Kind != implied)
+      plan.skip = base::Sprintf("value reads as %s, not the %s its designator says", value::String(plan.want.Kind),
+                                value::String(implied));
+    else if (plan.pkg.empty())
+      plan.skip = "footprint names no single-chip package";
+  } else if (!namesPart(item.Value)) {
+    plan.skip = "no value or part number to match";
+  }
+  return plan;
+}
+
+double costPerBoard(const part::Part& p, const kicad::Item& item, int boards) {
+  boards = std::max(boards, 1);
+  long long buy = verdict::BuyQty(item, p, boards);
+  double cost = p.PriceAt(buy) * static_cast<double>(buy);
+  if (p.Lib == part::Extended) cost += verdict::ExtendedSetupUSD;
+  return cost / boards;
+}
+
+autoPick pickBest(const autoPlan& plan, const std::vector<part::Part>& parts, const kicad::Item& item, int boards) {
+  if (!plan.skip.empty()) return {std::nullopt, plan.skip};
   specs need = parseSpecs(item.Value);
+  int matched = 0, stocked = 0;
   std::vector<const part::Part*> kept;
-  for (const part::Part& p : parts)
-    if (acceptable(kind, pkg, p, item, want, need)) kept.push_back(&p);
-  if (kept.empty()) return std::nullopt;
-  int q = item.Quantity;
-  std::stable_sort(kept.begin(), kept.end(), [q](const part::Part* a, const part::Part* b) {
-    bool aCovers = a->Stock >= q, bCovers = b->Stock >= q;
+  for (const part::Part& p : parts) {
+    if (!matches(plan, p, item)) continue;
+    ++matched;
+    if (p.Stock <= 0) continue;
+    ++stocked;
+    if (specsServe(plan.want.Kind, need, parseSpecs(p.Description()))) kept.push_back(&p);
+  }
+  if (kept.empty()) {
+    if (matched == 0)
+      return {std::nullopt, "no " + whatWasSought(plan, item) + " among " +
+                                verdict::CountOf(static_cast<int>(parts.size()), "result", "results")};
+    if (stocked == 0) return {std::nullopt, "nothing in stock among " + verdict::CountOf(matched, "match", "matches")};
+    return {std::nullopt, "no match meets its voltage, tolerance or dielectric"};
+  }
+  long long want = static_cast<long long>(item.Quantity) * std::max(boards, 1);
+  auto rank = [](part::LibKind k) { return k == part::Basic ? 0 : k == part::Preferred ? 1 : 2; };
+  std::stable_sort(kept.begin(), kept.end(), [&](const part::Part* a, const part::Part* b) {
+    bool aCovers = a->Stock >= want, bCovers = b->Stock >= want;
     if (aCovers != bCovers) return aCovers;
-    if (!a->Prices.empty() && !b->Prices.empty() && a->UnitPrice() != b->UnitPrice())
-      return a->UnitPrice() < b->UnitPrice();
+    if (rank(a->Lib) != rank(b->Lib)) return rank(a->Lib) < rank(b->Lib);
+    if (!a->Prices.empty() && !b->Prices.empty()) {
+      double ca = costPerBoard(*a, item, boards), cb = costPerBoard(*b, item, boards);
+      if (ca != cb) return ca < cb;
+    }
     int ra = dielRank(parseSpecs(a->Description()).dielectric), rb = dielRank(parseSpecs(b->Description()).dielectric);
     if (ra != rb) return ra > rb;
     return a->Stock > b->Stock;
   });
-  return *kept.front();
+  const part::Part& best = *kept.front();
+  return {best, whyItWon(best, item, std::max(boards, 1), static_cast<int>(kept.size()))};
 }
 
 Cmd autoAssignCmd(const Model& m, int i) {
   kicad::Item item = m.items[i];
   std::string query = searchKeyword(item);
-  value::Kind kind = deriveKind(item.Value, refPrefix(item));
-  std::string pkg = packageOf(item.Footprint);
+  autoPlan plan = planAuto(item);
+  int boards = verdict::BoardsInForce(m.check.target);
   std::shared_ptr<part::Provider> source = m.srcHandle();
-  return term::Task<Msg>([i, item, query, kind, pkg, source]() -> Msg {
-    if (!source) return autoAssignedMsg{i, {}, false, base::Error("no parts source configured")};
+  return term::Task<Msg>([i, item, query, plan, boards, source]() -> Msg {
+    if (!source) return autoAssignedMsg{i, {}, false, base::Error("no parts source configured"), {}};
     auto r = source->Search(part::Query{query, 0, 100, false});
-    if (!r) return autoAssignedMsg{i, {}, false, r.error()};
-    std::optional<part::Part> best = pickBest(kind, pkg, r->Items, item);
-    if (!best) return autoAssignedMsg{i, {}, false, std::nullopt};
-    return autoAssignedMsg{i, std::move(*best), true, std::nullopt};
+    if (!r) return autoAssignedMsg{i, {}, false, r.error(), {}};
+    autoPick pick = pickBest(plan, r->Items, item, boards);
+    if (!pick.part) return autoAssignedMsg{i, {}, false, std::nullopt, std::move(pick.why)};
+    return autoAssignedMsg{i, std::move(*pick.part), true, std::nullopt, std::move(pick.why)};
   });
 }
 
 Cmd startAutoAssign(Model& m) {
   std::vector<Cmd> tasks;
+  m.review = {};
   for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
     ItemState s = stateOf(m, i);
     if (s != stateUnassigned && s != stateOutOfStock) continue;
-    if (searchKeyword(m.items[i]).empty()) continue;
+    if (autoPlan plan = planAuto(m.items[i]); !plan.skip.empty()) {
+      m.review.rows.push_back({i, false, plan.skip, {}});
+      continue;
+    }
     tasks.push_back(autoAssignCmd(m, i));
   }
   if (tasks.empty()) {
-    m.status = "nothing to auto-assign";
+    m.status = m.review.rows.empty() ? "nothing to auto-assign" : "nothing auto-assignable — see why";
     m.flash = m.status;  // with a design loaded the bottom bar shows its summary, not the status
+    if (!m.review.rows.empty()) openReview(m);
     return {};
   }
   m.autoRemaining = static_cast<int>(tasks.size());
@@ -156,18 +219,28 @@ Cmd startAutoAssign(Model& m) {
 
 Cmd updateAutoAssigned(Model& m, const autoAssignedMsg& msg) {
   m.autoRemaining = std::max(0, m.autoRemaining - 1);
-  if (msg.ok && !msg.err && msg.idx >= 0 && msg.idx < static_cast<int>(m.items.size())) {
-    m.items[msg.idx].LCSC = msg.part.Code;
-    if (m.assigned.size() < m.items.size()) m.assigned.resize(m.items.size());
-    m.assigned[msg.idx] = msg.part;
-    ++m.autoOK;
+  if (msg.idx >= 0 && msg.idx < static_cast<int>(m.items.size())) {
+    if (msg.ok && !msg.err) {
+      itemSnap before = snapOf(m, msg.idx);
+      m.items[msg.idx].LCSC = msg.part.Code;
+      if (m.assigned.size() < m.items.size()) m.assigned.resize(m.items.size());
+      m.assigned[msg.idx] = msg.part;
+      recordRunEdit(m, msg.idx, before);
+      m.review.rows.push_back({msg.idx, true, msg.why, std::move(before)});
+      ++m.autoOK;
+    } else {
+      m.review.rows.push_back({msg.idx, false, msg.err ? "search failed: " + msg.err->Message() : msg.why, {}});
+    }
   }
   if (m.autoRemaining > 0) {
     m.status = base::Sprintf("Auto-assigning… %d left", m.autoRemaining);
   } else {
     m.loading = false;
-    m.status = base::Sprintf("Auto-assigned %d parts — review the warnings", m.autoOK);
+    endRun(m);
+    int skipped = static_cast<int>(m.review.rows.size()) - m.autoOK;
+    m.status = base::Sprintf("Auto-assigned %d, skipped %d — u undoes the run", m.autoOK, skipped);
     m.flash = m.status;
+    openReview(m);
   }
   return {};
 }

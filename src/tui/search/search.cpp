@@ -9,6 +9,7 @@
 #include "tui/app/app.hpp"
 #include "tui/app/opener.hpp"
 #include "tui/app/views.hpp"
+#include "tui/components/undo.hpp"
 #include "tui/widgets/parttable.hpp"
 #include "tui/widgets/styles.hpp"
 #include "webjson/client.hpp"
@@ -22,8 +23,16 @@ namespace {
 constexpr int kFirstResultRow = 7;  // screen row of the first result
 constexpr int kTableLeft = 2;       // screen column where rows start
 
+// A size counts only as a name part of its own: the "0402" of R_Array_Concave_4x0402 is the
+// size of each of four resistors, and the "1210" inside 434121025816 is no size at all.
 const RE2& packagePattern() {
-  static const RE2 re("(01005|0201|0402|0603|0805|1206|1210|2010|2512)");
+  static const RE2 re(R"((?:^|[_:(\- ])(01005|0201|0402|0603|0805|1206|1210|2010|2512)(?:$|[_)\- ]))");
+  return re;
+}
+
+// Arrays and networks hold several parts in one body: no single-chip package names them.
+const RE2& arrayPattern() {
+  static const RE2 re(R"((?i)array|network|(?:^|[:_])rn\d)");
   return re;
 }
 
@@ -55,6 +64,7 @@ void step(Model& m, int delta) {
 
 std::string packageOf(const std::string& footprint) {
   std::string pkg;
+  if (RE2::PartialMatch(footprint, arrayPattern())) return pkg;
   RE2::PartialMatch(footprint, packagePattern(), &pkg);
   return pkg;
 }
@@ -89,6 +99,7 @@ void searchState::begin(const std::string& query, const std::string& footprint, 
   pkgOnly = !pkg.empty();
   kind = deriveKind(itemValue, prefix);
   typeOnly = kind != value::None;
+  want = value::ExtractValueAs(itemValue, value::ImpliedKind(prefix));
 }
 
 std::vector<const part::Part*> searchState::filtered() const {
@@ -102,6 +113,11 @@ std::vector<const part::Part*> searchState::filtered() const {
     }
     out.push_back(&p);
   }
+  if (want.Found)
+    std::stable_partition(out.begin(), out.end(), [this](const part::Part* p) {
+      value::Parsed v = value::ExtractValue(p->Description());
+      return v.Found && value::Equal(v.Kind, want.Kind, v.Magnitude, want.Magnitude);
+    });
   return out;
 }
 
@@ -197,11 +213,13 @@ void assignSelected(Model& m) {
   part::Part chosen = *p;
   int i = m.sel();
   if (i >= 0 && i < static_cast<int>(m.items.size())) {
+    itemSnap before = snapOf(m, i);
     m.items[i].LCSC = chosen.Code;
     if (m.assigned.size() < m.items.size()) m.assigned.resize(m.items.size());
     m.status = base::Sprintf("%s ← %s  %s", m.items[i].ID(), chosen.Code, chosen.MPN);
     m.flash = m.status;  // with a design loaded the bottom bar shows its summary, not the status
     m.assigned[i] = std::move(chosen);
+    recordEdit(m, i, before);
   }
   m.search.field.Blur();
   m.mode = modeTable;

@@ -18,7 +18,8 @@ std::string searchKeyword(const kicad::Item& item);
 std::string refPrefix(const kicad::Item& item);
 // The value kind by the value text, else by the designator prefix.
 value::Kind deriveKind(const std::string& value, const std::string& prefix);
-// The package size named in a footprint name ("0402" in C_0402_1005Metric), or "".
+// The single-chip package size a footprint name states as a name part of its own ("0402" in
+// C_0402_1005Metric), or "" (arrays and networks such as R_Array_Concave_4x0402 have none).
 std::string packageOf(const std::string& footprint);
 
 // One search of `source` (null: none configured), first page of 100, answered with the token.

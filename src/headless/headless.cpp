@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include "base/format.hpp"
 #include "base/strings.hpp"
@@ -143,7 +145,14 @@ int Main(std::string_view command, const std::vector<std::string>& args) {
     case Parsed::Run:
       break;
   }
-  return run(command, p.opts);
+  // Whatever a design holds, a check in a build script ends with a reason and a status it can
+  // act on, never with an abort.
+  try {
+    return run(command, p.opts);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: %s\n", dynamic_cast<const std::bad_alloc*>(&e) ? "out of memory" : e.what());
+    return exitUnchecked;
+  }
 }
 
 }  // namespace headless

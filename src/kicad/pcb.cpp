@@ -416,7 +416,7 @@ TextEntries textEntries(Node footprint) {
 
 base::Result<Project> parseProject(std::string_view text, const std::string& path) {
   auto tree = parseSexp(text, boardUses);
-  if (!tree) return base::Wrapf(tree.error(), "parse pcb: %w");
+  if (!tree) return base::Wrapf(tree.error(), "parse pcb: %s: %w", base::BaseName(path));
   Node root = tree->Root();
   Reader r;
   r.source = text;

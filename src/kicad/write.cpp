@@ -171,6 +171,10 @@ std::string quoteAtom(std::string_view text) {
   out.reserve(text.size() + 2);
   out += '"';
   for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";  // KiCad's own form; a raw line break would read as a string left open
+      continue;
+    }
     if (c == '\\' || c == '"') out += '\\';
     out += c;
   }
@@ -301,7 +305,7 @@ base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap&
   auto text = base::ReadFile(boardPath);
   if (!text) return text.error();
   auto tree = parseSexp(*text, footprintList);
-  if (!tree) return base::Wrapf(tree.error(), "parse pcb: %w");
+  if (!tree) return base::Wrapf(tree.error(), "parse pcb: %s: %w", base::BaseName(boardPath));
 
   WriteResult res;
   std::vector<edit> edits;

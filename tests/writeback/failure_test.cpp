@@ -138,7 +138,7 @@ TEST(WriteBackFailure, WriteFailsPartWay) {
 }
 
 // Removing the override line glues a stray word to the string after it, and that string's
-// parentheses then open lists that never close.
+// quote then opens a string that runs over the line break.
 TEST(WriteBackFailure, EditThatWouldCorruptTheBoard) {
   const std::string original =
       "(kicad_pcb\n"
@@ -152,7 +152,7 @@ TEST(WriteBackFailure, EditThatWouldCorruptTheBoard) {
   std::string board = dir.write("b.kicad_pcb", original);
   auto res = WriteBack(board, {}, {}, {{"R1", std::nullopt}});
   ASSERT_FALSE(res.has_value());
-  EXPECT_EQ(res.error().Message(), "edit would corrupt the pcb, aborting: unexpected eof");
+  EXPECT_EQ(res.error().Message(), "edit would corrupt the pcb, aborting: line 4, column 36: unterminated string");
   ASSERT_TRUE(testsupport::SameText(original, base::ReadFile(board).value()));
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"b.kicad_pcb"});
 }
@@ -167,7 +167,7 @@ TEST(WriteBackFailure, UnreadableOrUnparseableBoard) {
   std::string board = dir.write("b.kicad_pcb", cut);
   auto broken = WriteBack(board, {{"R1", "C1"}}, {}, {});
   ASSERT_FALSE(broken.has_value());
-  EXPECT_EQ(broken.error().Message(), "parse pcb: unexpected eof");
+  EXPECT_TRUE(broken.error().Message().starts_with("parse pcb: b.kicad_pcb: line ")) << broken.error().Message();
   ASSERT_TRUE(testsupport::SameText(cut, base::ReadFile(board).value()));
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"b.kicad_pcb"});
 }

@@ -8,10 +8,12 @@
 #include <new>
 
 #include "base/format.hpp"
+#include "base/paths.hpp"
 #include "base/strings.hpp"
 #include "config/config.hpp"
 #include "easyeda/easyeda.hpp"
 #include "export/pack.hpp"
+#include "kicad/write.hpp"
 #include "headless/document.hpp"
 #include "headless/options.hpp"
 #include "headless/progress.hpp"
@@ -91,6 +93,7 @@ int run(std::string_view command, const Options& o) {
     return exitUnchecked;
   }
 
+  if (!design->PCBPath.empty()) kicad::ClearLeftovers(base::DirName(design->PCBPath));
   Services svc{reg[choice.Index], source::Assembly(reg), easyeda::New(cfg)};
   Wanted want = wanted(*design);
   Findings found;

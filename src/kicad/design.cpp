@@ -37,6 +37,8 @@ Design fromProject(const Project& p) {
   d.Layers = p.Layers;
   d.BoardW = p.BoardW;
   d.BoardH = p.BoardH;
+  d.Stamp = p.Stamp;
+  d.Footprints = FactsOf(p);
   return d;
 }
 

@@ -90,7 +90,7 @@ titledBody titleBody(const Model& m) {
     case modeLoad:
       return {"Open project", viewLoad(m, W, H)};
     case modeTable:
-      return {withName("Components"), viewTable(m, W, H)};
+      return {withName("Components"), m.review.open ? viewSaveReview(m, W, H) : viewTable(m, W, H)};
     case modeSearch:
       return {"Search " + m.srcLabel(), viewSearch(m, W, H)};
     case modeParts:

@@ -117,6 +117,7 @@ Cmd updateTable(Model& m, const term::KeyMsg& key) {
       m.flash = "nothing to write back — this design came from a csv, not a board";
       return {};
     }
+    m.watch.saving = true;
     return saveCmd(m);
   }
 

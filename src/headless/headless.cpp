@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/format.hpp"
+#include "base/printable.hpp"
 #include "base/paths.hpp"
 #include "base/strings.hpp"
 #include "config/config.hpp"
@@ -41,7 +42,7 @@ void printJSON(const nlohmann::ordered_json& doc) {
 std::string names(const std::vector<std::string>& ids) {
   constexpr size_t shown = 8;
   std::vector<std::string> first(ids.begin(), ids.begin() + static_cast<long>(std::min(shown, ids.size())));
-  std::string text = base::Join(first, ", ");
+  std::string text = base::Printable(base::Join(first, ", "));
   if (ids.size() > shown) text += base::Sprintf(" and %d more", static_cast<int>(ids.size() - shown));
   return text;
 }
@@ -89,7 +90,7 @@ int run(std::string_view command, const Options& o) {
   auto design = kicad::Load(o.design, o.cpl);
   if (!design) {
     if (o.json) printJSON({{"status", statusName(exitUnchecked)}, {"exit", exitUnchecked}, {"error", design.error().Message()}});
-    std::fprintf(stderr, "error: %s\n", design.error().Message().c_str());
+    std::fprintf(stderr, "error: %s\n", base::Printable(design.error().Message()).c_str());
     return exitUnchecked;
   }
 

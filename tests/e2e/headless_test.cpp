@@ -404,8 +404,11 @@ TEST_F(Headless, MalformedOrStrangeDesignsEndWithTheirReason) {
   std::string text = base::ReadFile(board).value();
   std::string fifo = work_.file("pipe.kicad_pcb");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  // A ")" just before a footprint in the middle closes the board there.
-  size_t mid = text.find("\n\t(footprint", text.size() / 2);
+  // A ")" just before a footprint in the middle of the board's footprints closes the board there.
+  std::vector<size_t> footprints;
+  for (size_t at = text.find("\n\t(footprint "); at != std::string::npos; at = text.find("\n\t(footprint ", at + 1))
+    footprints.push_back(at + 1);
+  size_t mid = footprints.empty() ? std::string::npos : footprints[footprints.size() / 2];
   ASSERT_NE(mid, std::string::npos);
   std::string stray = work_.write("stray.kicad_pcb", text.substr(0, mid) + ")" + text.substr(mid));
   size_t line = static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(mid), '\n')) + 1;

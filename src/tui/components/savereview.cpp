@@ -25,14 +25,14 @@ text::Block reviewContent(const Model& m, int width, int height) {
   int kShown = n <= room ? n : std::max(1, room - 1);
   text::Block out{
       text::Line(base::Sprintf("%s changed on disk since it was read here.", base::BaseName(m.pcbPath)), warnStyle),
-      text::Line("Your choices stay with their footprints; under them this moved:", dimStyle), text::Line()};
+      text::Line("Your choices stay with their footprints. Under them:", dimStyle), text::Line()};
   for (int i = 0; i < n && i < kShown; ++i) {
     std::string t = drift[static_cast<size_t>(i)].Text();
     out.push_back(text::Line("  " + (text::Width(t) > width - 2 ? shortenRunes(t, width - 2) : t)));
   }
   if (n > kShown) out.push_back(text::Line(base::Sprintf("  … and %d more", n - kShown), faintStyle));
   out.emplace_back();
-  out.push_back(text::Line("Writing keeps every other change on disk; the board is read again after.", faintStyle));
+  out.push_back(text::Line("Other changes on disk are kept; the board is read again after.", faintStyle));
   out.emplace_back();
   text::Line buttons;
   buttons += padded("y write onto it", chipOnStyle, chipPadding);

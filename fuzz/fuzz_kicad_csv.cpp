@@ -11,8 +11,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto records = kicad::parseCSV(text);
-  if (auto items = kicad::bomItems(records)) (void)kicad::GroupItems(*items);
-  if (auto placements = kicad::cplPlacements(records)) (void)kicad::placementFrame(*placements);
+  std::vector<int> lines;
+  auto records = kicad::parseCSV(text, &lines);
+  if (!records) return 0;
+  if (auto items = kicad::bomItems(*records)) (void)kicad::GroupItems(*items);
+  if (auto placements = kicad::cplPlacements(*records, lines)) (void)kicad::placementFrame(*placements);
   return 0;
 }

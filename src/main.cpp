@@ -8,6 +8,7 @@
 
 #include "base/flags.hpp"
 #include "base/strings.hpp"
+#include "export/pack.hpp"
 #include "headless/headless.hpp"
 #include "source/source.hpp"
 #include "term/program.hpp"
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
 
   std::vector<std::string> args(argv + 1, argv + argc);
+  // Exports killed half-way left their folders in the temporary directory; this run clears them.
+  exporter::ClearLeftovers();
   // "taldrun check …" and "taldrun export …" run without a terminal; every other command line
   // opens the interactive program as it always has.
   if (!args.empty() && headless::IsCommand(args[0]))

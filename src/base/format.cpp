@@ -1,5 +1,7 @@
 #include "base/format.hpp"
+#include "base/printable.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <fmt/format.h>
@@ -47,15 +49,19 @@ bool isNumber(const FormatArg& a) { return !std::holds_alternative<std::string>(
 
 }  // namespace
 
-std::string Quote(std::string_view s) {
-  std::string out = "\"";
+namespace {
+
+// `s` with every character that is not printable escaped (\n, \x1b, \u0085, …); with `quoting`,
+// quotes and backslashes too, so the result can stand between double quotes.
+std::string escaped(std::string_view s, bool quoting) {
+  std::string out;
   size_t i = 0;
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
+        case '"': out += quoting ? "\\\"" : "\""; break;
+        case '\\': out += quoting ? "\\\\" : "\\"; break;
         case '\n': out += "\\n"; break;
         case '\t': out += "\\t"; break;
         case '\r': out += "\\r"; break;
@@ -97,8 +103,20 @@ std::string Quote(std::string_view s) {
     }
     i += static_cast<size_t>(len);
   }
-  out += '"';
   return out;
+}
+
+}  // namespace
+
+std::string Quote(std::string_view s) { return "\"" + escaped(s, true) + "\""; }
+
+std::string Printable(std::string_view s) {
+  // Most text has nothing to escape: it comes back as it is, without the byte-by-byte walk.
+  bool plain = std::all_of(s.begin(), s.end(), [](char c) {
+    auto b = static_cast<unsigned char>(c);
+    return b >= 0x20 && b < 0x7f;
+  });
+  return plain ? std::string(s) : escaped(s, false);
 }
 
 std::string vformat(std::string_view format, const std::vector<FormatArg>& args) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/format.hpp"
 #include "base/strings.hpp"
 
 namespace base {
@@ -106,14 +107,25 @@ std::string JoinPath(std::string_view a, std::string_view b) {
   return CleanPath(std::string(a) + "/" + std::string(b));
 }
 
-Result<std::string> ReadFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+Result<std::string> ReadFile(const std::string& path, size_t limit) {
+  // Non-blocking, so that opening a named pipe nobody writes to returns at once.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Fail("open " + path + ": " + SystemError(errno));
   struct stat st {};
   std::string data;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
     ::close(fd);
-    return Fail("read " + path + ": is a directory");
+    return Fail("stat " + path + ": " + SystemError(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Fail("read " + path + (S_ISDIR(st.st_mode) ? ": is a directory" : ": not a regular file"));
+  }
+  if (static_cast<unsigned long long>(st.st_size) > limit) {
+    ::close(fd);
+    return Fail(Sprintf("read %s: %d MB is far more than any design file holds; not reading it", path,
+                        static_cast<long long>(st.st_size >> 20)));
   }
   // Read straight into the string's storage; grow it when the file is longer than fstat said.
   size_t want = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : size_t{1} << 16;
@@ -138,6 +150,8 @@ Result<std::string> ReadFile(const std::string& path) {
       }
       return got;
     });
+    // A file that grows while it is read (or claims no size, as /proc files do) is held to the limit too.
+    if (data.size() > limit) err = EFBIG;
   }
   if (err != 0) {
     ::close(fd);

@@ -1,5 +1,6 @@
 #pragma once
 // Paths the user types and the per-user folders the program keeps files in.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,14 @@ std::string DirName(std::string_view path);
 std::string Extension(std::string_view path);
 std::string JoinPath(std::string_view a, std::string_view b);
 
-// A whole file, or the system's reason it could not be read ("open <path>: no such file or directory").
-Result<std::string> ReadFile(const std::string& path);
+// Far larger than any board, schematic or csv anyone designs (the largest boards run to tens of
+// megabytes): a file beyond it is refused before a byte is read.
+inline constexpr size_t kMaxReadBytes = size_t{512} << 20;
+
+// A whole regular file, or the reason it could not be read ("open <path>: no such file or
+// directory"). Anything else (a folder, a pipe, a device such as /dev/zero) is refused without
+// waiting on it, and so is a file larger than `limit` bytes.
+Result<std::string> ReadFile(const std::string& path, size_t limit = kMaxReadBytes);
 
 // The system's error text for errno `err`, in lower case as our messages are.
 std::string SystemError(int err);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "base/format.hpp"
+#include "base/leftovers.hpp"
 #include "base/paths.hpp"
 #include "base/strings.hpp"
 #include "export/csv.hpp"
@@ -21,12 +22,19 @@ namespace exporter {
 
 namespace {
 
+constexpr std::string_view kPositionsPrefix = "taldrun-pos";
+constexpr std::string_view kGerbersPrefix = "taldrun-gbr";
+constexpr std::string_view kOrderPrefix = ".taldrun-order-";
+constexpr std::string_view kOrderSuffix = ".tmp";
+
 // A folder in the system's temporary directory, removed with everything in it when it goes away.
 class TempFolder {
  public:
   static base::Result<TempFolder> Create(std::string_view prefix) {
-    const char* env = std::getenv("TMPDIR");
-    std::string pattern = base::JoinPath(env != nullptr && *env != '\0' ? env : "/tmp", std::string(prefix) + "XXXXXX");
+    std::string tmp = base::TempDir();
+    // An export killed half-way leaves its folder; the next one clears those of dead runs.
+    base::RemoveLeftovers(tmp, prefix);
+    std::string pattern = base::OwnedPattern(tmp, prefix);
     if (::mkdtemp(pattern.data()) == nullptr)
       return base::Errorf("mkdirtemp %s: %s", pattern, base::SystemError(errno));
     return TempFolder(std::move(pattern));
@@ -53,8 +61,10 @@ class TempFile {
     struct stat st;
     bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return base::Errorf("open %s: %s", path, base::SystemError(EISDIR));
-    std::string pattern = base::JoinPath(base::DirName(path), ".taldrun-order-XXXXXX.tmp");
-    int fd = ::mkstemps(pattern.data(), 4);
+    std::string dir = base::DirName(path);
+    base::RemoveLeftovers(dir, kOrderPrefix, kOrderSuffix);
+    std::string pattern = base::OwnedPattern(dir, kOrderPrefix, kOrderSuffix);
+    int fd = ::mkstemps(pattern.data(), static_cast<int>(kOrderSuffix.size()));
     if (fd < 0) return base::Errorf("open %s: %s", path, base::SystemError(errno));
     // mkstemps makes the file private; the package keeps the permissions of the file it
     // replaces, or gets those of any new file.
@@ -72,6 +82,7 @@ class TempFile {
     if (::rename(path_.c_str(), target.c_str()) != 0)
       return base::Errorf("rename %s to %s: %s", path_, target, base::SystemError(errno));
     path_.clear();
+    base::SyncFolder(base::DirName(target));
     return {};
   }
 
@@ -110,6 +121,12 @@ std::string shortestDecimal(double v) {
 
 }  // namespace
 
+void ClearLeftovers() {
+  std::string tmp = base::TempDir();
+  base::RemoveLeftovers(tmp, kPositionsPrefix);
+  base::RemoveLeftovers(tmp, kGerbersPrefix);
+}
+
 std::string FindKicadCLI() {
   if (std::string onPath = lookPath("kicad-cli"); !onPath.empty()) return onPath;
   for (const char* known : {"/Applications/KiCad/KiCad.app/Contents/MacOS/kicad-cli", "/usr/bin/kicad-cli"}) {
@@ -131,7 +148,7 @@ base::Error cliError(const std::vector<std::string>& args, const std::string& ou
 base::Result<std::vector<kicad::Placement>> genPositions(const OrderBoard& board) {
   std::string tool = FindKicadCLI();
   if (tool.empty()) return std::vector<kicad::Placement>{};
-  auto dir = TempFolder::Create("taldrun-pos");
+  auto dir = TempFolder::Create(kPositionsPrefix);
   if (!dir) return dir.error();
   std::string pos = base::JoinPath(dir->path(), "pos.csv");
   std::vector<std::string> args{"pcb", "export", "pos", "--format", "csv", "--units", "mm", "--side", "both"};
@@ -175,7 +192,7 @@ base::Status writeCPL(ZipWriter& zip, const std::vector<kicad::Placement>& place
 base::Status addGerbers(ZipWriter& zip, const OrderBoard& board) {
   std::string tool = FindKicadCLI();
   if (tool.empty()) return {};
-  auto dir = TempFolder::Create("taldrun-gbr");
+  auto dir = TempFolder::Create(kGerbersPrefix);
   if (!dir) return dir.error();
   std::string out = dir->path() + "/";
   std::vector<std::string> gerbers{"pcb", "export", "gerbers", "--output", out};

@@ -45,6 +45,8 @@ base::Status addGerbers(ZipWriter& zip, const OrderBoard& board);
 
 // The kicad-cli program: on $PATH, else at its usual install places; empty when not installed.
 std::string FindKicadCLI();
+// Removes the temporary folders of exports whose process was killed before it could.
+void ClearLeftovers();
 
 // The failure of a kicad-cli run: "kicad-cli <args>: <failure> <what it printed>".
 base::Error cliError(const std::vector<std::string>& args, const std::string& out, const base::Error& err);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/cachefolder.hpp"
 #include "base/format.hpp"
 #include "base/paths.hpp"
 #include "base/strings.hpp"
@@ -17,12 +18,6 @@ namespace exporter {
 
 namespace {
 
-// Makes `dir` with the given mode unless it exists.
-base::Status makeDir(const std::string& dir, mode_t mode) {
-  if (::mkdir(dir.c_str(), mode) == 0 || errno == EEXIST) return {};
-  return base::Errorf("mkdir %s: %s", dir, base::SystemError(errno));
-}
-
 // A regular file (not a link) that is not empty.
 bool finishedImage(const std::string& path) {
   struct stat st {};
@@ -32,21 +27,7 @@ bool finishedImage(const std::string& path) {
 }  // namespace
 
 base::Result<std::string> renderDir() {
-  auto cache = base::CacheDir();
-  if (!cache) return base::Fail(cache.error());
-  std::string taldrun = base::JoinPath(*cache, "taldrun");
-  std::string dir = base::JoinPath(taldrun, "render");
-  // The cache folder itself may be missing on a fresh account.
-  std::error_code ec;
-  std::filesystem::create_directories(*cache, ec);
-  for (const std::string& d : {taldrun, dir})
-    if (auto st = makeDir(d, 0700); !st) return base::Fail(st.error());
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return base::Errorf("%s: %s", dir, base::SystemError(errno));
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return base::Errorf("%s is not a private folder of yours", dir);
-  if ((st.st_mode & 0077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
-    return base::Errorf("chmod %s: %s", dir, base::SystemError(errno));
-  return dir;
+  return base::CacheFolder("render");
 }
 
 std::string renderName(const std::string& boardPath, long long mtimeNs, const std::string& side) {

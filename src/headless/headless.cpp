@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include "base/format.hpp"
+#include "base/printable.hpp"
+#include "base/paths.hpp"
 #include "base/strings.hpp"
 #include "config/config.hpp"
 #include "easyeda/easyeda.hpp"
 #include "export/pack.hpp"
+#include "kicad/write.hpp"
 #include "headless/document.hpp"
 #include "headless/options.hpp"
 #include "headless/progress.hpp"
@@ -37,7 +42,7 @@ void printJSON(const nlohmann::ordered_json& doc) {
 std::string names(const std::vector<std::string>& ids) {
   constexpr size_t shown = 8;
   std::vector<std::string> first(ids.begin(), ids.begin() + static_cast<long>(std::min(shown, ids.size())));
-  std::string text = base::Join(first, ", ");
+  std::string text = base::Printable(base::Join(first, ", "));
   if (ids.size() > shown) text += base::Sprintf(" and %d more", static_cast<int>(ids.size() - shown));
   return text;
 }
@@ -85,10 +90,11 @@ int run(std::string_view command, const Options& o) {
   auto design = kicad::Load(o.design, o.cpl);
   if (!design) {
     if (o.json) printJSON({{"status", statusName(exitUnchecked)}, {"exit", exitUnchecked}, {"error", design.error().Message()}});
-    std::fprintf(stderr, "error: %s\n", design.error().Message().c_str());
+    std::fprintf(stderr, "error: %s\n", base::Printable(design.error().Message()).c_str());
     return exitUnchecked;
   }
 
+  if (!design->PCBPath.empty()) kicad::ClearLeftovers(base::DirName(design->PCBPath));
   Services svc{reg[choice.Index], source::Assembly(reg), easyeda::New(cfg)};
   Wanted want = wanted(*design);
   Findings found;
@@ -143,7 +149,14 @@ int Main(std::string_view command, const std::vector<std::string>& args) {
     case Parsed::Run:
       break;
   }
-  return run(command, p.opts);
+  // Whatever a design holds, a check in a build script ends with a reason and a status it can
+  // act on, never with an abort.
+  try {
+    return run(command, p.opts);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: %s\n", dynamic_cast<const std::bad_alloc*>(&e) ? "out of memory" : e.what());
+    return exitUnchecked;
+  }
 }
 
 }  // namespace headless

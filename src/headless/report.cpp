@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/format.hpp"
+#include "base/printable.hpp"
 #include "base/strings.hpp"
 #include "headless/headless.hpp"
 
@@ -12,7 +13,12 @@ namespace {
 
 enum class tone { plain, good, bad, warn, faint };
 
-std::string paint(const ReportContext& ctx, tone t, const std::string& text) {
+// Design and vendor text as it may be printed: its control characters escaped, so a value cannot
+// move the cursor, recolour the terminal or fake a line of the report.
+std::string shown(std::string_view text) { return base::Printable(text); }
+
+std::string paint(const ReportContext& ctx, tone t, std::string_view raw) {
+  std::string text = shown(raw);
   if (!ctx.colour || t == tone::plain) return text;
   const char* sgr = t == tone::good ? "32" : t == tone::bad ? "31" : t == tone::warn ? "33" : "2";
   return std::string("\033[") + sgr + "m" + text + "\033[0m";
@@ -36,7 +42,7 @@ void printIssues(std::FILE* out, const Review& r, const ReportContext& ctx) {
   heading(out, ctx, base::Sprintf("Issues (%d)", static_cast<int>(r.issues.size())));
   for (const verdict::Issue& is : r.issues) {
     tone t = is.Kind == verdict::stateUnassigned ? tone::faint : is.Kind == verdict::stateMismatch ? tone::warn : tone::bad;
-    std::fprintf(out, "  %-10s  %-24s  %s\n", is.Ref.c_str(), stateName(is.Kind), paint(ctx, t, is.Label).c_str());
+    std::fprintf(out, "  %-10s  %-24s  %s\n", shown(is.Ref).c_str(), stateName(is.Kind), paint(ctx, t, is.Label).c_str());
   }
 }
 
@@ -45,7 +51,7 @@ void printPreflight(std::FILE* out, const Review& r, const ReportContext& ctx) {
   for (const verdict::CheckLine& c : r.preflight) {
     switch (c.Kind) {
       case verdict::CheckKind::Passed:
-        std::fprintf(out, "  %s %s\n", paint(ctx, tone::good, "✓").c_str(), c.Text.c_str());
+        std::fprintf(out, "  %s %s\n", paint(ctx, tone::good, "✓").c_str(), shown(c.Text).c_str());
         break;
       case verdict::CheckKind::Failed:
         std::fprintf(out, "  %s %s\n", paint(ctx, tone::bad, "✗").c_str(), paint(ctx, tone::warn, c.Text).c_str());
@@ -94,7 +100,7 @@ void printRotations(std::FILE* out, const Review& r, const ReportContext& ctx) {
     tone t = c.Basis == verdict::RotationBasis::Rule        ? tone::faint
              : c.Basis == verdict::RotationBasis::PadsAgree ? tone::good
                                                             : tone::warn;
-    std::fprintf(out, "  %-9s %-22s %7s → %-7s %s\n", f.Designator.c_str(), f.Footprint.c_str(),
+    std::fprintf(out, "  %-9s %-22s %7s → %-7s %s\n", shown(f.Designator).c_str(), shown(f.Footprint).c_str(),
                  base::Sprintf("%g°", upright(f.From)).c_str(), base::Sprintf("%g°", f.To).c_str(),
                  paint(ctx, t, verdict::RotationReason(c)).c_str());
   }
@@ -108,7 +114,7 @@ void printUnchecked(std::FILE* out, const Review& r, const ReportContext& ctx) {
                                   ctx.offline ? " — offline, only cached replies were used" : ""));
   for (const unverified& u : r.unchecked) {
     const kicad::Item& it = r.design.Items[u.idx];
-    std::fprintf(out, "  %-10s  %-10s  %s: %s\n", it.ID().c_str(), u.code.c_str(), base::Join(u.what, ", ").c_str(),
+    std::fprintf(out, "  %-10s  %-10s  %s: %s\n", shown(it.ID()).c_str(), shown(u.code).c_str(), base::Join(u.what, ", ").c_str(),
                  paint(ctx, tone::faint, u.reason).c_str());
   }
 }
@@ -159,7 +165,7 @@ std::string summaryLine(const Review& r, int status) {
 
 void printReport(std::FILE* out, const Review& r, const ReportContext& ctx) {
   const kicad::Design& d = r.design;
-  std::fprintf(out, "%s · %s · %d components in %d line items · %s · %s catalog\n", d.Name.c_str(),
+  std::fprintf(out, "%s · %s · %d components in %d line items · %s · %s catalog\n", shown(d.Name).c_str(),
                d.PCBPath.empty() ? "bom csv" : "board", static_cast<int>(d.Placements.size()),
                static_cast<int>(d.Items.size()), plural(r.boards, "board", "boards").c_str(), ctx.source.c_str());
   printIssues(out, r, ctx);

@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "base/format.hpp"
 #include "base/paths.hpp"
 #include "base/strings.hpp"
 #include "kicad/kicad.hpp"
@@ -22,8 +23,12 @@ const std::vector<std::string_view> kCodeCols = {"lcscpart#",   "lcscpart", "lcs
 }  // namespace
 
 base::Result<std::vector<Item>> ImportBOM(std::string_view path) {
-  auto records = readCSV(path);
-  if (!records) return records.error();
+  auto expanded = base::ExpandPath(path);
+  if (!expanded) return expanded.error();
+  auto text = base::ReadFile(*expanded);
+  if (!text) return text.error();
+  auto records = parseCSV(*text);
+  if (!records) return base::Wrapf(records.error(), "%s: %w", base::BaseName(*expanded));
   return bomItems(std::move(*records));
 }
 

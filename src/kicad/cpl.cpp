@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/format.hpp"
 #include "base/paths.hpp"
 #include "base/strings.hpp"
 #include "kicad/kicad.hpp"
@@ -16,42 +17,65 @@ const std::vector<std::string_view> kRotationCols = {"rotation", "rot", "angle"}
 const std::vector<std::string_view> kLayerCols = {"layer", "side"};
 const std::vector<std::string_view> kValueCols = {"val", "value", "comment"};
 const std::vector<std::string_view> kPackageCols = {"package", "footprint"};
+constexpr std::string_view kEmpty = "empty CPL";
+constexpr std::string_view kNoColumns = "could not detect CPL columns (need Designator/X/Y)";
+constexpr std::string_view kNoPlacements = "no placements in CPL";
 }  // namespace
 
 base::Result<std::vector<Placement>> ImportCPL(std::string_view path) {
-  auto records = readCSV(path);
+  std::vector<int> lines;
+  auto records = readCSV(path, &lines);
   if (!records) return records.error();
-  return cplPlacements(std::move(*records));
+  return cplPlacements(std::move(*records), lines);
 }
 
-base::Result<std::vector<Placement>> cplPlacements(std::vector<CSVRow> records) {
-  CSVTable t = splitHeader(std::move(records));
-  if (!t.hasHeader || t.headerLast) return base::Fail("empty CPL");
+bool NotPlacementFile(const base::Error& err) {
+  const std::string& m = err.Message();
+  return m == kEmpty || m == kNoColumns || m == kNoPlacements;
+}
+
+base::Result<std::vector<Placement>> cplPlacements(std::vector<CSVRow> records, const std::vector<int>& lines) {
+  CSVTable t = splitHeader(std::move(records), lines);
+  if (!t.hasHeader || t.headerLast) return base::Fail(std::string(kEmpty));
 
   int desCol = matchCol(t.header, kDesignatorCols);
   int xCol = matchCol(t.header, kXCols);
   int yCol = matchCol(t.header, kYCols);
-  if (desCol < 0 || xCol < 0 || yCol < 0) return base::Fail("could not detect CPL columns (need Designator/X/Y)");
+  if (desCol < 0 || xCol < 0 || yCol < 0) return base::Fail(std::string(kNoColumns));
   int rotCol = matchCol(t.header, kRotationCols);
   int layerCol = matchCol(t.header, kLayerCols);
   int valCol = matchCol(t.header, kValueCols);
   int pkgCol = matchCol(t.header, kPackageCols);
 
+  // A coordinate or angle that does not read is an error, never 0: the part would be placed at
+  // the board's origin. Coordinates may carry the unit the assembler's own template writes.
+  std::string failure;
+  auto number = [&](const CSVRow& row, size_t r, int col, std::string_view unit, bool optional) {
+    std::string_view text = cell(row, col);
+    if (optional && text.empty()) return 0.0;
+    if (auto v = readNumber(text, unit)) return *v;
+    if (failure.empty())
+      failure = base::Sprintf("line %d, column %d %q: %q is not a number", t.lines[r], col + 1,
+                              trimCell(t.header[static_cast<size_t>(col)]), text);
+    return 0.0;
+  };
   std::vector<Placement> out;
-  for (const CSVRow& row : t.rows) {
+  for (size_t r = 0; r < t.rows.size(); ++r) {
+    const CSVRow& row = t.rows[r];
     auto des = cell(row, desCol);
     if (des.empty()) continue;
     Placement p;
     p.Designator = des;
-    p.X = parseFloat(cell(row, xCol));
-    p.Y = parseFloat(cell(row, yCol));
-    p.Rotation = parseFloat(cell(row, rotCol));
+    p.X = number(row, r, xCol, "mm", false);
+    p.Y = number(row, r, yCol, "mm", false);
+    p.Rotation = number(row, r, rotCol, "", true);
+    if (!failure.empty()) return base::Fail(failure);
     if (layerCol >= 0) p.Layer = normLayer(cell(row, layerCol));
     p.Value = cell(row, valCol);
     p.Package = cell(row, pkgCol);
     out.push_back(std::move(p));
   }
-  if (out.empty()) return base::Fail("no placements in CPL");
+  if (out.empty()) return base::Fail(std::string(kNoPlacements));
   return out;
 }
 

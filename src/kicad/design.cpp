@@ -38,6 +38,8 @@ Design fromProject(const Project& p) {
   d.Layers = p.Layers;
   d.BoardW = p.BoardW;
   d.BoardH = p.BoardH;
+  d.Stamp = p.Stamp;
+  d.Footprints = FactsOf(p);
   return d;
 }
 
@@ -72,7 +74,10 @@ base::Result<Design> loadBOM(const std::string& path, std::string_view cplPath) 
   }
   auto placements = ImportCPL(*expanded);
   if (!placements) {
-    if (mandatory) return base::Wrapf(placements.error(), "placement file %s: %w", base::BaseName(*expanded));
+    // A file found beside the BOM may be something else that happens to share the name; one
+    // that is a placement file with a fault in it must not quietly drop every position.
+    if (mandatory || !NotPlacementFile(placements.error()))
+      return base::Wrapf(placements.error(), "placement file %s: %w", base::BaseName(*expanded));
     return d;
   }
   d.CPLPath = *expanded;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "kicad/drift.hpp"
 #include "kicad/pcb.hpp"
 
 namespace kicad {
@@ -74,6 +75,10 @@ struct Design {
   PositionOrigin PlaceOrigin;  // board designs only
   int Layers = 0;
   double BoardW = 0, BoardH = 0;
+  // The board file as it was read, and each of its footprints then (board designs only): a save
+  // compares them with the file as it is by then.
+  FileStamp Stamp;
+  std::vector<FootprintFacts> Footprints;
 };
 
 // The single loading entry point: `path` is what the user typed (a board, project file, folder, or

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 
+#include "base/format.hpp"
 #include "base/paths.hpp"
 #include "base/strings.hpp"
 #include "kicad/pcb.hpp"
@@ -82,16 +84,22 @@ size_t newlineLen(std::string_view line) { return line.ends_with('\n') ? 1 : 0; 
 
 }  // namespace
 
-std::vector<CSVRow> parseCSV(std::string_view input) {
+base::Result<std::vector<CSVRow>> parseCSV(std::string_view input, std::vector<int>* lines) {
   std::vector<CSVRow> records;
   const std::string text = normaliseLineEnds(input);
   std::string_view rest = text;
+  int lineNo = 0;
+  auto next = [&] {
+    ++lineNo;
+    return nextLine(rest);
+  };
   for (;;) {
     std::string_view line;
     do {
-      line = nextLine(rest);
+      line = next();
     } while (line == "\n");
     if (line.empty()) break;
+    if (lines) lines->push_back(lineNo);
 
     CSVRow record;
     for (bool more = true; more;) {
@@ -109,6 +117,7 @@ std::vector<CSVRow> parseCSV(std::string_view input) {
       }
       // A quoted field runs to a quote followed by a comma or the line's end, across lines.
       std::string field;
+      const int quoteLine = lineNo;
       line.remove_prefix(1);
       for (;;) {
         size_t q = line.find('"');
@@ -129,10 +138,11 @@ std::vector<CSVRow> parseCSV(std::string_view input) {
           }
         } else if (!line.empty()) {
           field.append(line);
-          line = nextLine(rest);
+          line = next();
         } else {
-          more = false;  // the text ended inside the quotes: the field runs to the end
-          break;
+          // The text ended inside the quotes. Reading the field to the end would swallow every
+          // row below it, or make designators of its pieces.
+          return base::Errorf("line %d, column %d: unclosed quote", quoteLine, static_cast<int>(record.size()) + 1);
         }
       }
       record.push_back(std::move(field));
@@ -142,12 +152,12 @@ std::vector<CSVRow> parseCSV(std::string_view input) {
   return records;
 }
 
-base::Result<std::vector<CSVRow>> readCSV(std::string_view path) {
+base::Result<std::vector<CSVRow>> readCSV(std::string_view path, std::vector<int>* lines) {
   auto expanded = base::ExpandPath(path);
   if (!expanded) return expanded.error();
   auto text = base::ReadFile(*expanded);
   if (!text) return text.error();
-  return parseCSV(*text);
+  return parseCSV(*text, lines);
 }
 
 std::string normHeader(std::string_view text) {
@@ -192,7 +202,7 @@ bool blankRow(const CSVRow& row) {
 }
 }  // namespace
 
-CSVTable splitHeader(std::vector<CSVRow> records) {
+CSVTable splitHeader(std::vector<CSVRow> records, const std::vector<int>& lines) {
   CSVTable t;
   size_t i = 0;
   while (i < records.size() && blankRow(records[i])) ++i;
@@ -200,8 +210,11 @@ CSVTable splitHeader(std::vector<CSVRow> records) {
   t.hasHeader = true;
   t.header = std::move(records[i]);
   t.headerLast = i + 1 == records.size();
-  for (++i; i < records.size(); ++i)
-    if (!blankRow(records[i])) t.rows.push_back(std::move(records[i]));
+  for (++i; i < records.size(); ++i) {
+    if (blankRow(records[i])) continue;
+    t.rows.push_back(std::move(records[i]));
+    t.lines.push_back(i < lines.size() ? lines[i] : static_cast<int>(i) + 1);
+  }
   return t;
 }
 
@@ -235,5 +248,18 @@ int truncInt(double v) {
 }
 
 double parseFloat(std::string_view text) { return num(text); }
+
+std::optional<double> readNumber(std::string_view text, std::string_view unit) {
+  text = trimCell(text);
+  if (!unit.empty() && text.size() > unit.size() &&
+      base::ToLower(text.substr(text.size() - unit.size())) == base::ToLower(unit))
+    text = trimCell(text.substr(0, text.size() - unit.size()));
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  double v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
 
 }  // namespace kicad

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the csv and schematic readers: file-system checks, and reading csv files
 // whose columns are found by header text rather than by position.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,12 @@ std::vector<std::string> listEnding(const std::string& dir, std::string_view suf
 // Splits csv text into records. The separator is always a comma; records may have any number of
 // fields; quotes are lenient (a quote inside an unquoted field is an ordinary character, a stray
 // quote inside a quoted field is kept); leading white space of each field is dropped; blank lines
-// are skipped. It never fails: whatever the bytes, they come back as some records.
-std::vector<CSVRow> parseCSV(std::string_view text);
-// Reads a csv file (path as typed) with parseCSV; fails only when the file cannot be read.
-base::Result<std::vector<CSVRow>> readCSV(std::string_view path);
+// are skipped. The one thing it refuses is a quote that is never closed ("line 4, column 2:
+// unclosed quote", the column counted in fields): the rest of the file would become one cell.
+// `lines`, when given, receives the line each record starts on (counted from 1).
+base::Result<std::vector<CSVRow>> parseCSV(std::string_view text, std::vector<int>* lines = nullptr);
+// Reads a csv file (path as typed) with parseCSV.
+base::Result<std::vector<CSVRow>> readCSV(std::string_view path, std::vector<int>* lines = nullptr);
 
 // A header cell reduced to what identifies it: lower case, only "#", digits and a-z kept
 // ("LCSC Part #" -> "lcscpart#", "Center-X(mm)" -> "centerxmm"; a byte-order mark vanishes).
@@ -38,8 +41,10 @@ struct CSVTable {
   bool headerLast = false;  // no record at all follows the header
   CSVRow header;
   std::vector<CSVRow> rows;
+  std::vector<int> lines;  // the line of the file each row starts on
 };
-CSVTable splitHeader(std::vector<CSVRow> records);
+// `lines` as parseCSV gives them; without them a row's line is taken to be its record number.
+CSVTable splitHeader(std::vector<CSVRow> records, const std::vector<int>& lines = {});
 // The text without white space at either end, Unicode spaces (no-break and the like) included:
 // spreadsheets write them around cells, and "R1" followed by one must still be R1.
 std::string_view trimCell(std::string_view text);
@@ -53,5 +58,8 @@ int truncInt(double v);
 int atoi(std::string_view text);
 // The whole trimmed text as a decimal number; anything else (a unit suffix included) gives 0.
 double parseFloat(std::string_view text);
+// The whole trimmed text as a finite decimal number, optionally followed by `unit` (any letter
+// case, blanks allowed before it); absent for anything else, the empty text included.
+std::optional<double> readNumber(std::string_view text, std::string_view unit = {});
 
 }  // namespace kicad

@@ -364,6 +364,7 @@ struct Reader {
     if (text.Reference) c.Ref = text.Reference.Arg(2);
     if (text.Value) c.Value = text.Value.Arg(2);
     if (c.Ref.empty()) return;
+    c.ID = footprintID(fp);
     // A footprint placed on the board alone (a logo, KiCad's "REF**") has no symbol to link to.
     if (!linked) c.BoardOnly = true;
     if (!c.Lands.empty()) {
@@ -409,6 +410,16 @@ bool boardUses(std::string_view head) {
 
 }  // namespace
 
+std::string_view footprintID(Node footprint) {
+  std::string_view tstamp;
+  for (Node k : footprint.Children()) {
+    std::string_view h = k.Head();
+    if (h == "uuid") return k.Arg(1);
+    if (h == "tstamp" && tstamp.empty()) tstamp = k.Arg(1);
+  }
+  return tstamp;
+}
+
 TextEntries textEntries(Node footprint) {
   TextEntries t;
   if (footprint.Head() != "footprint") return t;
@@ -423,7 +434,7 @@ TextEntries textEntries(Node footprint) {
 
 base::Result<Project> parseProject(std::string_view text, const std::string& path) {
   auto tree = parseSexp(text, boardUses);
-  if (!tree) return base::Wrapf(tree.error(), "parse pcb: %w");
+  if (!tree) return base::Wrapf(tree.error(), "parse pcb: %s: %w", base::BaseName(path));
   Node root = tree->Root();
   Reader r;
   r.source = text;
@@ -454,7 +465,7 @@ base::Result<Project> parseProject(std::string_view text, const std::string& pat
   Project& p = r.p;
   if (p.Components.empty()) return base::Errorf("no components found in %s", base::BaseName(path));
   std::unordered_map<std::string, int> uses;
-  for (Component& c : p.Components) c.Nth = uses[c.Ref]++;
+  for (Component& c : p.Components) c.Nth = uses[c.ID.empty() ? "ref " + c.Ref : "id " + c.ID]++;
 
   std::string base = base::BaseName(path);
   constexpr std::string_view ending = ".kicad_pcb";
@@ -489,7 +500,9 @@ base::Result<Project> LoadProject(std::string_view path) {
   if (!resolved) return base::Fail(resolved.error());
   auto text = base::ReadFile(*resolved);
   if (!text) return base::Fail(text.error());
-  return parseProject(*text, *resolved);
+  auto p = parseProject(*text, *resolved);
+  if (p) p->Stamp = StampOf(*resolved, *text);
+  return p;
 }
 
 std::vector<Net> Project::Nets() const {

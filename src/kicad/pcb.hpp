@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "base/error.hpp"
 #include "kicad/sexp.hpp"
+#include "kicad/stamp.hpp"
 
 namespace kicad {
 
@@ -45,20 +47,36 @@ struct Land {
   bool First = false;  // pin 1: named exactly "1" or "A1"
 };
 
-// Which footprint of the board: its designator and, because several footprints may share one
-// (KiCad's "REF**" on mounting holes and logos), its place among those in file order (0 first).
+// Which footprint of the board. A footprint is known by its identity, the uuid KiCad 8 and later
+// give it or the tstamp of KiCad 6 and 7, which stays when the board is re-annotated; its
+// designator only says which one it is when it has neither (a key made without an ID names a
+// footprint by designator). Nth tells apart footprints that share the identity (KiCad's "REF**"
+// on mounting holes and logos, a copied uuid), by their place in file order (0 first).
 struct FootprintKey {
-  std::string Ref;
+  std::string ID;   // uuid or tstamp; empty when the footprint has none
+  std::string Ref;  // the designator it had when the key was made
   int Nth = 0;
   FootprintKey() = default;
   FootprintKey(std::string ref, int nth = 0) : Ref(std::move(ref)), Nth(nth) {}
   FootprintKey(const char* ref) : Ref(ref) {}
-  auto operator<=>(const FootprintKey&) const = default;
+  FootprintKey(std::string id, std::string ref, int nth) : ID(std::move(id)), Ref(std::move(ref)), Nth(nth) {}
+
+  bool Identified() const { return !ID.empty(); }
+  // Keys are equal when they name the same footprint: the designator counts only without an ID.
+  bool operator==(const FootprintKey& o) const { return identity() == o.identity(); }
+  auto operator<=>(const FootprintKey& o) const { return identity() <=> o.identity(); }
+
+ private:
+  std::tuple<const std::string&, const std::string&, int> identity() const {
+    static const std::string none;
+    return {ID, ID.empty() ? Ref : none, Nth};
+  }
 };
 
 struct Component {
+  std::string ID;  // uuid (KiCad 8 and later) or tstamp (KiCad 6 and 7); empty when it has none
   std::string Ref;
-  int Nth = 0;  // place among the footprints sharing Ref, in file order
+  int Nth = 0;  // place among the footprints sharing its identity (ID, else Ref), in file order
   std::string Value;
   std::string Footprint;     // identifier after its last colon
   std::string FootprintLib;  // identifier before its last colon
@@ -77,7 +95,7 @@ struct Component {
   std::vector<std::string> Nets;
   std::vector<Land> Lands;
 
-  FootprintKey Key() const { return {Ref, Nth}; }
+  FootprintKey Key() const { return {ID, Ref, Nth}; }
 };
 
 // The origin of KiCad's position files and of the Gerber and drill files plotted with the board's
@@ -112,6 +130,7 @@ struct Board {
 struct Project {
   std::string Name;
   std::string PCBPath;
+  FileStamp Stamp;  // the file as it was read
   std::vector<Component> Components;  // natural designator order
   std::vector<Segment> Outline;
   std::map<std::string, std::vector<Segment>, std::less<>> tracks;  // copper segments by layer name
@@ -143,6 +162,8 @@ struct TextEntries {
   Node Reference, Value;
 };
 TextEntries textEntries(Node footprint);
+// A footprint's identity: the atom of its uuid, else its tstamp; empty when it has neither.
+std::string_view footprintID(Node footprint);
 
 // Decimal number after trimming white space; text that does not parse counts as 0.
 double num(std::string_view text);

@@ -1,11 +1,13 @@
 #include "kicad/sexp.hpp"
 
+#include <algorithm>
 #include <array>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <limits>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace kicad {
@@ -38,11 +40,17 @@ size_t findAny(const char* s, size_t pos, size_t n, char a, char b, char c) {
   return pos;
 }
 
-// From just inside a list's "(", the position one past its ")"; npos when the text ends first.
+// KiCad writes a line break inside a string as the two characters "\n", so a raw one means the
+// string's closing quote is missing: every quote after it would pair with the wrong one and the
+// rest of the file would be read out of step, often without any error at all.
+constexpr std::string_view kUnterminated = "unterminated string";
+
+// From just inside a list's "(", the position one past its ")"; npos when the text ends first,
+// or, with `runaway` set to the string's opening quote, when a string runs over a line break.
 // Only parentheses and strings matter here, but tokens are told apart exactly as the full parse
 // does: a quote starts a string only where a token starts (after white space, a parenthesis or
 // another string); inside a bare word it is an ordinary byte.
-size_t skipList(const char* s, size_t pos, size_t n) {
+size_t skipList(const char* s, size_t pos, size_t n, size_t& runaway) {
   size_t depth = 1;
   size_t stringEnd = std::string_view::npos;  // one past the last string's closing quote
   for (;;) {
@@ -59,15 +67,35 @@ size_t skipList(const char* s, size_t pos, size_t n) {
       char prev = s[pos - 1];
       ++pos;
       if (!(isWhite(prev) || prev == '(' || prev == ')' || pos - 1 == stringEnd)) continue;  // inside a word
+      const size_t open = pos - 1;
       for (;;) {
-        pos = findAny(s, pos, n, '"', '\\', '"');
-        if (pos >= n) return std::string_view::npos;
+        pos = findAny(s, pos, n, '"', '\\', '\n');
+        if (pos >= n || s[pos] == '\n') {
+          runaway = open;
+          return std::string_view::npos;
+        }
         if (s[pos] == '"') break;
         pos += pos + 1 < n ? 2 : 1;  // an escape, or a backslash that is the text's last byte
       }
       stringEnd = ++pos;
     }
   }
+}
+
+// The text ended inside a list; the top-level element still open is where a ")" went missing.
+constexpr std::string_view kNeverClosed = "unexpected eof: the list that opens here is never closed";
+
+// "line L, column C" of byte `pos`, counted from 1 (columns in bytes, a tab counts one).
+std::string placeOf(std::string_view text, size_t pos) {
+  pos = std::min(pos, text.size());
+  size_t line = 1, lineStart = 0;
+  for (size_t i = 0; i < pos; ++i)
+    if (text[i] == '\n') ++line, lineStart = i + 1;
+  return "line " + std::to_string(line) + ", column " + std::to_string(pos - lineStart + 1);
+}
+
+base::Error failure(std::string_view text, size_t pos, std::string_view what) {
+  return base::Error(placeOf(text, pos) + ": " + std::string(what));
 }
 
 }  // namespace
@@ -151,7 +179,7 @@ base::Result<Tree> parseSexp(std::string_view text, KeepTopLevel keep) {
   size_t pos = 0;
   const size_t n = text.size();
   while (pos < n && isWhite(text[pos])) ++pos;
-  if (pos >= n || text[pos] != '(') return base::Fail("expected '('");
+  if (pos >= n || text[pos] != '(') return failure(text, pos, "expected '('");
   // Every element starts at its own byte, so a text shorter than the index limit can never hold
   // more nodes than the tree can number. Beyond it, it is not a board anyone can open.
   if (n >= Tree::kAuxMask) return base::Fail("file too large");
@@ -178,7 +206,7 @@ base::Result<Tree> parseSexp(std::string_view text, KeepTopLevel keep) {
   ++pos;
   for (;;) {
     while (pos < n && isWhite(s[pos])) ++pos;
-    if (pos >= n) return base::Fail("unexpected eof");
+    if (pos >= n) return failure(text, tree.nodes_[open.size() > 1 ? open[1] : 0].start, kNeverClosed);
     char c = s[pos];
     if (c == '(' && keep && open.size() == 1) {
       // A top-level list the caller has no use for: check its balance, keep only its span.
@@ -187,8 +215,10 @@ base::Result<Tree> parseSexp(std::string_view text, KeepTopLevel keep) {
       size_t headEnd = head;
       while (headEnd < n && !wordEnds[static_cast<unsigned char>(s[headEnd])] && s[headEnd] != '"') ++headEnd;
       if (!keep(text.substr(head, headEnd - head))) {
-        size_t end = skipList(s, pos + 1, n);
-        if (end == std::string_view::npos) return base::Fail("unexpected eof");
+        size_t runaway = std::string_view::npos;
+        size_t end = skipList(s, pos + 1, n, runaway);
+        if (end == std::string_view::npos)
+          return runaway != std::string_view::npos ? failure(text, runaway, kUnterminated) : failure(text, pos, kNeverClosed);
         push({at(pos), at(end), (Tree::kList << Tree::kKindShift) | 1});
         pos = end;
         continue;
@@ -204,11 +234,18 @@ base::Result<Tree> parseSexp(std::string_view text, KeepTopLevel keep) {
       open.pop_back();
       tree.nodes_[i].end = at(pos);
       tree.nodes_[i].kindAux = at(tree.count_ - i);  // kind bits 0: a list
-      if (open.empty()) break;
+      if (open.empty()) {
+        // A file holds one list. Anything after it is most often what a stray ")" cut off: the
+        // rest of the board, which must not be dropped without a word.
+        size_t close = pos - 1;
+        while (pos < n && isWhite(s[pos])) ++pos;
+        if (pos < n) return failure(text, close, "unbalanced ')': the outermost list ends here, but the file goes on");
+        break;
+      }
     } else if (c == '"') {
       size_t start = pos++;
       // The common case, a string without escapes, is one scan for the closing quote.
-      size_t close = findAny(s, pos, n, '"', '\\', '"');
+      size_t close = findAny(s, pos, n, '"', '\\', '\n');
       if (close < n && s[close] == '"') {
         pos = close + 1;
         push({at(start), at(pos), Tree::kString << Tree::kKindShift});
@@ -217,6 +254,7 @@ base::Result<Tree> parseSexp(std::string_view text, KeepTopLevel keep) {
       std::string decoded(s + pos, close - pos);
       pos = close;
       while (pos < n && s[pos] != '"') {
+        if (s[pos] == '\n') return failure(text, start, kUnterminated);
         if (s[pos] == '\\' && pos + 1 < n) {
           decoded += s[pos + 1];
           pos += 2;
@@ -224,7 +262,7 @@ base::Result<Tree> parseSexp(std::string_view text, KeepTopLevel keep) {
           decoded += s[pos++];
         }
       }
-      if (pos >= n) return base::Fail("unexpected eof");
+      if (pos >= n) return failure(text, start, kUnterminated);
       ++pos;  // the closing quote
       tree.decoded_.push_back(std::move(decoded));
       push({at(start), at(pos), (Tree::kEscapedString << Tree::kKindShift) | at(tree.decoded_.size() - 1)});

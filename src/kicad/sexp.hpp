@@ -120,8 +120,11 @@ class Tree {
   std::vector<std::string> decoded_;
 };
 
-// Parses the first list in `text` (leading white space skipped; anything after it ignored).
-// Errors: "expected '('" and "unexpected eof". The text must outlive the tree.
+// Parses the one list `text` holds: leading and trailing white space is skipped, anything else
+// after the list is an error. Errors name the place ("line 3, column 7: ..."): "expected '('",
+// "unexpected eof" (naming the top-level list that is never closed), "unterminated string" (at
+// the end of the text, or a raw line break inside the quotes, which KiCad never writes) and
+// "unbalanced ')'". The text must outlive the tree.
 base::Result<Tree> parseSexp(std::string_view text);
 
 // Decides by its keyword whether a top-level list (a child of the root) is wanted.

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "base/format.hpp"
+#include "base/leftovers.hpp"
 #include "base/paths.hpp"
 #include "base/strings.hpp"
 #include "kicad/pcb.hpp"
@@ -23,6 +24,8 @@ namespace {
 constexpr std::string_view kExcludeBOM = "exclude_from_bom";
 constexpr std::string_view kExcludePos = "exclude_from_pos_files";
 constexpr std::string_view kRotProp = "taldrun_rot";
+constexpr std::string_view kTempPrefix = ".taldrun-";
+constexpr std::string_view kTempSuffix = ".tmp";
 
 bool equalFold(std::string_view a, std::string_view b) {
   return a.size() == b.size() && base::ToLower(a) == base::ToLower(b);
@@ -36,6 +39,11 @@ Node kid(Node list, size_t k) {
 }
 
 bool hasAtLeast(Node list, size_t n) { return n == 0 || kid(list, n - 1); }
+
+template <class Map>
+bool anyIdentified(const Map& m) {
+  return std::any_of(m.begin(), m.end(), [](const auto& e) { return e.first.Identified(); });
+}
 
 // Every edit lies inside a footprint, so only footprints are parsed element by element; other
 // top-level lists (zones, drawings: half of a board) are only checked for balance, as in loading.
@@ -171,6 +179,10 @@ std::string quoteAtom(std::string_view text) {
   out.reserve(text.size() + 2);
   out += '"';
   for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";  // KiCad's own form; a raw line break would read as a string left open
+      continue;
+    }
     if (c == '\\' || c == '"') out += '\\';
     out += c;
   }
@@ -297,20 +309,30 @@ base::Result<std::string> applyEdits(std::string_view text, std::vector<edit> ed
 }
 
 base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap& codes,
-                                    const ExclusionMap& exclusions, const RotationMap& rotations) {
+                                    const ExclusionMap& exclusions, const RotationMap& rotations,
+                                    const FileStamp& expected) {
   auto text = base::ReadFile(boardPath);
   if (!text) return text.error();
+  FileStamp read = StampOf(boardPath, *text);
+  if (expected.Size >= 0 && read.Hash != expected.Hash) return base::Fail(std::string(kChangedMeanwhile));
   auto tree = parseSexp(*text, footprintList);
-  if (!tree) return base::Wrapf(tree.error(), "parse pcb: %w");
+  if (!tree) return base::Wrapf(tree.error(), "parse pcb: %s: %w", base::BaseName(boardPath));
 
+  // Choices follow footprints by identity, so a footprint re-annotated since they were made still
+  // gets its own. Only keys made by designator alone (by hand, or for footprints without an
+  // identity) find theirs by designator.
+  const bool byDesignator = !anyIdentified(codes) && !anyIdentified(exclusions) && !anyIdentified(rotations);
   WriteResult res;
+  res.Board = read;
   std::vector<edit> edits;
-  std::map<std::string, int> uses;
+  std::map<std::string, int> uses, idUses;
   for (Node fp : tree->Root().Children()) {
     if (!footprintList(fp.Head())) continue;
     std::string designator(footprintRef(fp));
     if (designator.empty()) continue;
-    FootprintKey ref{designator, uses[designator]++};
+    std::string id(footprintID(fp));
+    FootprintKey ref = !id.empty() && !byDesignator ? FootprintKey{id, designator, idUses[id]++}
+                                                    : FootprintKey{designator, uses[designator]++};
 
     if (auto c = codes.find(ref); c != codes.end() && !c->second.empty()) {
       const std::string& code = c->second;
@@ -357,6 +379,7 @@ base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap&
   auto edited = applyEdits(*text, std::move(edits), childCount(tree->Root()));
   if (!edited) return edited.error();
   if (auto st = writeFileAtomic(boardPath, *edited); !st) return st.error();
+  res.Board = StampOf(boardPath, *edited);
   return res;
 }
 
@@ -377,6 +400,8 @@ int writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+void ClearLeftovers(const std::string& dir) { base::RemoveLeftovers(dir, kTempPrefix, kTempSuffix); }
+
 base::Status writeFileAtomic(const std::string& path, std::string_view bytes) {
   // Renaming over a symbolic link would replace the link itself with a plain file.
   std::string target = path;
@@ -388,8 +413,10 @@ base::Status writeFileAtomic(const std::string& path, std::string_view bytes) {
     target = real;
   }
   std::string dir = base::DirName(target);
-  std::string tmp = base::JoinPath(dir, ".taldrun-XXXXXX.tmp");
-  int fd = ::mkostemps(tmp.data(), 4, O_CLOEXEC);
+  // A save killed half-way leaves its temporary file; the next one clears those of dead runs.
+  ClearLeftovers(dir);
+  std::string tmp = base::OwnedPattern(dir, kTempPrefix, kTempSuffix);
+  int fd = ::mkostemps(tmp.data(), static_cast<int>(kTempSuffix.size()), O_CLOEXEC);
   if (fd < 0) return base::Errorf("createtemp %s: %s", base::JoinPath(dir, ".taldrun-*.tmp"), base::SystemError(errno));
 
   auto fail = [&](std::string_view op, int err) {
@@ -409,6 +436,8 @@ base::Status writeFileAtomic(const std::string& path, std::string_view bytes) {
     ::unlink(tmp.c_str());
     return base::Errorf("rename %s %s: %s", tmp, target, base::SystemError(err));
   }
+  // The rename is only durable once the folder's entry for it is.
+  base::SyncFolder(dir);
   return {};
 }
 

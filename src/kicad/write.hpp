@@ -25,7 +25,12 @@ struct WriteResult {
   int Included = 0;       // exclusion attributes removed
   int RotSet = 0;         // "taldrun_rot" inserted or changed
   int RotCleared = 0;     // "taldrun_rot" removed
-  bool operator==(const WriteResult&) const = default;
+  FileStamp Board;        // the board file as the write-back left it (read, or written)
+  // Equal counts; where the file ended up is not compared.
+  bool operator==(const WriteResult& o) const {
+    return CodesUpdated == o.CodesUpdated && CodesInserted == o.CodesInserted && Excluded == o.Excluded &&
+           Included == o.Included && RotSet == o.RotSet && RotCleared == o.RotCleared;
+  }
 };
 
 // Keyed by footprint (designator, and which of the footprints sharing it). Empty codes are
@@ -35,9 +40,16 @@ using CodeMap = std::map<FootprintKey, std::string>;
 using ExclusionMap = std::map<FootprintKey, bool>;
 using RotationMap = std::map<FootprintKey, std::optional<int>>;
 
-// A board the user may not write is refused ("board is read-only") rather than replaced.
+// The error of a save whose board is no longer the one expected.
+inline constexpr std::string_view kChangedMeanwhile = "the board changed on disk meanwhile";
+
+// Each choice goes to the footprint of its key's identity, whatever designator it has now (keys
+// without an ID are matched by designator). A board the user may not write is refused ("board is
+// read-only") rather than replaced. With `expected` given, a board whose bytes are no longer those
+// is left alone (kChangedMeanwhile).
 base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap& codes,
-                                    const ExclusionMap& exclusions, const RotationMap& rotations);
+                                    const ExclusionMap& exclusions, const RotationMap& rotations,
+                                    const FileStamp& expected = {});
 
 // One splice into the file: the bytes [at, end) are replaced by text (at == end inserts).
 struct edit {
@@ -71,5 +83,7 @@ std::string quoteAtom(std::string_view text);
 // Replaces `path` with `bytes` through a temporary file beside it, keeping the permission bits;
 // nothing is left behind on failure. A symbolic link is followed, so the file it names is replaced.
 base::Status writeFileAtomic(const std::string& path, std::string_view bytes);
+// Removes from `dir` the temporary files of saves whose process was killed before it could.
+void ClearLeftovers(const std::string& dir);
 
 }  // namespace kicad

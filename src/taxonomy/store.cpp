@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/format.hpp"
+#include "base/cachefolder.hpp"
 #include "base/paths.hpp"
 #include "base/strings.hpp"
 #include "taxonomy/taxonomy.hpp"
@@ -107,9 +108,9 @@ std::optional<Clock::time_point> parseTime(std::string_view s) {
 }
 
 std::string path(std::string_view sourceID) {
-  auto dir = base::CacheDir();
-  if (!dir || dir->empty()) return "";
-  return base::JoinPath(base::JoinPath(base::JoinPath(*dir, "taldrun"), "taxonomy"), fileName(sourceID));
+  auto dir = base::CacheFolder("taxonomy");
+  if (!dir) return "";
+  return base::JoinPath(*dir, fileName(sourceID));
 }
 
 base::Result<Stored> read(std::string_view sourceID) {
@@ -143,8 +144,6 @@ base::Result<Stored> read(std::string_view sourceID) {
 void write(std::string_view sourceID, const std::vector<Cat>& list, bool partial) {
   std::string p = path(sourceID);
   if (p.empty()) return;
-  std::error_code ec;
-  fs::create_directories(base::DirName(p), ec);
   nlohmann::json doc;
   doc["fetched"] = formatTime(Clock::now());
   doc["cats"] = nlohmann::json::array();
@@ -160,7 +159,7 @@ void write(std::string_view sourceID, const std::vector<Cat>& list, bool partial
   std::string tmp = base::JoinPath(base::DirName(p), ".tmp-XXXXXX");
   int fd = mkstemp(tmp.data());
   if (fd < 0) return;
-  fchmod(fd, 0644);
+  fchmod(fd, base::kCacheFileMode);
   bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   ok = close(fd) == 0 && ok;
   if (!ok || rename(tmp.c_str(), p.c_str()) != 0) unlink(tmp.c_str());

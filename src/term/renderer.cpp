@@ -38,6 +38,15 @@ void appendSGR(std::string& out, const text::Style& s) {
   out += 'm';
 }
 
+// A control character from outside text (a value with a line break, an escape) as the sign
+// Unicode keeps for it: ␊, ␛, ␡; one of the C1 range as the replacement character.
+std::string controlPicture(std::string_view c) {
+  auto b = static_cast<unsigned char>(c.empty() ? 0 : c[0]);
+  if (b < 0x20) return {'\xe2', '\x90', static_cast<char>(0x80 + b)};
+  if (b == 0x7f) return "\xe2\x90\xa1";
+  return "\xef\xbf\xbd";
+}
+
 void appendCursorTo(std::string& out, int row) {
   out += "\x1b[";
   appendNumber(out, row + 1);
@@ -63,7 +72,6 @@ std::string EncodeLine(const text::Line& line, int width, int* cells) {
       current = span.Style;
     };
     text::ForEachCluster(s, [&](const text::Cluster& c) {
-      if (c.Control) return true;
       if (c.Width == 0 && col == 0) return true;  // a mark with nothing to sit on
       useStyle();
       if (col + c.Width > width) {
@@ -74,6 +82,8 @@ std::string EncodeLine(const text::Line& line, int width, int* cells) {
       }
       if (c.Invalid) {
         out += "\xef\xbf\xbd";
+      } else if (c.Control) {
+        out += controlPicture(s.substr(c.Begin, c.End - c.Begin));
       } else {
         out.append(s.substr(c.Begin, c.End - c.Begin));
       }

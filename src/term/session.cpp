@@ -71,6 +71,7 @@ void Session::Close() {
 base::Result<std::vector<Event>> Session::Wait(std::optional<Clock::time_point> deadline, int wakeFd) {
   std::optional<Clock::time_point> until = deadline;
   if (escDeadline_ && (!until || *escDeadline_ < *until)) until = escDeadline_;
+  if (sizeUnreported_) until = Clock::now();  // a size found while drawing is reported at once
   pollfd fds[3] = {{term_->In(), POLLIN, 0}, {sigfd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
   int n = poll(fds, wakeFd >= 0 ? 3 : 2, timeoutMs(until));
   if (n < 0 && errno != EINTR) return base::Fail(systemError("poll"));
@@ -80,12 +81,12 @@ base::Result<std::vector<Event>> Session::Wait(std::optional<Clock::time_point> 
     signalfd_siginfo info;
     while (read(sigfd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
     }
-    SizeMsg now = term_->Size();
-    if (!(now == size_)) {
-      size_ = now;
-      renderer_.Invalidate();
-      events.emplace_back(now);
-    }
+    if (SizeMsg now = term_->Size(); !(now == size_))
+      if (auto st = resized(now); !st) return base::Fail(st.error());
+  }
+  if (sizeUnreported_) {
+    sizeUnreported_ = false;
+    events.emplace_back(size_);
   }
   if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
     char buf[4096];
@@ -103,11 +104,34 @@ base::Result<std::vector<Event>> Session::Wait(std::optional<Clock::time_point> 
     escDeadline_.reset();
     for (Event& e : decoder_->Flush()) events.push_back(std::move(e));
   }
-  for (Event& e : decoder_->Take()) events.push_back(std::move(e));
+  for (Event& e : decoder_->Take()) {
+    // ctrl+z suspends as it does in any terminal program; the key itself goes nowhere.
+    if (auto* key = std::get_if<KeyMsg>(&e); key && key->Name == "ctrl+z") {
+      if (auto st = term_->Suspend(); !st) return base::Fail(st.error());
+      // fg: the whole screen is drawn again, at the size the terminal has now.
+      size_ = term_->Size();
+      renderer_.Invalidate();
+      events.emplace_back(size_);
+      continue;
+    }
+    events.push_back(std::move(e));
+  }
   return events;
 }
 
+base::Status Session::resized(SizeMsg now) {
+  size_ = now;
+  sizeUnreported_ = true;
+  // Rows drawn for the old size may have wrapped or be out of the new frame: start clean.
+  renderer_.Invalidate();
+  return write(std::string(kClearScreen));
+}
+
 base::Status Session::Draw(const text::Block& frame) {
+  // The terminal may have shrunk since the last size signal was read; a frame drawn wider than
+  // it would wrap and scroll rows of the program into the shell's scrollback.
+  if (SizeMsg now = term_->Size(); !(now == size_))
+    if (auto st = resized(now); !st) return st;
   return write(renderer_.Render(frame, size_.Width, size_.Height));
 }
 

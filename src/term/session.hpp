@@ -46,11 +46,15 @@ class Session {
  private:
   Session() = default;
   base::Status write(const std::string& bytes);
+  // Takes the terminal's size as `now`: the screen is cleared and drawn anew, and the next Wait
+  // reports the size.
+  base::Status resized(SizeMsg now);
 
   std::unique_ptr<Terminal> term_;
   std::unique_ptr<Decoder> decoder_;
   Renderer renderer_;
   SizeMsg size_;
+  bool sizeUnreported_ = false;
   int sigfd_ = -1;
   bool sigwinchWasBlocked_ = false;
   std::optional<std::chrono::steady_clock::time_point> escDeadline_;

@@ -70,11 +70,8 @@ base::Error systemError(std::string_view what) {
   return base::Error(std::string(what) + ": " + base::SystemError(errno));
 }
 
-}  // namespace
-
-base::Result<std::unique_ptr<Terminal>> Terminal::Open(int in, int out) {
-  if (!isatty(in)) return base::Fail("input is not a terminal");
-  if (!isatty(out)) return base::Fail("output is not a terminal");
+// Saves the terminal's mode, then puts it in raw mode on the alternate screen.
+base::Status takeOver(int in, int out) {
   termios mode{};
   if (tcgetattr(in, &mode) != 0) return base::Fail(systemError("read terminal mode"));
   bool expected = false;
@@ -93,9 +90,31 @@ base::Result<std::unique_ptr<Terminal>> Terminal::Open(int in, int out) {
     restoreHandlers();
     return base::Fail(err);
   }
-  std::unique_ptr<Terminal> t(new Terminal(in, out));
-  if (auto st = t->Write(kEnterScreen); !st) return base::Fail(st.error());
-  return t;
+  writeAll(out, kEnterScreen);
+  return {};
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<Terminal>> Terminal::Open(int in, int out) {
+  if (!isatty(in)) return base::Fail("input is not a terminal");
+  if (!isatty(out)) return base::Fail("output is not a terminal");
+  if (auto st = takeOver(in, out); !st) return base::Fail(st.error());
+  return std::unique_ptr<Terminal>(new Terminal(in, out));
+}
+
+base::Status Terminal::Suspend() {
+  Restore();
+  // The shell stops the whole process group on ctrl+z; raw mode delivered it as a key instead,
+  // so the stop is asked for here, with the default action (no handler of ours is on it).
+  struct sigaction dfl {}, old {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &old);
+  ::kill(0, SIGTSTP);
+  sigaction(SIGTSTP, &old, nullptr);
+  // Continued (fg): the terminal may have been changed meanwhile, so its mode is read afresh.
+  return takeOver(in_, out_);
 }
 
 Terminal::~Terminal() { Restore(); }

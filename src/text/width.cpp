@@ -44,7 +44,10 @@ Cluster NextCluster(std::string_view s, size_t pos) {
     return c;
   }
   if (isControl(first.cp)) {
+    // Drawn as a visible sign in one cell (a raw control would steer the terminal), so measured
+    // as one too.
     c.Control = true;
+    c.Width = 1;
     return c;
   }
   int width = utf8proc_charwidth(first.cp);

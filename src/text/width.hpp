@@ -13,7 +13,7 @@ struct Cluster {
   size_t Begin = 0;  // byte offset in the text
   size_t End = 0;    // one past the last byte
   int Width = 0;     // cells
-  bool Control = false;  // a control character (or other invalid-to-draw code point): drawn as nothing
+  bool Control = false;  // a control character: one cell, drawn as its visible sign (␊, ␛)
   bool Invalid = false;  // bytes that are not UTF-8: drawn as U+FFFD
 };
 

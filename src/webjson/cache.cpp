@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "base/cachefolder.hpp"
 #include "base/paths.hpp"
 #include "webjson/client.hpp"
 
@@ -30,12 +31,8 @@ std::string safeName(std::string_view text) {
 std::string CacheFileName(std::string_view key) { return safeName(key) + ".json"; }
 
 Client::Client(std::string source, std::string referer) : referer_(std::move(referer)) {
-  auto base = base::CacheDir();
-  if (!base) return;
-  std::string dir = base::JoinPath(base::JoinPath(*base, "taldrun"), safeName(source));
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  cacheDir_ = dir;  // a folder that could not be made only makes the cache miss
+  // A folder that could not be made only makes the cache miss.
+  if (auto dir = base::CacheFolder(safeName(source))) cacheDir_ = *dir;
 }
 
 std::shared_ptr<Client> New(std::string source, std::string referer) {
@@ -65,7 +62,7 @@ void Client::CachePut(std::string_view key, std::string_view bytes) const {
   std::string tmp = base::JoinPath(cacheDir_, ".tmp-XXXXXX");
   int fd = mkstemp(tmp.data());
   if (fd < 0) return;
-  fchmod(fd, 0644);
+  fchmod(fd, base::kCacheFileMode);
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);

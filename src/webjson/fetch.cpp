@@ -136,8 +136,12 @@ base::Result<std::string> Client::Fetch(std::string_view method, const std::stri
   if (body) {
     try {
       encoded = body->dump();
+    } catch (const nlohmann::json::type_error& e) {
+      // The library names a byte index in its own words; the user can only act on the text.
+      if (e.id == 316) return base::Fail("the search text holds a byte that is not UTF-8 — retype it");
+      return base::Fail(base::Sprintf("the request could not be encoded (error %d)", e.id));
     } catch (const nlohmann::json::exception& e) {
-      return base::Fail(base::Sprintf("json: %s", e.what()));
+      return base::Fail(base::Sprintf("the request could not be encoded (error %d)", e.id));
     }
   }
   if (auto ok = checkURL(url); !ok) return base::Fail(ok.error());

@@ -2,6 +2,7 @@
 
 #include "base/format.hpp"
 #include "base/paths.hpp"
+#include "base/printable.hpp"
 #include "support/printers.hpp"
 
 using base::Sprintf;
@@ -30,6 +31,20 @@ TEST(Format, QuoteEscapesNonPrintables) {
   EXPECT_EQ(base::Quote("10kΩ µ"), "\"10kΩ µ\"");
   EXPECT_EQ(base::Quote("bad\xff"), "\"bad\\xff\"");
   EXPECT_EQ(Sprintf("unknown source %q — using %s", "x\x1b", "lcsc"), "unknown source \"x\\x1b\" — using lcsc");
+}
+
+TEST(Format, PrintableEscapesOnlyWhatCouldSteerATerminal) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"10k 1% \"quoted\" back\\slash", "10k 1% \"quoted\" back\\slash"},
+      {"Widerstand 4,7 kΩ · 电阻", "Widerstand 4,7 kΩ · 电阻"},
+      {"R1\nR2", "R1\\nR2"},
+      {"\x1b[2Jgone", "\\x1b[2Jgone"},
+      {"bell\a tab\t", "bell\\a tab\\t"},
+      {"c1 \xc2\x9b" "31m", "c1 \\u009b31m"},
+      {"bad \xff byte", "bad \\xff byte"},
+      {"del\x7f", "del\\x7f"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(base::Printable(in), want) << base::Quote(in);
 }
 
 TEST(Error, WrappingKeepsTheCauseReachable) {

@@ -31,22 +31,45 @@ TEST(ParseCSV, FollowsTheLenientDialect) {
       {"stray quote inside a quoted field", "\"a\"b\",c\n", {{"a\"b", "c"}}},
       {"doubled quote", "\"say \"\"hi\"\"\",x\n", {{"say \"hi\"", "x"}}},
       {"quoted field across lines", "\"a\r\nb\",c\nd\n", {{"a\nb", "c"}, {"d"}}},
-      {"unterminated quote runs to the end", "x,\"abc\ndef", {{"x", "abc\ndef"}}},
       {"ragged records", "a,b,c\nd\ne,f,g,h\n", {{"a", "b", "c"}, {"d"}, {"e", "f", "g", "h"}}},
       {"empty fields", ",,\n", {{"", "", ""}}},
       {"tabs are not separators", "a\tb,c\n", {{"a\tb", "c"}}},
       {"byte-order mark stays in the first field", "\xEF\xBB\xBFRef,X\n", {{"\xEF\xBB\xBFRef", "X"}}},
       {"nothing", "", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(parseCSV(c.text), c.want) << c.name;
+  for (const auto& c : cases) {
+    auto got = parseCSV(c.text);
+    ASSERT_TRUE(got.has_value()) << c.name << ": " << got.error().Message();
+    EXPECT_EQ(*got, c.want) << c.name;
+  }
+}
+
+TEST(ParseCSV, AQuoteNeverClosedIsAnErrorAtItsLineAndColumn) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"runs to the end", "x,\"abc\ndef", "line 1, column 2: unclosed quote"},
+      {"after a quoted record over two lines", "\"a\nb\",c\n\nd,e,\"R3, R4\nR5,10k\n",
+       "line 4, column 3: unclosed quote"},
+      {"crlf lines count once", "h\r\nv\r\n\"x\r\n", "line 3, column 1: unclosed quote"},
+  };
+  for (const auto& c : cases) {
+    auto got = parseCSV(c.text);
+    ASSERT_FALSE(got.has_value()) << c.name;
+    EXPECT_EQ(got.error().Message(), c.want) << c.name;
+  }
 }
 
 TEST(ParseCSV, BinaryGarbageComesBackAsRecords) {
   std::string junk;
   for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919 + 13) % 256);
   junk[100] = '\0';
-  Rows rows = parseCSV(junk);
-  EXPECT_FALSE(rows.empty());
+  auto rows = parseCSV(junk);
+  ASSERT_TRUE(rows.has_value()) << rows.error().Message();
+  EXPECT_FALSE(rows->empty());
 }
 
 TEST(CSVCells, HeaderNormalisationAndColumnMatching) {
@@ -141,6 +164,7 @@ TEST(ImportBOM, BadFilesGiveTheirError) {
       {"no designator or value column", "Footprint,Qty\n0603,1\n", "could not detect BOM columns (need Designator/Value)"},
       {"rows without content", "Designator,Value\n,,x\n", "no rows in BOM"},
       {"binary garbage", garbage, "could not detect BOM columns (need Designator/Value)"},
+      {"mismatched quote", "Designator,Value\nR1,1k\n\"R3, R4,4k7\nR5,10k\n", "bad.csv: line 3, column 1: unclosed quote"},
   };
   for (const auto& c : cases) {
     auto r = ImportBOM(dir.write("bad.csv", c.text));
@@ -168,7 +192,8 @@ TEST(ImportCPL, ReadsPositionFiles) {
   EXPECT_EQ(r1.Value, "10k");
   EXPECT_EQ(r1.Package, "R_0603");
   const Placement& c1 = (*kicadPos)[1];
-  EXPECT_DOUBLE_EQ(c1.X, 0) << "a unit suffix does not parse";
+  EXPECT_DOUBLE_EQ(c1.X, 12.5) << "the assembler's template writes millimetres with their unit";
+  EXPECT_DOUBLE_EQ(c1.Rotation, 0) << "no rotation cell: not rotated";
   EXPECT_EQ(c1.Layer, "top");
 
   auto noLayer = ImportCPL(dir.write("b.csv", "Designator,X,Y\nU1,1,2\n"));
@@ -188,6 +213,17 @@ TEST(ImportCPL, BadFilesGiveTheirError) {
       {"no Y column", "Designator,Mid X,Rotation\nR1,1,2\n", "could not detect CPL columns (need Designator/X/Y)"},
       {"no designators", "Designator,X,Y\n,1,2\n", "no placements in CPL"},
       {"binary garbage", std::string("\0\1\2\"\xff\n\xfe,\x80", 9), "could not detect CPL columns (need Designator/X/Y)"},
+      {"word for a coordinate", "Designator,Mid X,Mid Y\nR1,1,2\nR2,abc,2\n",
+       "line 3, column 2 \"Mid X\": \"abc\" is not a number"},
+      {"not a number", "Designator,X,Y\n\nR1,1,NaN\n", "line 3, column 3 \"Y\": \"NaN\" is not a number"},
+      {"beyond any double", "Ref,PosX,PosY\nR1,1e999,0\n", "line 2, column 2 \"PosX\": \"1e999\" is not a number"},
+      {"empty coordinate", "Ref,PosX,PosY\nR1,,0\n", "line 2, column 2 \"PosX\": \"\" is not a number"},
+      {"another unit", "Ref,PosX,PosY\nR1,12in,0\n", "line 2, column 2 \"PosX\": \"12in\" is not a number"},
+      {"rotation with a word", "Ref,PosX,PosY,Rot\nR1,1,2,left\n", "line 2, column 4 \"Rot\": \"left\" is not a number"},
+      {"infinite rotation", "Ref,PosX,PosY,Rot\nR1,1,2,-inf\n", "line 2, column 4 \"Rot\": \"-inf\" is not a number"},
+      {"line counted across a quoted line break", "Ref,Val,PosX,PosY\nR1,\"a\nb\",1,2\nR2,x,1,y\n",
+       "line 4, column 4 \"PosY\": \"y\" is not a number"},
+      {"unclosed quote", "Ref,PosX,PosY\n\"R1,1,2\n", "line 2, column 1: unclosed quote"},
   };
   for (const auto& c : cases) {
     auto r = ImportCPL(dir.write("bad.csv", c.text));

@@ -218,9 +218,9 @@ TEST(LoadSchematic, RootThatIsNotASchematic) {
     std::string want;
   } cases[] = {
       {"(kicad_pcb (version 20240108))", "x.kicad_sch is not a schematic"},
-      {"", "parse x.kicad_sch: expected '('"},
-      {"\x89PNG\r\n\x1a\n", "parse x.kicad_sch: expected '('"},
-      {"(kicad_sch (symbol (property \"Reference\" \"R1", "parse x.kicad_sch: unexpected eof"},
+      {"", "parse x.kicad_sch: line 1, column 1: expected '('"},
+      {"\x89PNG\r\n\x1a\n", "parse x.kicad_sch: line 1, column 1: expected '('"},
+      {"(kicad_sch (symbol (property \"Reference\" \"R1", "parse x.kicad_sch: line 1, column 42: unterminated string"},
   };
   for (const auto& c : cases) {
     auto s = LoadSchematic(dir.write("x.kicad_sch", c.text));

@@ -2,6 +2,8 @@
 // on pipes, the vendors played by the fake vendor serving records for copies of real boards.
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <deque>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/paths.hpp"
 #include "e2e/app_fixture.hpp"
 #include "e2e/piped.hpp"
 #include "e2e/ready_parts.hpp"
@@ -390,6 +393,43 @@ TEST_F(Headless, UsageMistakesAndUnreadableDesigns) {
     EXPECT_TRUE(r.out.empty()) << testing::PrintToString(c.args) << r.out;
   }
   EXPECT_FALSE(fs::exists(work_.file("x.zip")));
+  EXPECT_EQ(vendor().Count(), 0);
+}
+
+// Whatever the design path holds, the commands end with the reason and status 3: no hang on a
+// pipe nobody writes, no abort on an endless device, no shorter design from a broken file.
+TEST_F(Headless, MalformedOrStrangeDesignsEndWithTheirReason) {
+  REQUIRE_FIXTURES();
+  std::string board = copyBoard("kaseta");
+  std::string text = base::ReadFile(board).value();
+  std::string fifo = work_.file("pipe.kicad_pcb");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A ")" just before a footprint in the middle of the board's footprints closes the board there.
+  std::vector<size_t> footprints;
+  for (size_t at = text.find("\n\t(footprint "); at != std::string::npos; at = text.find("\n\t(footprint ", at + 1))
+    footprints.push_back(at + 1);
+  size_t mid = footprints.empty() ? std::string::npos : footprints[footprints.size() / 2];
+  ASSERT_NE(mid, std::string::npos);
+  std::string stray = work_.write("stray.kicad_pcb", text.substr(0, mid) + ")" + text.substr(mid));
+  size_t line = static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(mid), '\n')) + 1;
+  std::string bom = work_.write("b.csv", "Designator,Value\nR1,1k\n");
+  std::string cpl = work_.write("p.csv", "Designator,Mid X,Mid Y\nR1,1,2\nR2,12mm,abc\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"check", fifo}, "not a regular file"},
+      {{"check", "/dev/zero"}, "not a regular file"},
+      {{"check", stray}, "parse pcb: stray.kicad_pcb: line " + std::to_string(line) + ", column "},
+      {{"check", "-cpl", cpl, bom}, "placement file p.csv: line 3, column 3 \"Mid Y\": \"abc\" is not a number"},
+  };
+  for (const Case& c : cases) {
+    auto r = e2e::RunPiped(program(c.args), std::chrono::seconds(20));
+    EXPECT_EQ(r.status, 3) << testing::PrintToString(c.args) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("error: ")) << testing::PrintToString(c.args);
+    EXPECT_THAT(r.err, HasSubstr(c.err)) << testing::PrintToString(c.args);
+  }
   EXPECT_EQ(vendor().Count(), 0);
 }
 

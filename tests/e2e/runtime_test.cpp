@@ -79,6 +79,40 @@ TEST(Runtime, QuitRestoresTheTerminal) {
   expectModesRestored(*p);
 }
 
+// A resize, then ctrl+c: the shell's screen holds nothing of the program's frames.
+TEST(Runtime, QuitAfterAResizeLeavesTheShellScreenClean) {
+  auto p = startDemo();
+  ASSERT_TRUE(p);
+  p->Resize(40, 8);
+  ASSERT_TRUE(p->WaitForText("termdemo 40x8"));
+  p->Resize(70, 14);
+  ASSERT_TRUE(p->WaitForText("termdemo 70x14"));
+  p->Key("ctrl+c");
+  EXPECT_EQ(p->WaitExit(), 0);
+  expectModesRestored(*p);
+  EXPECT_FALSE(p->Contains("termdemo")) << p->ScreenText();
+}
+
+// ctrl+z gives the terminal back and stops the program as a shell asks; when it goes on (here at
+// once: a program alone in its session is not stopped) it takes the terminal again and draws
+// the whole screen anew.
+TEST(Runtime, CtrlZGivesTheTerminalBackAndResumingRedraws) {
+  auto p = startDemo();
+  ASSERT_TRUE(p);
+  size_t before = p->Output().size();
+  p->Key("ctrl+z");
+  ASSERT_TRUE(p->WaitUntil([&] {
+    std::string after = p->Output().substr(before);
+    size_t left = after.find("\x1b[?1049l");
+    return left != std::string::npos && after.find("\x1b[?1049h", left) != std::string::npos;
+  })) << "the terminal was not given back and taken again";
+  ASSERT_TRUE(p->WaitForText("termdemo 60x12"));
+  EXPECT_TRUE(p->AltScreen());
+  EXPECT_FALSE(p->Contains("key ctrl+z")) << "the key itself reaches no view";
+  p->Key("pgdown");
+  EXPECT_TRUE(p->WaitForText("key pgdown"));
+}
+
 TEST(Runtime, SignalsRestoreTheTerminal) {
   for (int sig : {SIGTERM, SIGHUP}) {
     auto p = startDemo();

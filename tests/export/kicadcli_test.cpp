@@ -90,7 +90,7 @@ TEST_P(FixtureOrders, BOMAndPositionsFromTheDesign) {
   ASSERT_EQ(entryNames(entries), (std::vector<std::string>{"bom.csv", "positions.csv"}));
   for (const auto& e : entries) EXPECT_TRUE(e.deflated) << e.name;
 
-  auto bom = kicad::parseCSV(*entryData(entries, "bom.csv"));
+  auto bom = kicad::parseCSV(*entryData(entries, "bom.csv")).value();
   ASSERT_EQ(bom.size(), items.size() + 1);
   EXPECT_EQ(bom[0], (kicad::CSVRow{"Comment", "Designator", "Footprint", "Quantity", "LCSC Part #"}));
   for (size_t i = 0; i < items.size(); ++i) {
@@ -101,7 +101,7 @@ TEST_P(FixtureOrders, BOMAndPositionsFromTheDesign) {
 
   std::string positions = *entryData(entries, "positions.csv");
   EXPECT_EQ(positions.find('\r'), std::string::npos);
-  auto rows = kicad::parseCSV(positions);
+  auto rows = kicad::parseCSV(positions).value();
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0], (kicad::CSVRow{"Designator", "Mid X", "Mid Y", "Layer", "Rotation"}));
   size_t r = 1;

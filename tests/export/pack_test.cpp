@@ -1,10 +1,15 @@
 // The order package's files and layout, with no kicad-cli around.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
+#include "base/leftovers.hpp"
 #include "export/csv.hpp"
 #include "export/pack.hpp"
 #include "support/fixtures.hpp"
@@ -155,3 +160,32 @@ TEST_F(NoTool, BadOutputPathsFailWithTheSystemMessageAndWriteNothing) {
 
 }  // namespace
 }  // namespace exporter
+
+// An export killed half-way leaves its Gerber folder in the temporary directory; the next start
+// removes it, and leaves the folders of exports still running.
+TEST(Leftovers, FoldersOfKilledExportsAreRemovedAndLiveOnesKept) {
+  testsupport::TempDir tmp;
+  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  pid_t child = ::fork();
+  if (child == 0) {
+    std::string p = base::OwnedPattern(base::TempDir(), "taldrun-gbr");
+    bool made = ::mkdtemp(p.data()) != nullptr;
+    if (made) {
+      std::FILE* f = std::fopen((p + "/board-F_Cu.gbr").c_str(), "w");
+      made = f != nullptr;
+      if (f) std::fclose(f);
+    }
+    ::_exit(made ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_EQ(status, 0);
+  tmp.write("taldrun-gbr" + std::to_string(::getppid()) + "-abcdef/x.gbr", "G04*");
+  tmp.write("taldrun-gbrXYZ/keep", "");
+  exporter::ClearLeftovers();
+  ::unsetenv("TMPDIR");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"taldrun-gbr" + std::to_string(::getppid()) + "-abcdef", "taldrun-gbrXYZ"}));
+}

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
+#include "base/paths.hpp"
 #include "kicad/pcb.hpp"
 #include "support/fixtures.hpp"
 #include "support/printers.hpp"
@@ -298,7 +301,7 @@ TEST(Board, ResolvingWhatTheUserTyped) {
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->Name, "a");
   EXPECT_EQ(loaded->PCBPath, dir.file("a.kicad_pcb"));
-  EXPECT_EQ(kicad::LoadProject(dir.file("x.KICAD_PRO")).error().Message(), "parse pcb: expected '('");
+  EXPECT_EQ(kicad::LoadProject(dir.file("x.KICAD_PRO")).error().Message(), "parse pcb: x.KICAD_PRO: line 1, column 1: expected '('");
 
   // KiCad's autosave copy is never the board; the project's own board comes first, then the one
   // named like the folder.
@@ -328,12 +331,13 @@ TEST(Board, ResolvingWhatTheUserTyped) {
 TEST(Board, MalformedInputFailsCleanly) {
   TempDir dir;
   const std::pair<std::string, std::string> cases[] = {
-      {"", "parse pcb: expected '('"},
-      {"(kicad_pcb (footprint \"A\" (property \"Reference\" \"R1\")", "parse pcb: unexpected eof"},
-      {"(kicad_pcb))) (", "no components found in bad.kicad_pcb"},
+      {"", "parse pcb: bad.kicad_pcb: line 1, column 1: expected '('"},
+      {"(kicad_pcb (footprint \"A\" (property \"Reference\" \"R1\")",
+       "parse pcb: bad.kicad_pcb: line 1, column 12: unexpected eof: the list that opens here is never closed"},
+      {"(kicad_pcb))) (", "parse pcb: bad.kicad_pcb: line 1, column 11: unbalanced ')': the outermost list ends here, but the file goes on"},
       {"(kicad_sch (symbol \"R1\"))", "no components found in bad.kicad_pcb"},
-      {std::string("\x89PNG\r\n\x1a\n\0\0\0", 11), "parse pcb: expected '('"},
-      {"(\xff\xfe\x00\x01(((", "parse pcb: unexpected eof"},
+      {std::string("\x89PNG\r\n\x1a\n\0\0\0", 11), "parse pcb: bad.kicad_pcb: line 1, column 1: expected '('"},
+      {std::string("(\xff\xfe\x00\x01(((", 8), "parse pcb: bad.kicad_pcb: line 1, column 6: unexpected eof: the list that opens here is never closed"},
   };
   for (const auto& [text, want] : cases) {
     auto p = kicad::LoadProject(dir.write("bad.kicad_pcb", text));
@@ -352,4 +356,22 @@ TEST(Board, NumbersReadExactlyAsTheGeneralParser) {
   EXPECT_EQ(kicad::num("-"), 0);
   EXPECT_EQ(kicad::num("1.2.3"), 0);
   EXPECT_TRUE(std::signbit(kicad::num("-0")));
+}
+
+TEST(Board, OnlyRegularFilesOfASaneSizeAreRead) {
+  TempDir dir;
+  std::string fifo = dir.file("pipe.kicad_pcb");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto piped = kicad::LoadProject(fifo);  // returns at once although nobody writes to the pipe
+  ASSERT_FALSE(piped);
+  EXPECT_EQ(piped.error().Message(), "read " + fifo + ": not a regular file");
+  auto device = kicad::LoadProject("/dev/zero");
+  ASSERT_FALSE(device);
+  EXPECT_EQ(device.error().Message(), "read /dev/zero: not a regular file");
+
+  std::string big = dir.write("big.kicad_pcb", std::string(3 << 20, ' '));
+  auto refused = base::ReadFile(big, 1 << 20);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().Message(), "read " + big + ": 3 MB is far more than any design file holds; not reading it");
+  EXPECT_TRUE(base::ReadFile(big, 3 << 20));
 }

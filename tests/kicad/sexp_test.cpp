@@ -56,8 +56,8 @@ TEST(Sexp, HeadOfListLedByListIsEmpty) {
   EXPECT_FALSE(kicad::Node().Child("x"));
 }
 
-TEST(Sexp, OnlyTheFirstTopLevelListIsRead) {
-  std::string text = " \t\n\r(a 1)(b 2) junk ((";
+TEST(Sexp, WhiteSpaceAroundTheListIsSkipped) {
+  std::string text = " \t\n\r(a 1) \r\n\t";
   auto t = parseSexp(text);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->Root().Head(), "a");
@@ -67,15 +67,24 @@ TEST(Sexp, OnlyTheFirstTopLevelListIsRead) {
 
 TEST(Sexp, Errors) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", "expected '('"},
-      {"   \n\t ", "expected '('"},
-      {"x (a)", "expected '('"},
-      {"\f(a)", "expected '('"},
-      {"(a (b)", "unexpected eof"},
-      {"(a \"unterminated)", "unexpected eof"},
-      {"(a \"ends in backslash\\", "unexpected eof"},
-      {"(", "unexpected eof"},
-      {std::string("(a \0\xff\xfe", 7), "unexpected eof"},
+      {"", "line 1, column 1: expected '('"},
+      {"   \n\t ", "line 2, column 3: expected '('"},
+      {"x (a)", "line 1, column 1: expected '('"},
+      {"\f(a)", "line 1, column 1: expected '('"},
+      {"(a (b)", "line 1, column 1: unexpected eof: the list that opens here is never closed"},
+      {"(a\n  (b (c)\n  (d)", "line 2, column 3: unexpected eof: the list that opens here is never closed"},
+      {"(a \"unterminated)", "line 1, column 4: unterminated string"},
+      {"(a \"ends in backslash\\", "line 1, column 4: unterminated string"},
+      {"(", "line 1, column 1: unexpected eof: the list that opens here is never closed"},
+      {std::string("(a \0\xff\xfe", 7), "line 1, column 1: unexpected eof: the list that opens here is never closed"},
+      // A stray ")" closes the outermost list early: the rest of the file must not be dropped.
+      {"(a\n  (b 1))\n  (c 2))\n", "line 2, column 8: unbalanced ')': the outermost list ends here, but the file goes on"},
+      {"(a 1)(b 2)", "line 1, column 5: unbalanced ')': the outermost list ends here, but the file goes on"},
+      {"(a 1)\n\njunk", "line 1, column 5: unbalanced ')': the outermost list ends here, but the file goes on"},
+      // A string that never closes pairs its quote with the next one and reads the rest out of
+      // step; the error names the string, not where the reading finally failed.
+      {"(a\n  (p \"R1)\n  (p \"R2\")\n  (q x))\n", "line 2, column 6: unterminated string"},
+      {"(a\n  (p \"1k\n  (p \"R2\"))\n(x)", "line 2, column 6: unterminated string"},
   };
   for (const auto& [text, want] : cases) {
     auto t = parseSexp(text);
@@ -88,7 +97,7 @@ TEST(Sexp, DeepNestingDoesNotExhaustTheStack) {
   std::string deep(1'000'000, '(');
   auto t = parseSexp(deep);
   ASSERT_FALSE(t);
-  EXPECT_EQ(t.error().Message(), "unexpected eof");
+  EXPECT_EQ(t.error().Message(), "line 1, column 2: unexpected eof: the list that opens here is never closed");
   std::string balanced = deep + "x" + std::string(1'000'000, ')');
   auto ok = parseSexp(balanced);
   ASSERT_TRUE(ok);
@@ -116,9 +125,16 @@ TEST(Sexp, UnwantedTopLevelListsAreCheckedButNotExpanded) {
   EXPECT_EQ(kids[2].Arg(2), "x");
   EXPECT_EQ(kids[3].Arg(1), "2");
 
-  for (std::string bad : {"(pcb (zone (a)", "(pcb (zone \"open )))", "(pcb (zone \"x\\"}) {
-    auto r = kicad::parseSexp(bad, keepNet);
-    ASSERT_FALSE(r) << bad;
-    EXPECT_EQ(r.error().Message(), "unexpected eof");
+  const std::pair<std::string, std::string> bad[] = {
+      {"(pcb (zone (a)", "line 1, column 6: unexpected eof: the list that opens here is never closed"},
+      {"(pcb (zone \"open )))", "line 1, column 12: unterminated string"},
+      {"(pcb (zone \"x\\", "line 1, column 12: unterminated string"},
+      {"(pcb (zone \"a\n\") (net 1))", "line 1, column 12: unterminated string"},
+      {"(pcb (zone (a)) (net 1)))\n", "line 1, column 24: unbalanced ')': the outermost list ends here, but the file goes on"},
+  };
+  for (const auto& [text, want] : bad) {
+    auto r = kicad::parseSexp(text, keepNet);
+    ASSERT_FALSE(r) << text;
+    EXPECT_EQ(r.error().Message(), want) << text;
   }
 }

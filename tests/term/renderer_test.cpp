@@ -37,8 +37,10 @@ TEST_P(EncodeTest, KeepsTheScreenSafe) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, EncodeTest,
-    testing::Values(EncodeCase{"controls_dropped", text::Line("a\x1b[2Jb\r\n\x07"), 80, "a[2Jb", 5},
-                    EncodeCase{"c1_dropped", text::Line("a\xc2\x9b" "31mb"), 80, "a31mb", 5},
+    // Controls from outside text are shown as their signs, never sent to the terminal.
+    testing::Values(EncodeCase{"controls_shown", text::Line("a\x1b[2Jb\r\n\x07\x7f"), 80,
+                               "a\u241b[2Jb\u240d\u240a\u2407\u2421", 10},
+                    EncodeCase{"c1_shown_as_replacement", text::Line("a\xc2\x9b" "31mb"), 80, "a\ufffd" "31mb", 6},
                     EncodeCase{"invalid_utf8_replaced", text::Line("a\xff"), 80, "a\xef\xbf\xbd", 2},
                     EncodeCase{"cut_to_width", text::Line("abcdef"), 4, "abcd", 4},
                     EncodeCase{"wide_glyph_at_edge_becomes_blank", text::Line("abc电"), 4, "abc ", 4},

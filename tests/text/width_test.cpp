@@ -28,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WidthCase{"emoji_skin_tone", "👍🏽", 2},
                     WidthCase{"flag_pair", "🇩🇪", 2},
                     WidthCase{"text_with_vs16", "❤\ufe0f", 2},
-                    WidthCase{"controls_are_zero", "a\tb\x1b" "c\x7f", 3},
+                    WidthCase{"controls_take_a_cell_for_their_sign", "a\tb\x1b" "c\x7f", 6},
                     WidthCase{"invalid_utf8_counts_as_replacement", "a\xff\xfe" "b", 4},
                     WidthCase{"truncated_sequence_byte_by_byte", "ab\xe2\x94", 4}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -50,7 +50,7 @@ TEST(Cluster, FlagsInvalidBytesAndControls) {
   EXPECT_EQ(a.Width, 1);
   text::Cluster b = text::NextCluster(s, a.End);
   EXPECT_TRUE(b.Control);
-  EXPECT_EQ(b.Width, 0);
+  EXPECT_EQ(b.Width, 1);
 }
 
 }  // namespace

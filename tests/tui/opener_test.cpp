@@ -57,5 +57,21 @@ TEST(OpenExternal, RefusesAnythingElse) {
   EXPECT_FALSE(openExternalWith("no-such-opener-anywhere", "https://example.com"));
 }
 
+// A datasheet address comes from a vendor's reply: only a web address is handed on, never a file
+// of this machine, whatever the reply names.
+TEST(OpenWebAddress, TakesOnlyHttpAddressesFromVendorData) {
+  testsupport::TempDir dir;
+  std::string opener = fakeOpener(dir);
+  std::string local = dir.write("sheet.pdf", "%PDF");
+  for (const std::string& target : {local, std::string("/etc/passwd"), std::string("file://") + local,
+                                    std::string("ftp://example.com/x.pdf"), std::string("~/x.pdf")}) {
+    auto r = openWebAddressWith(opener, target);
+    ASSERT_FALSE(r) << target;
+    EXPECT_EQ(r.error().Message(), "not a web address: \"" + target + "\"");
+  }
+  ASSERT_TRUE(openWebAddressWith(opener, "HTTPS://example.com/ds.pdf"));
+  EXPECT_EQ(recordedArgs(opener), "HTTPS://example.com/ds.pdf\n");
+}
+
 }  // namespace
 }  // namespace tui

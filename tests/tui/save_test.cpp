@@ -11,6 +11,7 @@
 #include "support/printers.hpp"
 #include "tui/components/save.hpp"
 #include "tui/components/table.hpp"
+#include "kicad/write.hpp"
 
 namespace tui {
 namespace {
@@ -111,15 +112,24 @@ TEST(SaveKeys, DoNotPopulateItemsAreKeptAsTheBoardHasThem) {
 
 TEST(SaveDone, MessagesForChangesNoChangesAndFailures) {
   Model m = threeItems();
-  Update(m, savedMsg{"/b/demo.kicad_pcb", kicad::WriteResult{1, 2, 3, 0, 1, 1}, std::nullopt, {}});
+  auto done = [](const kicad::WriteResult& res, Err err) {
+    savedMsg msg;
+    msg.path = "/b/demo.kicad_pcb";
+    msg.res = res;
+    msg.err = std::move(err);
+    return msg;
+  };
+  kicad::WriteResult counts;
+  counts.CodesUpdated = 1, counts.CodesInserted = 2, counts.Excluded = 3, counts.RotSet = 1, counts.RotCleared = 1;
+  Update(m, done(counts, std::nullopt));
   EXPECT_EQ(m.flash, "✓ saved demo.kicad_pcb — 3 code, 3 exclude, 2 rotation changes");
-  Update(m, savedMsg{"/b/demo.kicad_pcb", {}, std::nullopt, {}});
+  Update(m, done({}, std::nullopt));
   EXPECT_EQ(m.flash, "✓ demo.kicad_pcb already up to date");
   EXPECT_EQ(m.err, "");
-  Update(m, savedMsg{"/b/demo.kicad_pcb", {}, base::Error("open /b/demo.kicad_pcb: no such file or directory"), {}});
+  Update(m, done({}, base::Error("open /b/demo.kicad_pcb: no such file or directory")));
   EXPECT_EQ(m.err, "write failed: open /b/demo.kicad_pcb: no such file or directory");
   EXPECT_FALSE(m.loading);
-  Update(m, savedMsg{"/b/demo.kicad_pcb", {}, std::nullopt, {}});
+  Update(m, done({}, std::nullopt));
   EXPECT_EQ(m.err, "") << "a save that worked takes the old failure off the bar";
 }
 
@@ -270,6 +280,125 @@ TEST(SaveBoard, AFailedWriteIsReportedAndStartsNothingElse) {
   press(m, "w");
   EXPECT_TRUE(m.err.starts_with("write failed: ")) << m.err;
   EXPECT_FALSE(m.loading);
+}
+
+namespace reannotation {
+
+// Two footprints of the board that another program could swap the designators of: one footprint
+// name, different values, identities of their own, each alone in its line item.
+struct pair {
+  std::string a, b;  // designators at load
+};
+pair swappable(const Model& m) {
+  for (const kicad::Item& x : m.items)
+    for (const kicad::Item& y : m.items)
+      if (&x != &y && x.Members.size() == 1 && y.Members.size() == 1 && x.Footprint == y.Footprint &&
+          x.Value != y.Value && x.Members[0].Identified() && y.Members[0].Identified() && !x.DNP && !y.DNP)
+        return {x.Designators[0], y.Designators[0]};
+  return {};
+}
+
+// The board file with the designators `a` and `b` swapped, as a re-annotation writes it.
+void swapDesignators(const std::string& board, std::string a, std::string b) {
+  std::string text = base::ReadFile(board).value();
+  auto prop = [](const std::string& ref) { return "(property \"Reference\" \"" + ref + "\""; };
+  size_t pa = text.find(prop(a)), pb = text.find(prop(b));
+  ASSERT_NE(pa, std::string::npos);
+  ASSERT_NE(pb, std::string::npos);
+  if (pa > pb) std::swap(pa, pb), std::swap(a, b);
+  text.replace(pb, prop(b).size(), prop(a));  // the later one first: the earlier offset stays valid
+  text.replace(pa, prop(a).size(), prop(b));
+  ASSERT_TRUE(kicad::writeFileAtomic(board, text));
+}
+
+int itemOf(const Model& m, const std::string& ref) {
+  for (int i = 0; i < static_cast<int>(m.items.size()); ++i)
+    for (const std::string& d : m.items[i].Designators)
+      if (d == ref) return i;
+  return -1;
+}
+
+std::string codeOn(const std::string& board, const std::string& ref) {
+  auto p = kicad::LoadProject(board);
+  EXPECT_TRUE(p) << p.error().Message();
+  for (const kicad::Component& c : p->Components)
+    if (c.Ref == ref) return c.LCSC;
+  ADD_FAILURE() << ref << " not on the board";
+  return "";
+}
+
+}  // namespace reannotation
+
+// Another program swaps two designators while the board is open with an unsaved code: "w" says
+// what moved and asks; "y" puts the code on the footprint it was chosen for, under its new name.
+TEST(SaveBoard, AReannotatedBoardGetsEachCodeOnItsFootprintAfterAsking) {
+  REQUIRE_FIXTURES();
+  using namespace reannotation;
+  testsupport::TempDir dir;
+  std::string board = tuitest::copyProject(dir, "m17-hmi");
+  Model m = tuitest::opened(board);
+  ASSERT_EQ(m.err, "");
+  auto [a, b] = swappable(m);
+  if (a.empty()) GTEST_SKIP() << "no two single footprints of one kind";
+  std::string codeOfB = codeOn(board, b);
+  m.items[itemOf(m, a)].LCSC = "C424242";  // as an assignment would
+  swapDesignators(board, a, b);
+
+  press(m, "w");
+  ASSERT_TRUE(m.saveReview.open) << m.err << m.flash;
+  EXPECT_EQ(m.saveReview.drift.size(), 1u);
+  EXPECT_EQ(m.saveReview.drift[0].Text(), a + " is now " + b);
+  text::Block screen = View(m);
+  std::string all;
+  for (const text::Line& l : screen) all += l.Plain() + "\n";
+  EXPECT_NE(all.find(a + " is now " + b), std::string::npos) << all;
+  press(m, "esc");
+  EXPECT_FALSE(m.saveReview.open);
+  EXPECT_EQ(m.flash, "save cancelled — nothing was written");
+  EXPECT_EQ(codeOn(board, b), codeOfB) << "nothing written before the answer";
+
+  press(m, "w");
+  ASSERT_TRUE(m.saveReview.open);
+  press(m, "y");
+  EXPECT_EQ(m.err, "");
+  EXPECT_EQ(codeOn(board, b), "C424242") << "the footprint the code was chosen for is now " << b;
+  EXPECT_EQ(codeOn(board, a), codeOfB) << "the other footprint keeps its own";
+  // The board was read again: the table follows the new designators, and nothing is unsaved.
+  EXPECT_EQ(m.items[itemOf(m, b)].LCSC, "C424242");
+  EXPECT_EQ(unsavedItems(m), 0);
+  press(m, "w");
+  EXPECT_EQ(m.flash, "✓ Module17-HMI.kicad_pcb already up to date");
+}
+
+// Two programs on one board: the second save keeps what the first wrote, and when both chose a
+// code for the same footprint the second asks before replacing the first's.
+TEST(SaveBoard, TwoProgramsOnOneBoardNeverUndoEachOther) {
+  REQUIRE_FIXTURES();
+  using namespace reannotation;
+  testsupport::TempDir dir;
+  std::string board = tuitest::copyProject(dir, "m17-hmi");
+  Model first = tuitest::opened(board), second = tuitest::opened(board);
+  auto [a, b] = swappable(first);
+  if (a.empty()) GTEST_SKIP() << "no two single footprints of one kind";
+
+  first.items[itemOf(first, a)].LCSC = "C111111";
+  press(first, "w");
+  ASSERT_EQ(first.err, "");
+  second.items[itemOf(second, b)].LCSC = "C222222";
+  press(second, "w");
+  EXPECT_FALSE(second.saveReview.open) << "nothing the second save writes was touched by the first";
+  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(codeOn(board, a), "C111111") << "the first program's code stays";
+  EXPECT_EQ(codeOn(board, b), "C222222");
+  EXPECT_EQ(second.items[itemOf(second, a)].LCSC, "C111111") << "the second program read the board again";
+
+  first.items[itemOf(first, b)].LCSC = "C333333";  // first still believes b holds its old code
+  press(first, "w");
+  ASSERT_TRUE(first.saveReview.open);
+  ASSERT_EQ(first.saveReview.drift.size(), 1u);
+  EXPECT_EQ(first.saveReview.drift[0].What, kicad::Drift::Kind::CodeChanged);
+  press(first, "esc");
+  EXPECT_EQ(codeOn(board, b), "C222222");
 }
 
 }  // namespace

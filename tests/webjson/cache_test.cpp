@@ -42,6 +42,23 @@ TEST_F(CacheTest, FolderIsMadeAtOnceAndNamedAfterTheSource) {
   EXPECT_TRUE(fs::is_directory(dir));
 }
 
+TEST_F(CacheTest, FoldersArePrivateAndOnesMadeReadableBeforeAreClosed) {
+  auto mode = [](const std::string& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 0777;
+  };
+  EXPECT_EQ(mode(root.path() + "/taldrun"), 0700u);
+  EXPECT_EQ(mode(dir), 0700u);
+  ::chmod((root.path() + "/taldrun").c_str(), 0755);
+  fs::create_directories(root.path() + "/taldrun/lcsc");
+  ::chmod((root.path() + "/taldrun/lcsc").c_str(), 0755);
+  auto lcsc = webjson::New("lcsc", "");
+  EXPECT_EQ(lcsc->CacheDir(), root.path() + "/taldrun/lcsc");
+  EXPECT_EQ(mode(root.path() + "/taldrun"), 0700u);
+  EXPECT_EQ(mode(root.path() + "/taldrun/lcsc"), 0700u);
+}
+
 TEST_F(CacheTest, PutThenGetReturnsTheExactBytesFresh) {
   web->CachePut("C1525", R"({"componentCode": "C1525"} )");
   auto e = web->CacheGet("C1525");
@@ -50,7 +67,7 @@ TEST_F(CacheTest, PutThenGetReturnsTheExactBytesFresh) {
   EXPECT_EQ(e.Bytes, R"({"componentCode": "C1525"} )");
   struct stat st {};
   ASSERT_EQ(stat((dir + "/C1525.json").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "what a user looked up is theirs alone";
 
   web->CachePut("C1525", "{}");
   EXPECT_EQ(web->CacheGet("C1525").Bytes, "{}");

@@ -134,7 +134,9 @@ TEST_F(FetchTest, RequestsThatCannotBeMadeFailBeforeAnyAttempt) {
   std::vector<Case> cases = {
       {"not a url", "http://[::1", std::nullopt, "parse"},
       {"not a web scheme", "file:///etc/passwd", std::nullopt, "unsupported protocol scheme \"file\""},
-      {"body not encodable", url(), nlohmann::ordered_json{{"keyword", "\xff\xfe"}}, "json:"},
+      // A stray byte typed into a search: told in words the user can act on, not the library's.
+      {"body not encodable", url(), nlohmann::ordered_json{{"keyword", "\xff\xfe"}},
+       "the search text holds a byte that is not UTF-8 — retype it"},
   };
   for (const auto& c : cases) {
     auto r = web->Fetch("POST", c.url, c.body);

@@ -3,12 +3,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/leftovers.hpp"
 #include "base/paths.hpp"
 #include "kicad/write.hpp"
 #include "support/compare.hpp"
@@ -138,7 +141,7 @@ TEST(WriteBackFailure, WriteFailsPartWay) {
 }
 
 // Removing the override line glues a stray word to the string after it, and that string's
-// parentheses then open lists that never close.
+// quote then opens a string that runs over the line break.
 TEST(WriteBackFailure, EditThatWouldCorruptTheBoard) {
   const std::string original =
       "(kicad_pcb\n"
@@ -152,7 +155,7 @@ TEST(WriteBackFailure, EditThatWouldCorruptTheBoard) {
   std::string board = dir.write("b.kicad_pcb", original);
   auto res = WriteBack(board, {}, {}, {{"R1", std::nullopt}});
   ASSERT_FALSE(res.has_value());
-  EXPECT_EQ(res.error().Message(), "edit would corrupt the pcb, aborting: unexpected eof");
+  EXPECT_EQ(res.error().Message(), "edit would corrupt the pcb, aborting: line 4, column 36: unterminated string");
   ASSERT_TRUE(testsupport::SameText(original, base::ReadFile(board).value()));
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"b.kicad_pcb"});
 }
@@ -167,7 +170,7 @@ TEST(WriteBackFailure, UnreadableOrUnparseableBoard) {
   std::string board = dir.write("b.kicad_pcb", cut);
   auto broken = WriteBack(board, {{"R1", "C1"}}, {}, {});
   ASSERT_FALSE(broken.has_value());
-  EXPECT_EQ(broken.error().Message(), "parse pcb: unexpected eof");
+  EXPECT_TRUE(broken.error().Message().starts_with("parse pcb: b.kicad_pcb: line ")) << broken.error().Message();
   ASSERT_TRUE(testsupport::SameText(cut, base::ReadFile(board).value()));
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"b.kicad_pcb"});
 }
@@ -184,6 +187,50 @@ TEST(ApplyEdits, RefusesWhatWouldChangeTheStructure) {
   EXPECT_EQ(swallowing.error().Message(), "edit would corrupt the pcb, aborting: 2 top-level elements instead of 3");
 
   EXPECT_EQ(applyEdits("(a b c)", {{5, 6, "z"}, {1, 2, "x"}, {3, 4, "(y)"}}, 3).value_or(""), "(x (y) z)");
+}
+
+}  // namespace
+}  // namespace kicad
+
+namespace kicad {
+namespace {
+
+// What a save killed half-way leaves: a child process makes its temporary file beside the board
+// the way a save does, and dies without removing it.
+std::string leftoverOfKilledSave(const std::string& dir) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    std::string p = base::OwnedPattern(dir, ".taldrun-", ".tmp");
+    int fd = ::mkstemps(p.data(), 4);
+    if (fd >= 0) (void)::write(fd, "(kicad_pcb", 10);
+    ::_exit(fd >= 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(status, 0);
+  for (const std::string& name : entries(dir))
+    if (name.starts_with(".taldrun-" + std::to_string(child) + "-")) return name;
+  ADD_FAILURE() << "the child left no temporary file";
+  return "";
+}
+
+TEST(WriteBackLeftovers, TheNextSaveRemovesWhatAKilledSaveLeftAndNothingElse) {
+  testsupport::TempDir dir;
+  std::string board = dir.write("b.kicad_pcb", kBoard);
+  std::string dead = leftoverOfKilledSave(dir.path());
+  // A save of a run still going (the test's parent process), and names of other forms.
+  std::string live = ".taldrun-" + std::to_string(::getppid()) + "-abcdef.tmp";
+  for (const std::string& name : {live, std::string(".taldrun-abcdef.tmp"), std::string(".taldrun-x-abcdef.tmp")})
+    dir.write(name, "");
+  std::vector<std::string> before = entries(dir.path());
+  ASSERT_TRUE(!dead.empty() && std::find(before.begin(), before.end(), dead) != before.end());
+
+  auto res = WriteBack(board, {{"R1", "C1"}}, {}, {});
+  ASSERT_TRUE(res) << res.error().Message();
+  EXPECT_EQ(res->CodesInserted, 1);
+  std::vector<std::string> want{".taldrun-abcdef.tmp", live, ".taldrun-x-abcdef.tmp", "b.kicad_pcb"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(entries(dir.path()), want);
 }
 
 }  // namespace

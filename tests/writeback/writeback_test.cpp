@@ -42,13 +42,15 @@ Component componentOf(const std::string& path, const std::string& ref) {
 }
 
 TEST(QuoteAtom, ReadsBackThroughTheParser) {
-  for (std::string s : {"", "C1234", "a \"quoted\" code", "back\\slash", "\\\"", "trailing\\", "new\nline"}) {
+  for (std::string s : {"", "C1234", "a \"quoted\" code", "back\\slash", "\\\"", "trailing\\"}) {
     std::string text = "(x " + quoteAtom(s) + ")";
     auto tree = parseSexp(text);
     ASSERT_TRUE(tree.has_value()) << text;
     EXPECT_EQ(tree->Root().Arg(1), s) << text;
   }
   EXPECT_EQ(quoteAtom("a\"b\\c"), "\"a\\\"b\\\\c\"");
+  // KiCad writes a line break inside a string as backslash-n, and a raw one is a string left open.
+  EXPECT_EQ(quoteAtom("new\nline"), "\"new\\nline\"");
 }
 
 TEST(WriteBack, InsertsCodeOnItsOwnLineAfterValue) {

@@ -96,6 +96,10 @@ Cmd route(Model& m, const Msg& msg) {
           return updateAsmResume(m);
         } else if constexpr (std::is_same_v<T, savedMsg>) {
           return updateSaved(m, v);
+        } else if constexpr (std::is_same_v<T, saveReviewMsg>) {
+          return updateSaveReview(m, v);
+        } else if constexpr (std::is_same_v<T, boardWatchMsg>) {
+          return updateBoardWatch(m, v);
         } else if constexpr (std::is_same_v<T, exportDoneMsg>) {
           return updateExportDone(m, v);
         } else if constexpr (std::is_same_v<T, renderDoneMsg>) {
@@ -112,7 +116,7 @@ Cmd routeKey(Model& m, const term::KeyMsg& key) {
     case modeLoad:
       return updateLoad(m, key);
     case modeTable:
-      return updateTable(m, key);
+      return m.saveReview.open ? updateSaveReviewKey(m, key) : updateTable(m, key);
     case modeSearch:
       return updateSearchKey(m, key);
     case modeParts:
@@ -130,6 +134,8 @@ Cmd routeKey(Model& m, const term::KeyMsg& key) {
 }
 
 Cmd routeMouse(Model& m, const mouseEvent& ev) {
+  // The save question waits for its answer from the keyboard.
+  if (m.mode == modeTable && m.saveReview.open) return {};
   if (ev.click && ev.y == 0 && !m.items.empty()) {
     if (std::optional<Mode> tab = tabAtX(m, ev.x)) return gotoTab(m, *tab);
   }

@@ -90,6 +90,7 @@ titledBody titleBody(const Model& m) {
     case modeLoad:
       return {"Open project", viewLoad(m, W, H)};
     case modeTable:
+      if (m.saveReview.open) return {withName("Components"), viewSaveReview(m, W, H)};
       return {withName("Components"), m.review.open ? viewReview(m, W, H) : viewTable(m, W, H)};
     case modeSearch:
       return {"Search " + m.srcLabel(), viewSearch(m, W, H)};

@@ -76,7 +76,11 @@ std::string Model::srcLabel() const {
 
 Model New(std::string_view projectPath, std::string_view cplPath, std::string_view sourceName) {
   config::Config cfg = config::Load();
-  return New(projectPath, cplPath, sourceName, cfg, source::New(cfg), easyeda::New(cfg));
+  Model m = New(projectPath, cplPath, sourceName, cfg, source::New(cfg), easyeda::New(cfg));
+  // The program watches the open board on disk; models built for tests run their tasks to the
+  // end one after another, and a watch only ends when the board changes or a minute passes.
+  m.watch.enabled = true;
+  return m;
 }
 
 Model New(std::string_view projectPath, std::string_view cplPath, std::string_view sourceName,

@@ -112,6 +112,12 @@ struct Model {
   // What the board file holds for each item, as loaded or last saved: a save writes only where
   // the table differs from it, and leaving asks first while it does.
   std::vector<itemChoice> onBoard;
+  // The board file as loaded or last saved, and each footprint then: a save writes only the
+  // choices that differ from it, and compares it with the file as it finds it.
+  kicad::FileStamp boardStamp;
+  std::vector<kicad::FootprintFacts> boardFootprints;
+  saveReviewState saveReview;
+  boardWatchState watch;
   leaveStep pending = leaveNone;  // a step that would drop unsaved changes, asked and awaiting "y"
   int layers = 0;
   double boardW = 0, boardH = 0;

@@ -97,6 +97,20 @@ struct savedMsg {
   kicad::WriteResult res;
   Err err;
   std::vector<itemChoice> saved;  // every item's choices as the save found them
+  kicad::CodeMap codes;           // the codes it wrote, by footprint
+  bool reload = false;            // the board had changed on disk: read it again
+};
+// The board changed on disk under choices a save would write: what moved, to ask before writing.
+struct saveReviewMsg {
+  std::string path;
+  std::vector<kicad::Drift> drift;
+  kicad::FileStamp stamp;
+};
+// The watch on the open board ended: it changed on disk (`seen` is how), or its time ran out.
+struct boardWatchMsg {
+  int gen = 0;
+  bool changed = false;
+  kicad::FileStamp seen;
 };
 struct renderDoneMsg {
   std::string side;
@@ -112,8 +126,8 @@ struct diffDoneMsg {
 using Msg = std::variant<term::KeyMsg, term::MouseMsg, term::SizeMsg, term::SpinnerTickMsg, term::TaskErrorMsg,
                          projectLoadedMsg, searchDoneMsg, searchDebounceMsg, partsDoneMsg, partsDebounceMsg,
                          catsLoadedMsg, autoAssignedMsg, detailDoneMsg, refreshDoneMsg, asmDoneMsg, asmResumeMsg,
-                         footprintDoneMsg, padResumeMsg, pinDetailMsg, exportDoneMsg, savedMsg, renderDoneMsg,
-                         diffDoneMsg>;
+                         footprintDoneMsg, padResumeMsg, pinDetailMsg, exportDoneMsg, savedMsg, saveReviewMsg,
+                         boardWatchMsg, renderDoneMsg, diffDoneMsg>;
 
 using Cmd = term::Cmd<Msg>;
 

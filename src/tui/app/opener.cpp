@@ -66,6 +66,13 @@ base::Result<std::string> lookPath(const std::string& program) {
 
 base::Status openExternal(const std::string& target) { return openExternalWith(kOpener, target); }
 
+base::Status openWebAddress(const std::string& address) { return openWebAddressWith(kOpener, address); }
+
+base::Status openWebAddressWith(const std::string& program, const std::string& address) {
+  if (!isWebAddress(address)) return base::Errorf("not a web address: %q", address);
+  return openExternalWith(program, address);
+}
+
 base::Status openExternalWith(const std::string& program, const std::string& target) {
   auto what = openTarget(target);
   if (!what) return base::Fail(what.error());

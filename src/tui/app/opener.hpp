@@ -12,5 +12,9 @@ namespace tui {
 base::Status openExternal(const std::string& target);
 // The same with a given opener program, looked up on PATH when it names no folder.
 base::Status openExternalWith(const std::string& program, const std::string& target);
+// Opens an address from vendor data (a datasheet): http(s) only. A reply naming a local file, or
+// any other scheme, must not make the desktop open it.
+base::Status openWebAddress(const std::string& address);
+base::Status openWebAddressWith(const std::string& program, const std::string& address);
 
 }  // namespace tui

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "kicad/drift.hpp"
 #include "kicad/schdiff.hpp"
+#include "kicad/stamp.hpp"
 #include "part/part.hpp"
 #include "taxonomy/taxonomy.hpp"
 #include "tui/components/choice.hpp"
@@ -144,6 +146,22 @@ struct confirmState {
 };
 
 enum checkPane : int { paneIssues = 0, paneBoard = 1, paneOutput = 2 };
+
+// The question a save asks when the board changed on disk under the choices it would write.
+struct saveReviewState {
+  bool open = false;
+  std::vector<kicad::Drift> drift;
+  kicad::FileStamp stamp;  // the board the user was shown; a save writes only onto it
+};
+
+// Noticing the board change on disk while it is open: one watch at a time, the latest numbered.
+struct boardWatchState {
+  bool enabled = false;
+  int gen = 0;
+  kicad::FileStamp seen;  // the board as last seen on disk
+  bool changed = false;   // it differs from what was loaded or last saved
+  bool saving = false;    // a save of ours is under way: its own write is no outside change
+};
 
 // Export tab.
 struct checkState {

@@ -107,6 +107,12 @@ Cmd updateAsmResume(Model& m);
 
 // Write-back and 3D render.
 Cmd updateSaved(Model& m, const savedMsg& msg);
+// The question a save asks when the board changed on disk under its choices.
+Cmd updateSaveReview(Model& m, const saveReviewMsg& msg);
+Cmd updateSaveReviewKey(Model& m, const term::KeyMsg& key);
+text::Block viewSaveReview(const Model& m, int w, int h);
+// The watch on the open board.
+Cmd updateBoardWatch(Model& m, const boardWatchMsg& msg);
 Cmd updateRenderDone(Model& m, const renderDoneMsg& msg);
 // A 3D render of the board from "top", "bottom" or "iso"; nothing while one is running.
 Cmd openRender(Model& m, const std::string& side);

@@ -1,9 +1,12 @@
 // Rotation overrides and the write-back of the table's choices into the board.
 #include "tui/components/save.hpp"
 
+#include <set>
+
 #include "base/format.hpp"
 #include "base/paths.hpp"
 #include "tui/app/views.hpp"
+#include "tui/load/load.hpp"
 
 namespace tui {
 
@@ -72,11 +75,16 @@ int unsavedItems(const Model& m) {
 }
 
 saveMaps saveMapsOf(const Model& m) {
+  // A code goes only where the footprint held another when the board was read (or last saved):
+  // writing back one it already had would undo whatever another program put there meanwhile.
+  std::map<kicad::FootprintKey, std::string_view> held;
+  for (const kicad::FootprintFacts& f : m.boardFootprints) held.emplace(f.Key, f.LCSC);
   saveMaps maps;
   for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
     const kicad::Item& it = m.items[i];
     if (!it.LCSC.empty())
-      for (const kicad::FootprintKey& f : it.Members) maps.codes[f] = it.LCSC;
+      for (const kicad::FootprintKey& f : it.Members)
+        if (auto h = held.find(f); h == held.end() || h->second != it.LCSC) maps.codes[f] = it.LCSC;
     if (it.DNP) continue;
     itemChoice now = choiceOf(m, i), was = boardChoice(m, i);
     for (const kicad::FootprintKey& f : it.Members) {
@@ -87,27 +95,76 @@ saveMaps saveMapsOf(const Model& m) {
   return maps;
 }
 
+namespace {
+
+std::set<kicad::FootprintKey> chosenKeys(const saveMaps& maps) {
+  std::set<kicad::FootprintKey> keys;
+  for (const auto& e : maps.codes) keys.insert(e.first);
+  for (const auto& e : maps.exclusions) keys.insert(e.first);
+  for (const auto& e : maps.rotations) keys.insert(e.first);
+  return keys;
+}
+
+// The write-back onto the board `expected` describes; `reload` when that is no longer the board
+// the table was read from.
+Msg writeBoard(const std::string& path, const saveMaps& maps, const kicad::FileStamp& expected,
+               std::vector<itemChoice> saved, bool reload) {
+  auto res = kicad::WriteBack(path, maps.codes, maps.exclusions, maps.rotations, expected);
+  if (!res) return savedMsg{path, {}, res.error(), {}, {}, false};
+  return savedMsg{path, *res, std::nullopt, std::move(saved), maps.codes, reload};
+}
+
+}  // namespace
+
 Cmd saveCmd(const Model& m) {
   if (!m.fromBoard()) return {};
-  std::string path = m.pcbPath;
-  saveMaps maps = saveMapsOf(m);
-  return term::Task<Msg>([path, maps = std::move(maps), saved = choicesOf(m)]() -> Msg {
-    auto res = kicad::WriteBack(path, maps.codes, maps.exclusions, maps.rotations);
-    if (!res) return savedMsg{path, {}, res.error(), {}};
-    return savedMsg{path, *res, std::nullopt, saved};
+  return term::Task<Msg>([path = m.pcbPath, maps = saveMapsOf(m), saved = choicesOf(m), loaded = m.boardStamp,
+                          facts = m.boardFootprints]() -> Msg {
+    auto text = base::ReadFile(path);
+    if (!text) return savedMsg{path, {}, text.error(), {}, {}, false};
+    kicad::FileStamp now = kicad::StampOf(path, *text);
+    if (loaded.Size < 0 || now.Hash == loaded.Hash) return writeBoard(path, maps, now, saved, false);
+    // Someone else wrote the board since it was read here. Choices go to their footprints by
+    // identity whatever happened; what moved under them is shown before anything is written.
+    auto project = kicad::LoadProject(path);
+    if (!project) return savedMsg{path, {}, project.error(), {}, {}, false};
+    std::vector<kicad::Drift> drift = kicad::DriftOf(facts, *project, chosenKeys(maps), maps.codes);
+    if (!drift.empty()) return saveReviewMsg{path, std::move(drift), project->Stamp};
+    return writeBoard(path, maps, project->Stamp, saved, true);
+  });
+}
+
+Cmd writeReviewedCmd(const Model& m) {
+  return term::Task<Msg>([path = m.pcbPath, maps = saveMapsOf(m), saved = choicesOf(m), stamp = m.saveReview.stamp]() -> Msg {
+    return writeBoard(path, maps, stamp, saved, true);
   });
 }
 
 Cmd updateSaved(Model& m, const savedMsg& msg) {
+  m.watch.saving = false;
   if (msg.err) {
     m.err = "write failed: " + msg.err->Message();
+    if (msg.err->Message() == kicad::kChangedMeanwhile) m.err += " — press w again to see what moved";
     return {};
   }
   m.err.clear();
-  // The board now holds what the save found, unless another design was opened meanwhile.
-  if (msg.path == m.pcbPath && msg.saved.size() == m.items.size()) m.onBoard = msg.saved;
   const kicad::WriteResult& r = msg.res;
   std::string file = base::BaseName(msg.path);
+  // Unless another design was opened meanwhile, the board now holds what the save found.
+  if (msg.path == m.pcbPath) {
+    m.boardStamp = m.watch.seen = r.Board;
+    m.watch.changed = false;
+    if (msg.reload) {
+      // The table was read from a board that is no longer there; read the one just saved.
+      m.flash = base::Sprintf("✓ saved %s onto the board as changed on disk — reading it again", file);
+      m.loading = true;
+      m.status = "Reading KiCad project…";
+      return loadProjectCmd(m.pcbPath, "");
+    }
+    if (msg.saved.size() == m.items.size()) m.onBoard = msg.saved;
+    for (kicad::FootprintFacts& f : m.boardFootprints)
+      if (auto c = msg.codes.find(f.Key); c != msg.codes.end()) f.LCSC = c->second;
+  }
   if (r == kicad::WriteResult{}) {
     m.flash = "✓ " + file + " already up to date";
     return {};

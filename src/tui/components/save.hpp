@@ -30,7 +30,10 @@ itemChoice boardChoice(const Model& m, int i);
 void markSaved(Model& m);
 // Line items whose code, exclusion or override the board does not hold yet (board designs only).
 int unsavedItems(const Model& m);
-// The write-back task for a board design; nothing for a csv design.
+// The write-back task for a board design; nothing for a csv design. When the board changed on
+// disk since it was read, the task answers with what moved under the choices instead of writing.
 Cmd saveCmd(const Model& m);
+// The write-back the user confirmed after seeing what moved: onto that board only.
+Cmd writeReviewedCmd(const Model& m);
 
 }  // namespace tui

@@ -84,7 +84,7 @@ void clickRow(Model& m, const mouseEvent& ev, const tableLayout& l) {
 void openDatasheet(const Model& m, int i) {
   if (i < 0 || i >= static_cast<int>(m.assigned.size()) || !m.assigned[i]) return;
   if (m.assigned[i]->Datasheet.empty()) return;
-  (void)openExternal(m.assigned[i]->Datasheet);
+  (void)openWebAddress(m.assigned[i]->Datasheet);
 }
 
 Cmd updateTable(Model& m, const term::KeyMsg& key) {
@@ -119,6 +119,7 @@ Cmd updateTable(Model& m, const term::KeyMsg& key) {
       m.flash = "nothing to write back — this design came from a csv, not a board";
       return {};
     }
+    m.watch.saving = true;
     return saveCmd(m);
   }
 

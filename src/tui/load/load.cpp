@@ -7,10 +7,12 @@
 
 #include "base/format.hpp"
 #include "base/paths.hpp"
+#include "kicad/write.hpp"
 #include "base/strings.hpp"
 #include "kicad/bom.hpp"
 #include "tui/app/app.hpp"
 #include "tui/app/views.hpp"
+#include "tui/components/boardwatch.hpp"
 #include "tui/components/leave.hpp"
 #include "tui/components/save.hpp"
 #include "tui/components/table.hpp"
@@ -287,6 +289,8 @@ Cmd loadProjectCmd(const std::string& path, const std::string& cplPath) {
   return term::Task<Msg>([path, cplPath]() -> Msg {
     auto design = kicad::Load(path, cplPath);
     if (!design) return projectLoadedMsg{std::nullopt, design.error()};
+    // Saves of this board killed half-way left their temporary files beside it.
+    if (!design->PCBPath.empty()) kicad::ClearLeftovers(base::DirName(design->PCBPath));
     return projectLoadedMsg{std::move(*design), std::nullopt};
   });
 }
@@ -332,6 +336,11 @@ Cmd updateProjectLoaded(Model& m, const projectLoadedMsg& msg) {
   markSaved(m);
   resetUndo(m);
   m.pending = leaveNone;
+  m.boardStamp = m.watch.seen = d.Stamp;
+  m.boardFootprints = d.Footprints;
+  m.saveReview = saveReviewState{};
+  m.watch.changed = m.watch.saving = false;
+  ++m.watch.gen;
 
   m.load.field.Blur();
   m.mode = modeTable;
@@ -348,7 +357,8 @@ Cmd updateProjectLoaded(Model& m, const projectLoadedMsg& msg) {
   if (!m.cplPath.empty()) m.flash += " · cpl " + base::BaseName(m.cplPath);
   if (dnp > 0) m.flash += base::Sprintf(" · %d DNP", dnp);
   if (restored > 0) m.flash += base::Sprintf(" · %d excluded restored", restored);
-  return prefillCmd(m);
+  if (!m.fromBoard() || !m.watch.enabled) return prefillCmd(m);
+  return term::Batch<Msg>({prefillCmd(m), watchBoardCmd(m.pcbPath, m.watch.gen, m.watch.seen)});
 }
 
 }  // namespace tui

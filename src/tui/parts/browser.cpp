@@ -246,7 +246,7 @@ Cmd togglePartsBasic(Model& m) {
 void openPartsDatasheet(const Model& m) {
   std::vector<part::Part> rows = m.parts.rows();
   const part::Part* p = cursorPart(rows, m.parts.cursor);
-  if (p && !p->Datasheet.empty()) (void)openExternal(p->Datasheet);
+  if (p && !p->Datasheet.empty()) (void)openWebAddress(p->Datasheet);
 }
 
 Cmd updatePartsKey(Model& m, const term::KeyMsg& key) {
@@ -319,7 +319,7 @@ Cmd mouseParts(Model& m, const mouseEvent& ev) {
   std::vector<part::Part> rows = st.rows();
   if (inSheetColumn(partsCols(m, m.contentW()), ev.x, kTableLeft) && !rows[i].Datasheet.empty()) {
     st.cursor = i;
-    (void)openExternal(rows[i].Datasheet);
+    (void)openWebAddress(rows[i].Datasheet);
     return {};
   }
   if (st.cursor == i) return togglePin(m);

@@ -334,7 +334,7 @@ Cmd updateCompareKey(Model& m, const term::KeyMsg& key) {
   } else if (k == "d") {
     int sel = m.compare.sel;
     if (sel >= 0 && sel <= last && !m.parts.pinned[sel].Datasheet.empty())
-      (void)openExternal(m.parts.pinned[sel].Datasheet);
+      (void)openWebAddress(m.parts.pinned[sel].Datasheet);
   } else if (k == "esc") {
     m.mode = modeParts;
   }

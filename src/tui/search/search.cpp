@@ -53,7 +53,7 @@ const part::Part* underCursor(const Model& m) {
 
 void openSheet(Model& m, const part::Part& p) {
   if (p.Datasheet.empty()) return;
-  if (auto ok = openExternal(p.Datasheet); !ok) m.err = ok.error().Message();
+  if (auto ok = openWebAddress(p.Datasheet); !ok) m.err = ok.error().Message();
 }
 
 void step(Model& m, int delta) {

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "base/format.hpp"
+#include "base/leftovers.hpp"
 #include "base/paths.hpp"
 #include "base/strings.hpp"
 #include "kicad/bom.hpp"
@@ -43,9 +44,10 @@ class tempFile {
     if (!path_.empty()) ::unlink(path_.c_str());
   }
   base::Status create(std::string_view prefix, std::string_view suffix) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = base::JoinPath(dir != nullptr && *dir != '\0' ? dir : "/tmp",
-                                         std::string(prefix) + "XXXXXX" + std::string(suffix));
+    // A comparison killed half-way leaves its copy; the next one clears those of dead runs.
+    std::string dir = base::TempDir();
+    base::RemoveLeftovers(dir, prefix, suffix);
+    std::string pattern = base::OwnedPattern(dir, prefix, suffix);
     fd_ = ::mkstemps(pattern.data(), static_cast<int>(suffix.size()));
     if (fd_ < 0) return base::Errorf("temporary file: %s", base::SystemError(errno));
     path_ = pattern;

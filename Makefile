@@ -1,7 +1,8 @@
 # The two commands of the README:
 #   make run    installs what is missing, builds everything and opens the demo project
-#   make test   installs what is missing, builds everything and runs every test
+#   make test   installs what is missing, builds everything, runs every test and tries the package
 BUILD ?= build
+PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc)
 # ccache keys on paths relative to the folder above the checkout, so any clone of the project
@@ -9,7 +10,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR ?= $(abspath $(CURDIR)/..)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: deps build run test test-sanitize fuzz bench ci
+.PHONY: deps build run test install deb test-package test-sanitize fuzz bench ci
 
 deps:
 	@scripts/install-deps
@@ -23,6 +24,19 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	scripts/check-package $(BUILD)
+
+# The program, its manual page and completions under PREFIX (DESTDIR is honoured as well).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, in $(BUILD)/package.
+deb: build
+	cd $(BUILD) && cpack -G DEB
+
+# The package built, unpacked into a temporary root and its program run from there.
+test-package: build
+	scripts/check-package $(BUILD)
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps

@@ -14,12 +14,6 @@
 #include "term/program.hpp"
 #include "tui/app/app.hpp"
 
-namespace {
-
-constexpr const char* kVersion = "0.3.1";
-
-}  // namespace
-
 int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
 
@@ -61,7 +55,7 @@ int main(int argc, char** argv) {
   const std::string& cpl = base::FlagValue(flags, "cpl");
   const std::string& sourceName = base::FlagValue(flags, "source");
   if (base::FlagSet(flags, "version")) {
-    std::printf("taldrun %s\n", kVersion);
+    std::printf("taldrun %s\n", TALDRUN_VERSION);
     return 0;
   }
 

@@ -104,6 +104,8 @@ json itemJSON(const Review& r, size_t i) {
           {"code", orNull(it.LCSC)},
           {"excluded", l.Excluded},
           {"dnp", it.DNP},
+          {"dnp_reason", orNull(it.DNPReason)},
+          {"nothing_to_place", orNull(it.NothingToPlace)},
           {"state", stateName(r.states[i])},
           {"issue", orNull(label)},
           {"part", l.Assigned ? partJSON(*l.Assigned) : json(nullptr)},

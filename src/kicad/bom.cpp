@@ -7,6 +7,7 @@
 #include "base/format.hpp"
 #include "base/paths.hpp"
 #include "base/strings.hpp"
+#include "kicad/dnp.hpp"
 #include "kicad/kicad.hpp"
 #include "kicad/pcb.hpp"
 
@@ -18,6 +19,7 @@ const std::vector<std::string_view> kDesignatorCols = {"designator", "designator
 const std::vector<std::string_view> kValueCols = {"value", "comment", "val"};
 const std::vector<std::string_view> kFootprintCols = {"footprint", "package", "pattern"};
 const std::vector<std::string_view> kQuantityCols = {"quantity", "qty", "count"};
+const std::vector<std::string_view> kDNPCols = {"dnp", "donotpopulate"};
 const std::vector<std::string_view> kCodeCols = {"lcscpart#",   "lcscpart", "lcsc",
                                                  "jlcpcbpart#", "jlcpart",  "supplierpart"};
 }  // namespace
@@ -42,6 +44,7 @@ base::Result<std::vector<Item>> bomItems(std::vector<CSVRow> records) {
   int fpCol = matchCol(t.header, kFootprintCols);
   int qtyCol = matchCol(t.header, kQuantityCols);
   int codeCol = matchCol(t.header, kCodeCols);
+  int dnpCol = matchCol(t.header, kDNPCols);
 
   std::vector<Item> items;
   for (const CSVRow& row : t.rows) {
@@ -50,6 +53,9 @@ base::Result<std::vector<Item>> bomItems(std::vector<CSVRow> records) {
     it.Footprint = cell(row, fpCol);
     it.LCSC = cell(row, codeCol);
     it.Quantity = atoi(cell(row, qtyCol));
+    it.DNPReason = dnpCol >= 0 ? dnpField(t.header[dnpCol], cell(row, dnpCol)) : std::string();
+    if (it.DNPReason.empty()) it.DNPReason = dnpValue(it.Value);
+    it.DNP = !it.DNPReason.empty();
     if (auto des = cell(row, desCol); !des.empty()) {
       it.Designators = splitDesignators(des);
       it.Bases = collapsePanel(it.Designators);
@@ -125,11 +131,11 @@ namespace {
 // What parts of one line item share besides their part code: exactly equal text (10k and 10K,
 // or two spellings of a footprint, stay apart), flags, and the designator prefix, so RT1 never
 // joins R1.
-using partKey = std::tuple<std::string_view, std::string_view, bool, bool, bool, std::string_view>;
+using partKey = std::tuple<std::string_view, std::string_view, bool, bool, bool, bool, std::string_view>;
 
 partKey partKeyOf(const Item& it) {
   std::string_view prefix = it.Designators.empty() ? std::string_view{} : refPrefix(it.Designators.front());
-  return {it.Value, it.Footprint, it.DNP, it.ExcludeBOM, it.BoardOnly, prefix};
+  return {it.Value, it.Footprint, it.DNP, it.ExcludeBOM, it.BoardOnly, it.NothingToPlace.empty(), prefix};
 }
 
 }  // namespace
@@ -207,8 +213,10 @@ std::vector<Item> Project::BOM() const {
     it.Footprint = c.Footprint;
     it.LCSC = c.LCSC;
     it.DNP = c.DNP;
+    it.DNPReason = c.DNPReason;
     it.ExcludeBOM = c.ExcludeBOM;
     it.BoardOnly = c.BoardOnly;
+    it.NothingToPlace = c.NothingToPlace;
     it.RotOverride = c.RotOverride;
     it.HasRotOverride = c.HasRotOverride;
     it.Nets = c.Nets;

@@ -28,8 +28,11 @@ struct Item {
   int Quantity = 0;       // parts per board
   std::string LCSC;       // assigned part code, empty when none
   bool DNP = false;
+  std::string DNPReason;  // why it is not fitted (attribute, field or value); empty unless DNP
   bool ExcludeBOM = false;
   bool BoardOnly = false;  // footprints without a schematic symbol (attribute "board_only")
+  // Why the assembler has nothing to place on it (no pads, holes only, a fiducial); empty when it has.
+  std::string NothingToPlace;
   int RotOverride = 0;  // meaningful only with HasRotOverride
   bool HasRotOverride = false;
   std::vector<std::string> Nets;  // each once, byte order (board designs only)
@@ -39,9 +42,9 @@ struct Item {
 
   // The identifier the UI uses for a line item: first base, else first designator, else the value.
   std::string ID() const;
-  // Left out of the order by the design itself (do not populate, or excluded from the BOM), as
-  // every line item starts when a design is opened.
-  bool ExcludedByDesign() const { return DNP || ExcludeBOM; }
+  // Left out of the order by the design itself (do not populate, excluded from the BOM, or nothing
+  // to place and no part code the designer chose), as every line item starts when a design is opened.
+  bool ExcludedByDesign() const { return DNP || ExcludeBOM || (!NothingToPlace.empty() && LCSC.empty()); }
 };
 
 // One pick-and-place row.

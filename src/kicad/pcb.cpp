@@ -13,6 +13,7 @@
 #include "base/format.hpp"
 #include "base/paths.hpp"
 #include "base/strings.hpp"
+#include "kicad/dnp.hpp"
 #include "kicad/sexp.hpp"
 
 namespace kicad {
@@ -148,6 +149,16 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Logos, mounting holes without copper and fiducial marks give the assembler nothing to place.
+// A plated hole or any other pad may carry a part, so only these three count.
+std::string nothingToPlace(const Component& c) {
+  if (c.Lands.empty()) return "no pads";
+  if (std::all_of(c.Lands.begin(), c.Lands.end(), [](const Land& l) { return l.NPTH; })) return "holes only";
+  bool marked = std::all_of(c.Lands.begin(), c.Lands.end(), [](const Land& l) { return l.Fiducial; });
+  if (marked || base::ToLower(c.Footprint).find("fiducial") != std::string::npos) return "fiducial";
+  return {};
+}
+
 struct Reader {
   std::string_view source;  // the board's source, to tell a quoted name from a number
   std::unordered_map<long long, std::string> netNames;
@@ -281,6 +292,7 @@ struct Reader {
     Land l;
     l.Name = n.Arg(1);
     l.Hole = n.Arg(2).find("thru_hole") != std::string_view::npos;
+    l.NPTH = n.Arg(2) == "np_thru_hole";
     std::string_view shape = n.Arg(3);
     l.Round = shape.starts_with("circle") || shape.starts_with("oval");
     double angle = 0;
@@ -300,6 +312,8 @@ struct Reader {
       } else if (h == "net" && !haveNet) {
         haveNet = true;
         l.Net = padNet(k);
+      } else if (h == "property") {
+        l.Fiducial = l.Fiducial || k.Arg(1).starts_with("pad_prop_fiducial");
       }
     }
     double a = std::fmod(std::abs(angle), 180.0);
@@ -313,6 +327,7 @@ struct Reader {
   void footprint(Node fp) {
     Component c;
     bool linked = false;
+    std::string dnpFieldReason;
     std::string_view id = fp.Arg(1);
     if (size_t colon = id.rfind(':'); colon != std::string_view::npos) {
       c.FootprintLib = id.substr(0, colon);
@@ -353,6 +368,8 @@ struct Reader {
             c.RotOverride = *v;
             c.HasRotOverride = true;
           }
+        } else if (std::string why = dnpField(k.Arg(1), value); !why.empty() && dnpFieldReason.empty()) {
+          dnpFieldReason = std::move(why);
         }
       } else if (h == "pad") {
         c.Lands.push_back(pad(k, c));
@@ -367,6 +384,9 @@ struct Reader {
     c.ID = footprintID(fp);
     // A footprint placed on the board alone (a logo, KiCad's "REF**") has no symbol to link to.
     if (!linked) c.BoardOnly = true;
+    c.DNPReason = c.DNP ? std::string(dnpAttributeReason) : !dnpFieldReason.empty() ? dnpFieldReason : dnpValue(c.Value);
+    c.DNP = !c.DNPReason.empty();
+    c.NothingToPlace = nothingToPlace(c);
     if (!c.Lands.empty()) {
       double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
       for (const Land& l : c.Lands) {

@@ -44,7 +44,9 @@ struct Land {
   bool Round = false;
   std::string Net;
   bool Hole = false;
-  bool First = false;  // pin 1: named exactly "1" or "A1"
+  bool NPTH = false;      // a bare hole without copper (type "np_thru_hole"): nothing is soldered there
+  bool Fiducial = false;  // a fiducial mark (pad property "pad_prop_fiducial_glob" or "_loc")
+  bool First = false;     // pin 1: named exactly "1" or "A1"
 };
 
 // Which footprint of the board. A footprint is known by its identity, the uuid KiCad 8 and later
@@ -85,6 +87,11 @@ struct Component {
   std::string Layer = "top";  // "top" or "bottom"
   std::string LCSC;
   bool DNP = false;
+  // Why it is not fitted: the "dnp" attribute, a DNP field or a value that says so; empty unless DNP.
+  std::string DNPReason;
+  // Why the assembler has nothing to place on it ("no pads", "holes only", "fiducial"); empty
+  // when it has something.
+  std::string NothingToPlace;
   bool ExcludeBOM = false;
   bool ExcludePos = false;  // attribute "exclude_from_pos_files": never placed by the assembler
   // No schematic symbol behind it: attribute "board_only", or no link (path) to a symbol.

@@ -12,6 +12,7 @@
 #include "base/format.hpp"
 #include "base/paths.hpp"
 #include "base/strings.hpp"
+#include "kicad/dnp.hpp"
 #include "kicad/kicad.hpp"
 #include "kicad/pcb.hpp"
 
@@ -124,7 +125,7 @@ bool parseSymbol(Node node, Symbol& out) {
     } else if (head == "on_board") {
       s.OnBoard = child.Arg(1) != "no";
     } else if (head == "dnp") {
-      s.DNP = child.Arg(1) == "yes";
+      s.DNP = s.DNP || child.Arg(1) == "yes";
     } else if (head == "property") {
       std::string name = base::ToLower(child.Arg(1));
       std::string_view value = child.Arg(2);
@@ -138,6 +139,8 @@ bool parseSymbol(Node node, Symbol& out) {
       } else if ((name.find("lcsc") != std::string::npos || name.find("jlc") != std::string::npos) &&
                  !value.empty()) {
         s.LCSC = value;
+      } else if (!dnpField(child.Arg(1), value).empty()) {
+        s.DNP = true;
       }
     } else if (head == "instances") {
       std::string ref;
@@ -318,6 +321,8 @@ void Schematic::dedupeUnits() {
     if (first.Value.empty()) first.Value = s.Value;
   }
   std::stable_sort(kept.begin(), kept.end(), [](const Symbol& a, const Symbol& b) { return refLess(a.Ref, b.Ref); });
+  // A value read from an instance table (KiCad 6) may be the one that says "not fitted".
+  for (Symbol& s : kept) s.DNP = s.DNP || !dnpValue(s.Value).empty();
   Symbols = std::move(kept);
 }
 

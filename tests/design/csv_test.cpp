@@ -136,7 +136,7 @@ TEST(ImportBOM, FindsColumnsByHeader) {
   const Item& c1 = (*kicadExport)[0];
   EXPECT_EQ(c1.Quantity, 2);
   EXPECT_EQ(c1.Footprint, "C_0402");
-  EXPECT_FALSE(c1.DNP) << "no do-not-populate information is read from a BOM";
+  EXPECT_EQ(c1.DNPReason, "field DNP=DNP") << "KiCad's BOM export writes DNP in its DNP column";
   const Item& r1 = (*kicadExport)[1];
   EXPECT_EQ(r1.Bases, (std::vector<std::string>{"R1"}));
   EXPECT_EQ(r1.Quantity, 2);
@@ -303,4 +303,20 @@ TEST(ImportFixtures, ProductionFilesOfTheM17Boards) {
   ASSERT_TRUE(hmiCpl);
   EXPECT_EQ(hmiCpl->size(), 49u);
   EXPECT_TRUE(std::all_of(hmiCpl->begin(), hmiCpl->end(), [](const Placement& p) { return p.Layer == "bottom"; }));
+}
+
+TEST(ImportBOM, NotFittedRowsByColumnOrValue) {
+  testsupport::TempDir dir;
+  auto bom = ImportBOM(dir.write("a.csv",
+                                 "Designator,Value,Footprint,DNP\n"
+                                 "R1,10k,R_0603,T\n"
+                                 "R2,10k,R_0603,\n"
+                                 "R3,DNP,R_0603,\n"
+                                 "R4,10k,R_0603,no\n"
+                                 "R5,NF,R_0603,1\n"));
+  ASSERT_TRUE(bom) << bom.error().Message();
+  std::vector<std::string> reasons;
+  for (const Item& it : *bom) reasons.push_back(it.DNPReason);
+  EXPECT_EQ(reasons, (std::vector<std::string>{"field DNP=T", "", "value DNP", "", "field DNP=1"}));
+  for (const Item& it : *bom) EXPECT_EQ(it.DNP, !it.DNPReason.empty()) << it.ID();
 }

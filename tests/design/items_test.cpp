@@ -286,3 +286,34 @@ TEST(Load, BoardDesignDetails) {
   auto none = Load(testsupport::FixturesDir() + "/kicad/nonexistent");
   EXPECT_FALSE(none);
 }
+
+// A footprint the assembler places nothing on is left out unless the designer gave it a code.
+TEST(Item, NothingToPlaceIsLeftOutUnlessItCarriesACode) {
+  struct Case {
+    std::string nothing, code;
+    bool dnp, excludeBOM, leftOut;
+  };
+  const Case cases[] = {
+      {"", "", false, false, false},          {"fiducial", "", false, false, true},
+      {"no pads", "C2286", false, false, false}, {"holes only", "C2286", true, false, true},
+      {"", "C2286", false, true, true},       {"", "", true, false, true},
+  };
+  for (const Case& c : cases) {
+    Item it;
+    it.NothingToPlace = c.nothing;
+    it.LCSC = c.code;
+    it.DNP = c.dnp;
+    it.ExcludeBOM = c.excludeBOM;
+    EXPECT_EQ(it.ExcludedByDesign(), c.leftOut) << c.nothing << " " << c.code;
+  }
+}
+
+// Fiducials, logos and bare holes never share a line item with a part of the same value that is placed.
+TEST(MergeItems, NothingToPlaceStaysApart) {
+  Item pad, mark;
+  pad.Designators = pad.Bases = {"TP1"};
+  mark.Designators = mark.Bases = {"TP2"};
+  pad.Value = mark.Value = pad.Footprint = mark.Footprint = "TestPoint";
+  mark.NothingToPlace = "no pads";
+  EXPECT_EQ(mergeItems({pad, mark}).size(), 2u);
+}

@@ -291,3 +291,19 @@ TEST(LoadSchematic, ReusedSheetPlacesBothCopies) {
   ASSERT_TRUE(tt);
   EXPECT_TRUE(find(*tt, "C3")->DNP);
 }
+
+// The schematic reads not-fitted parts as the board does, so a comparison does not see a
+// difference where both sides say the same thing two ways.
+TEST(LoadSchematic, NotFittedByFieldOrValue) {
+  testsupport::TempDir dir;
+  std::string body = symbol("R1", "10k", "  (property \"DNP\" \"T\")\n") +
+                     symbol("R2", "10k", "  (property \"Do Not Populate\" \"no\")\n") + symbol("R3", "DNI") +
+                     symbol("R4", "not fitted") + symbol("R5", "10k", "  (property \"DNP\" \"\")\n") +
+                     symbol("R6", "10k", "  (property \"DNP\" \"yes\") (dnp no)\n");
+  auto s = LoadSchematic(dir.write("x.kicad_sch", schematic(body)));
+  ASSERT_TRUE(s) << s.error().Message();
+  Strings dnp;
+  for (const auto& sym : s->Symbols)
+    if (sym.DNP) dnp.push_back(sym.Ref);
+  EXPECT_EQ(dnp, (Strings{"R1", "R3", "R4", "R6"}));
+}

@@ -85,7 +85,7 @@ TEST_F(Table, OpenSortScrollExcludeOverrideAndSaveABoard) {
   int logo = rowOf(*p, "LOGO1");
   ASSERT_GT(logo, 0);
   EXPECT_NE(p->Row(logo).find("∅ LOGO1"), std::string::npos);
-  EXPECT_NE(p->Row(logo).find("excluded from BOM"), std::string::npos);
+  EXPECT_NE(p->Row(logo).find("nothing to place"), std::string::npos) << "a logo has no pads";
 
   // The sidebar: overview tiles, the inspector card and the land pattern with pin 1.
   EXPECT_TRUE(p->Contains("Overview"));

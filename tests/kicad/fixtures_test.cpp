@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -22,12 +23,13 @@ struct Scanned {
   std::string layer = "top";
   std::string lcsc;
   bool dnp = false, exclude = false;
+  bool nothingToPlace = false;  // no pads, only bare holes, or a fiducial mark
   auto operator<=>(const Scanned&) const = default;
 };
 
 std::string describe(const Scanned& s) {
   return s.ref + ": value \"" + s.value + "\", " + s.layer + ", code \"" + s.lcsc + "\"" + (s.dnp ? ", dnp" : "") +
-         (s.exclude ? ", excluded from the bom" : "");
+         (s.exclude ? ", excluded from the bom" : "") + (s.nothingToPlace ? ", nothing to place" : "");
 }
 
 // Reads footprints from the text by lines, the way a person would with grep. KiCad starts each
@@ -50,13 +52,22 @@ Scan scanBoard(const std::string& text) {
   const std::regex attr(child + R"re(attr ([^)]*)\))re");
   // Pad nets as KiCad writes them: (net 3 "GND") or, since KiCad 10, (net "GND").
   const std::regex net(R"re(\(net (?:\d+ )?"((?:[^"\\]|\\.)+)"\))re");
+  // Designers mark a part not fitted with a yes in a DNP field, or with the value itself.
+  const std::regex dnpName(R"(dnp|do[ _-]?not[ _-]?populate)", std::regex::icase);
+  const std::regex dnpYes(R"(1|t|true|yes|dnp)", std::regex::icase);
+  const std::regex dnpValue(R"(\s*(dnp|dni|nf|no[ _-]+fit|not[ _-]+fitted)\s*)", std::regex::icase);
+  const std::regex pad(child + R"re(pad "[^"]*" ([a-z_]+))re");
   Scan out;
   Scanned cur;
+  int pads = 0, bareHoles = 0, fiducials = 0;
+  bool fiducialName = false;
   std::string textRef, textValue;
   bool in = false, hasTextRef = false, hasTextValue = false;
   auto flush = [&] {
     if (hasTextRef) cur.ref = textRef;
     if (hasTextValue) cur.value = textValue;
+    if (std::regex_match(cur.value, dnpValue)) cur.dnp = true;
+    cur.nothingToPlace = pads == 0 || bareHoles == pads || fiducials == pads || fiducialName;
     if (in && !cur.ref.empty()) out.footprints.push_back(cur);
     in = false;
   };
@@ -68,17 +79,23 @@ Scan scanBoard(const std::string& text) {
       in = line.starts_with(step + "(footprint ");
       cur = Scanned{};
       hasTextRef = hasTextValue = false;
+      pads = bareHoles = fiducials = 0;
+      fiducialName = in && base::ToLower(line).find("fiducial") != std::string::npos;
       if (in && std::regex_search(line, m, layer)) cur.layer = m[1].str().starts_with("B.") ? "bottom" : "top";
       continue;
     }
     if (!in) continue;
     if (std::smatch n; std::regex_search(line, n, net)) out.nets.insert(n[1]);
+    if (std::smatch n; std::regex_search(line, n, pad)) ++pads, bareHoles += n[1] == "np_thru_hole";
+    if (line.find("(property pad_prop_fiducial") != std::string::npos) ++fiducials;
     if (std::regex_search(line, m, prop)) {
       std::string name = base::ToLower(m[1].str());
       if (name == "reference") cur.ref = m[2];
       else if (name == "value") cur.value = m[2];
       else if ((name.find("lcsc") != std::string::npos || name.find("jlc") != std::string::npos) && m[2].length() > 0)
         cur.lcsc = m[2];
+      else if (std::regex_match(name, dnpName) && std::regex_match(m[2].str(), dnpYes))
+        cur.dnp = true;
     } else if (std::regex_search(line, m, fpText)) {
       bool isRef = m[1] == "reference";
       if (isRef && !hasTextRef) textRef = m[2], hasTextRef = true;
@@ -115,7 +132,8 @@ TEST_P(EveryBoard, FootprintsAndNetsAgreeWithATextScan) {
   ASSERT_TRUE(p) << path << ": " << p.error().Message();
   Scan scan = scanBoard(*base::ReadFile(path));
   std::vector<Scanned> read;
-  for (const auto& c : p->Components) read.push_back({c.Ref, c.Value, c.Layer, c.LCSC, c.DNP, c.ExcludeBOM});
+  for (const auto& c : p->Components)
+    read.push_back({c.Ref, c.Value, c.Layer, c.LCSC, c.DNP, c.ExcludeBOM, !c.NothingToPlace.empty()});
   // Designators may repeat (panel copies), so compare as sorted lists.
   std::sort(read.begin(), read.end());
   std::sort(scan.footprints.begin(), scan.footprints.end());
@@ -246,4 +264,61 @@ TEST(RealBoards, ThunderscopeOutlineOfArcsAndCirclesIsClosed) {
   // The extent holds the outline and every footprint.
   EXPECT_LE(p->Min.X, p->Outline.front().A.X);
   EXPECT_GE(p->Max.X - p->Min.X, p->BoardW - 1e-9);
+}
+
+// KiCad 6 has no "dnp" attribute; this board marks its not-fitted parts with a field DNP = "T".
+TEST(RealBoards, KiCad6DNPFieldsMarkPartsNotFitted) {
+  REQUIRE_FIXTURES();
+  std::string path = testsupport::BoardOf(testsupport::FixturesDir() + "/kicad-6-7/bitaxe-max-v2");
+  std::string text = *base::ReadFile(path);
+  // The footprints are cut apart at their opening lines, and each piece names its designator.
+  std::set<std::string> marked;
+  const std::regex ref(R"re(\(fp_text reference "([^"]*)")re");
+  size_t at = text.find("\n  (footprint ");
+  while (at != std::string::npos) {
+    size_t next = text.find("\n  (footprint ", at + 1);
+    std::string piece = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    std::smatch m;
+    if (piece.find("(property \"DNP\" \"T\")") != std::string::npos && std::regex_search(piece, m, ref))
+      marked.insert(m[1]);
+    at = next;
+  }
+  ASSERT_EQ(marked.size(), 43u);
+
+  auto p = kicad::LoadProject(path);
+  ASSERT_TRUE(p);
+  std::set<std::string> read;
+  for (const auto& c : p->Components) {
+    if (!c.DNP) continue;
+    read.insert(c.Ref);
+    EXPECT_EQ(c.DNPReason, "field DNP=T") << c.Ref;
+  }
+  ASSERT_TRUE(testsupport::SameItems<std::string>(std::vector<std::string>(marked.begin(), marked.end()),
+                                                  std::vector<std::string>(read.begin(), read.end()),
+                                                  [](const std::string& ref) { return ref; }));
+}
+
+// Counted by hand in the files: Glasgow marks twelve footprints with a field DNP = "DNP" (five of
+// them also valued "DNP", the field comes first) and carries an empty "dnp" field that marks
+// nothing; the M17 main board uses the attribute alone, on seven footprints.
+TEST(RealBoards, NotFittedPartsGiveTheirReason) {
+  REQUIRE_FIXTURES();
+  struct Case {
+    std::string board;
+    std::map<std::string, int> reasons;
+  };
+  const Case cases[] = {
+      {"glasgow-revc3", {{"field DNP=DNP", 12}}},
+      {"m17-mainboard", {{"dnp attribute", 7}}},
+  };
+  for (const Case& c : cases) {
+    auto p = kicad::LoadProject(testsupport::FixturesDir() + "/kicad/" + c.board);
+    ASSERT_TRUE(p) << c.board;
+    std::map<std::string, int> reasons;
+    for (const auto& fp : p->Components) {
+      EXPECT_EQ(fp.DNP, !fp.DNPReason.empty()) << fp.Ref;
+      if (fp.DNP) ++reasons[fp.DNPReason];
+    }
+    EXPECT_EQ(reasons, c.reasons) << c.board;
+  }
 }

@@ -205,6 +205,7 @@ bool hitLib(part::LibKind lib, std::string_view want) {
 bool hitState(const Model& m, int i, std::string_view want) {
   const kicad::Item& it = m.items[i];
   if (want == "dnp") return it.DNP;
+  if (want == "nothing") return !it.NothingToPlace.empty();
   if (want == "rot") return it.HasRotOverride;
   ItemState s = stateOf(m, i);
   if (want == "todo" || want == "unassigned") return s == stateUnassigned;

@@ -42,7 +42,7 @@ const std::vector<kicad::Land>* landsOf(const Model& m, const kicad::Item& it) {
 }
 
 text::Line statusValue(const Model& m, int i) {
-  if (m.items[i].DNP) return text::Line("do not populate", faintStyle);
+  if (std::string note = designNote(m, i); !note.empty()) return text::Line(note, faintStyle);
   stateLook look = lookOf(m, i);
   if (look.note.empty()) return text::Line("ready", okStyle);
   text::Line l(look.marker, look.markerStyle);

@@ -88,6 +88,7 @@ void countItem(const Model& m, int i, std::string_view key, tally& t) {
   } else if (key == "st") {
     t.bump(stateWord(stateOf(m, i)));
     if (it.DNP) t.bump("dnp");
+    if (!it.NothingToPlace.empty()) t.bump("nothing");
     if (it.HasRotOverride) t.bump("rot");
   } else if (key == "lib") {
     std::string word = libWord(itemLib(m, i));
@@ -127,7 +128,7 @@ std::vector<suggestion> valueSuggestions(const Model& m, std::string_view key, s
   filter base = baseFilter(m.filter.field.Value());
   tally t;
   if (key == "st") {
-    for (const char* w : {"unassigned", "oos", "mismatch", "ok", "excluded", "dnp", "rot"}) t.fixed(w);
+    for (const char* w : {"unassigned", "oos", "mismatch", "ok", "excluded", "dnp", "nothing", "rot"}) t.fixed(w);
   } else if (key == "lib") {
     for (const char* w : {"basic", "preferred", "extended", "none"}) t.fixed(w);
   }

@@ -59,8 +59,8 @@ std::array<cell, columnCount> rowCells(const Model& m, int i) {
   text::Line rot = rotCell(m, i);
   c[8] = {rot.Plain(), rot.Spans().empty() ? text::Style{} : rot.Spans().front().Style};
   stateLook look = lookOf(m, i);
-  if (it.DNP) {
-    c[9] = {"do not populate", faintStyle};
+  if (std::string note = designNote(m, i); !note.empty()) {
+    c[9] = {std::move(note), faintStyle};
   } else if (!look.note.empty()) {
     c[9] = {look.note, look.noteStyle};
   } else if (p) {
@@ -74,6 +74,13 @@ std::array<cell, columnCount> rowCells(const Model& m, int i) {
 int offsetOf(const Model& m) { return std::clamp(m.hoff, 0, maxHoff(m)); }
 
 }  // namespace
+
+std::string designNote(const Model& m, int i) {
+  const kicad::Item& it = m.items[i];
+  if (it.DNP) return it.DNPReason.empty() ? "do not populate" : "do not populate · " + it.DNPReason;
+  if (!it.NothingToPlace.empty() && m.isExcluded(i)) return "nothing to place";
+  return {};
+}
 
 part::LibKind libOf(const Model& m, int i) {
   auto rec = m.asmRecords.find(m.items[i].LCSC);

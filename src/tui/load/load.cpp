@@ -324,13 +324,15 @@ Cmd updateProjectLoaded(Model& m, const projectLoadedMsg& msg) {
   m.assigned.assign(m.items.size(), std::nullopt);
   m.recordGaps.clear();
   m.excluded.assign(m.items.size(), false);
-  int dnp = 0, restored = 0;
+  int dnp = 0, restored = 0, placeless = 0;
   for (size_t i = 0; i < m.items.size(); ++i) {
     m.excluded[i] = m.items[i].ExcludedByDesign();
     if (m.items[i].DNP) {
       ++dnp;
     } else if (m.items[i].ExcludeBOM) {
       ++restored;
+    } else if (m.excluded[i]) {
+      ++placeless;
     }
   }
   markSaved(m);
@@ -357,6 +359,7 @@ Cmd updateProjectLoaded(Model& m, const projectLoadedMsg& msg) {
   if (!m.cplPath.empty()) m.flash += " · cpl " + base::BaseName(m.cplPath);
   if (dnp > 0) m.flash += base::Sprintf(" · %d DNP", dnp);
   if (restored > 0) m.flash += base::Sprintf(" · %d excluded restored", restored);
+  if (placeless > 0) m.flash += base::Sprintf(" · %d with nothing to place", placeless);
   if (!m.fromBoard() || !m.watch.enabled) return prefillCmd(m);
   return term::Batch<Msg>({prefillCmd(m), watchBoardCmd(m.pcbPath, m.watch.gen, m.watch.seen)});
 }

@@ -41,9 +41,11 @@ std::string describe(const Row& r) {
 std::map<std::string, Row> rowsOf(std::string text, const char* ref, const char* x, const char* y, const char* rot,
                                   const char* side) {
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-  std::vector<kicad::CSVRow> csv = kicad::parseCSV(text);
+  auto parsed = kicad::parseCSV(text);
+  EXPECT_TRUE(parsed.has_value()) << parsed.error().Message();
   std::map<std::string, Row> out;
-  if (csv.empty()) return out;
+  if (!parsed || parsed->empty()) return out;
+  const std::vector<kicad::CSVRow>& csv = *parsed;
   auto column = [&](const char* name) {
     auto at = std::find(csv[0].begin(), csv[0].end(), name);
     EXPECT_NE(at, csv[0].end()) << "no column " << name;
@@ -124,9 +126,11 @@ struct DesignersOrder {
 // The designators their BOM gives a part code: the parts the assembler placed from their order.
 std::vector<std::string> assembled(std::string text, const char* codeColumn) {
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-  std::vector<kicad::CSVRow> csv = kicad::parseCSV(text);
+  auto parsed = kicad::parseCSV(text);
+  EXPECT_TRUE(parsed.has_value()) << parsed.error().Message();
   std::vector<std::string> out;
-  if (csv.empty()) return out;
+  if (!parsed || parsed->empty()) return out;
+  const std::vector<kicad::CSVRow>& csv = *parsed;
   size_t refs = std::find(csv[0].begin(), csv[0].end(), "Designator") - csv[0].begin();
   size_t code = std::find(csv[0].begin(), csv[0].end(), codeColumn) - csv[0].begin();
   for (size_t i = 1; i < csv.size(); ++i) {

@@ -2,6 +2,8 @@
 // runs it: once with every vendor reply cached (goal ≤ 300 ms), and once with a cold cache
 // against vendors that take 100 ms per reply (goal: within 1.3 × (look-ups ÷ 6) × 100 ms plus
 // the load). The fake vendor serves a ready record for every code of the board.
+// `check -offline` with the cache filled by an earlier check: tt-demoboard (4 MB, goal ≤ 100 ms)
+// and the generated 50 MB board (goal ≤ 1 s).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <stdlib.h>
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "boardgen.hpp"
 #include "e2e/piped.hpp"
 #include "e2e/ready_parts.hpp"
 #include "kicad/design.hpp"
@@ -39,10 +42,25 @@ std::string demoBoard() {
   return "";
 }
 
+// The generated 50 MB board, written once and removed at exit.
+const std::string& generatedBoard() {
+  struct File {
+    TempFolder dir;
+    std::string path = dir.path + "/generated.kicad_pcb";
+    File() {
+      std::string text = boardgen::Generate(50'000'000);
+      std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+  };
+  static File file;
+  return file.path;
+}
+
 struct Setup {
   fakevendor::Server server;
   TempFolder config, cache;
-  std::string board = demoBoard();
+  std::string board;
+  explicit Setup(std::string b = demoBoard()) : board(std::move(b)) {}
   int lookups = 0;
   double loadMs = 0;
 
@@ -50,7 +68,7 @@ struct Setup {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     auto d = kicad::Load(board);
     if (board.empty() || !d) {
-      state.SkipWithError("tt-demoboard fixture not found beside the project");
+      state.SkipWithError("board not found (the tt-demoboard fixture beside the project)");
       return false;
     }
     if (!server.Start()) {
@@ -64,9 +82,10 @@ struct Setup {
     return true;
   }
 
-  e2e::Piped check(const std::string& cacheDir) {
+  e2e::Piped check(const std::string& cacheDir, bool offline = false) {
     e2e::Options o;
     o.Argv = {TALDRUN_BINARY, "check", board};
+    if (offline) o.Argv.insert(o.Argv.begin() + 2, "-offline");
     o.Env = {{"XDG_CONFIG_HOME", config.path}, {"XDG_CACHE_HOME", cacheDir}};
     return e2e::RunPiped(o);
   }
@@ -105,6 +124,17 @@ void BM_CheckColdCache100ms(benchmark::State& state) {
   state.counters["lookup_floor_ms"] = requests / 6.0 * 100.0;
 }
 BENCHMARK(BM_CheckColdCache100ms)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void checkOffline(benchmark::State& state, const std::string& board) {
+  Setup s(board);
+  if (!s.start(state) || !finished(state, s.check(s.cache.path))) return;
+  for (auto _ : state)
+    if (!finished(state, s.check(s.cache.path, true))) return;
+}
+void BM_CheckOfflineDemoboard(benchmark::State& state) { checkOffline(state, demoBoard()); }
+void BM_CheckOffline50MB(benchmark::State& state) { checkOffline(state, generatedBoard()); }
+BENCHMARK(BM_CheckOfflineDemoboard)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CheckOffline50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

@@ -32,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   auto skipped = kicad::parseSexp(text, [](std::string_view) { return false; });
   if (tree.has_value() != skipped.has_value()) std::abort();
+  // Lists deeper down skipped the same way must not change what parses either.
+  auto shallow = kicad::parseSexp(text, [](std::string_view) { return true; }, [](std::string_view) { return false; });
+  if (tree.has_value() != shallow.has_value()) std::abort();
   if (tree) {
     auto full = tree->Root().Children();
     auto fast = skipped->Root().Children();

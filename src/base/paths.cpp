@@ -107,12 +107,11 @@ std::string JoinPath(std::string_view a, std::string_view b) {
   return CleanPath(std::string(a) + "/" + std::string(b));
 }
 
-Result<std::string> ReadFile(const std::string& path, size_t limit) {
+Result<std::pair<int, size_t>> openRegularFile(const std::string& path, size_t limit) {
   // Non-blocking, so that opening a named pipe nobody writes to returns at once.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Fail("open " + path + ": " + SystemError(errno));
   struct stat st {};
-  std::string data;
   if (::fstat(fd, &st) != 0) {
     int err = errno;
     ::close(fd);
@@ -127,8 +126,16 @@ Result<std::string> ReadFile(const std::string& path, size_t limit) {
     return Fail(Sprintf("read %s: %d MB is far more than any design file holds; not reading it", path,
                         static_cast<long long>(st.st_size >> 20)));
   }
+  return std::pair{fd, static_cast<size_t>(st.st_size)};
+}
+
+Result<std::string> ReadFile(const std::string& path, size_t limit) {
+  auto opened = openRegularFile(path, limit);
+  if (!opened) return opened.error();
+  auto [fd, size] = *opened;
+  std::string data;
   // Read straight into the string's storage; grow it when the file is longer than fstat said.
-  size_t want = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : size_t{1} << 16;
+  size_t want = size > 0 ? size + 1 : size_t{1} << 16;
   int err = 0;
   bool more = true;
   while (more && err == 0) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/error.hpp"
 
@@ -38,6 +39,10 @@ inline constexpr size_t kMaxReadBytes = size_t{512} << 20;
 // directory"). Anything else (a folder, a pipe, a device such as /dev/zero) is refused without
 // waiting on it, and so is a file larger than `limit` bytes.
 Result<std::string> ReadFile(const std::string& path, size_t limit = kMaxReadBytes);
+
+// A regular file of at most `limit` bytes opened for reading, as ReadFile would refuse it
+// otherwise: its descriptor (the caller closes it) and its size.
+Result<std::pair<int, size_t>> openRegularFile(const std::string& path, size_t limit);
 
 // The system's error text for errno `err`, in lower case as our messages are.
 std::string SystemError(int err);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "base/format.hpp"
+#include "base/mappedfile.hpp"
 #include "base/paths.hpp"
 #include "base/strings.hpp"
 #include "kicad/dnp.hpp"
@@ -428,6 +429,18 @@ bool boardUses(std::string_view head) {
   return false;
 }
 
+// Inside those, the lists no reader of the board looks at: a footprint's drawing and 3D model,
+// the font and stroke of every text and line, custom pad shapes. They are most of a footprint's
+// bytes, so the tree is built without their elements.
+bool boardUsesInside(std::string_view head) {
+  static constexpr std::string_view unused[] = {"fp_line", "fp_arc",     "fp_circle", "fp_rect", "fp_poly",
+                                                "fp_curve", "fp_text_box", "model",    "effects", "stroke",
+                                                "primitives"};
+  for (std::string_view u : unused)
+    if (head == u) return false;
+  return true;
+}
+
 }  // namespace
 
 std::string_view footprintID(Node footprint) {
@@ -453,7 +466,7 @@ TextEntries textEntries(Node footprint) {
 }
 
 base::Result<Project> parseProject(std::string_view text, const std::string& path) {
-  auto tree = parseSexp(text, boardUses);
+  auto tree = parseSexp(text, boardUses, boardUsesInside);
   if (!tree) return base::Wrapf(tree.error(), "parse pcb: %s: %w", base::BaseName(path));
   Node root = tree->Root();
   Reader r;
@@ -518,10 +531,12 @@ base::Result<Project> parseProject(std::string_view text, const std::string& pat
 base::Result<Project> LoadProject(std::string_view path) {
   auto resolved = resolvePCB(path);
   if (!resolved) return base::Fail(resolved.error());
-  auto text = base::ReadFile(*resolved);
-  if (!text) return base::Fail(text.error());
-  auto p = parseProject(*text, *resolved);
-  if (p) p->Stamp = StampOf(*resolved, *text);
+  auto file = base::MappedFile::Open(*resolved);
+  if (!file) return base::Fail(file.error());
+  auto p = parseProject(file->Text(), *resolved);
+  // What was read of a file cut short under the mapping is not the board, whatever it parsed as.
+  if (!file->Intact()) return base::Errorf("read %s: the file was cut short while it was read; open it again", *resolved);
+  if (p) p->Stamp = StampOf(*resolved, file->Text());
   return p;
 }
 

@@ -1,5 +1,7 @@
 #include "kicad/sexp.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #if defined(__SSE2__)
@@ -102,22 +104,54 @@ base::Error failure(std::string_view text, size_t pos, std::string_view what) {
 
 Tree& Tree::operator=(Tree&& o) noexcept {
   if (this != &o) {
-    std::free(nodes_);
+    release();
     text_ = o.text_;
     nodes_ = std::exchange(o.nodes_, nullptr);
     count_ = std::exchange(o.count_, 0);
     capacity_ = std::exchange(o.capacity_, 0);
+    mapped_ = std::exchange(o.mapped_, false);
     decoded_ = std::move(o.decoded_);
   }
   return *this;
 }
 
+namespace {
+// Below this a block is an ordinary allocation: the many small trees of schematics and vendor
+// files would each pay a system call and a zeroed huge page otherwise.
+constexpr size_t kMappedBytes = size_t{4} << 20;
+}  // namespace
+
+bool Tree::reserve(size_t records) {
+  size_t bytes = records * sizeof(Rec);
+  if (bytes < kMappedBytes) {
+    nodes_ = static_cast<Rec*>(std::malloc(bytes));
+  } else {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p != MAP_FAILED) {
+      madvise(p, bytes, MADV_HUGEPAGE);
+      nodes_ = static_cast<Rec*>(p);
+      mapped_ = true;
+    }
+  }
+  capacity_ = nodes_ ? records : 0;
+  return nodes_ != nullptr;
+}
+
 void Tree::grow() {
   size_t cap = capacity_ ? capacity_ * 2 : 1024;
-  void* p = std::realloc(nodes_, cap * sizeof(Rec));
-  if (!p) throw std::bad_alloc();
+  void* p = mapped_ ? mremap(nodes_, capacity_ * sizeof(Rec), cap * sizeof(Rec), MREMAP_MAYMOVE)
+                    : std::realloc(nodes_, cap * sizeof(Rec));
+  if (p == nullptr || p == MAP_FAILED) throw std::bad_alloc();
   nodes_ = static_cast<Rec*>(p);
   capacity_ = cap;
+}
+
+void Tree::release() {
+  if (mapped_) munmap(nodes_, capacity_ * sizeof(Rec));
+  else std::free(nodes_);
+  nodes_ = nullptr;
+  capacity_ = count_ = 0;
+  mapped_ = false;
 }
 
 bool Node::IsList() const { return tree_ && tree_->kind(i_) == Tree::kList; }
@@ -175,7 +209,7 @@ std::vector<Node> Node::ChildrenWith(std::string_view head) const {
 
 base::Result<Tree> parseSexp(std::string_view text) { return parseSexp(text, nullptr); }
 
-base::Result<Tree> parseSexp(std::string_view text, KeepTopLevel keep) {
+base::Result<Tree> parseSexp(std::string_view text, KeepTopLevel keep, KeepInner keepInner) {
   size_t pos = 0;
   const size_t n = text.size();
   while (pos < n && isWhite(text[pos])) ++pos;
@@ -188,9 +222,7 @@ base::Result<Tree> parseSexp(std::string_view text, KeepTopLevel keep) {
   tree.text_ = text;
   // Real boards average about seven bytes per element; reserving for more costs address space
   // only, as pages the parse never reaches are never touched.
-  tree.capacity_ = n / 4 + 16;
-  tree.nodes_ = static_cast<Tree::Rec*>(std::malloc(tree.capacity_ * sizeof(Tree::Rec)));
-  if (!tree.nodes_) return base::Fail("out of memory");
+  if (!tree.reserve(n / 4 + 16)) return base::Fail("out of memory");
   auto push = [&tree](Tree::Rec r) {
     if (tree.count_ == tree.capacity_) tree.grow();
     tree.nodes_[tree.count_++] = r;
@@ -208,17 +240,17 @@ base::Result<Tree> parseSexp(std::string_view text, KeepTopLevel keep) {
     while (pos < n && isWhite(s[pos])) ++pos;
     if (pos >= n) return failure(text, tree.nodes_[open.size() > 1 ? open[1] : 0].start, kNeverClosed);
     char c = s[pos];
-    if (c == '(' && keep && open.size() == 1) {
-      // A top-level list the caller has no use for: check its balance, keep only its span.
+    if (KeepTopLevel wanted = open.size() == 1 ? keep : keepInner; c == '(' && wanted) {
+      // A list the caller has no use for: check its balance, keep only its span.
       size_t head = pos + 1;
       while (head < n && isWhite(s[head])) ++head;
       size_t headEnd = head;
       while (headEnd < n && !wordEnds[static_cast<unsigned char>(s[headEnd])] && s[headEnd] != '"') ++headEnd;
-      if (!keep(text.substr(head, headEnd - head))) {
+      if (!wanted(text.substr(head, headEnd - head))) {
         size_t runaway = std::string_view::npos;
         size_t end = skipList(s, pos + 1, n, runaway);
         if (end == std::string_view::npos)
-          return runaway != std::string_view::npos ? failure(text, runaway, kUnterminated) : failure(text, pos, kNeverClosed);
+          return runaway != std::string_view::npos ? failure(text, runaway, kUnterminated) : failure(text, open.size() > 1 ? tree.nodes_[open[1]].start : pos, kNeverClosed);
         push({at(pos), at(end), (Tree::kList << Tree::kKindShift) | 1});
         pos = end;
         continue;

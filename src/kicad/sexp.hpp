@@ -87,14 +87,15 @@ class Tree {
   Tree& operator=(Tree&& o) noexcept;
   Tree(const Tree&) = delete;
   Tree& operator=(const Tree&) = delete;
-  ~Tree() { std::free(nodes_); }
+  ~Tree() { release(); }
 
   Node Root() const { return Node(this, 0); }
   size_t Size() const { return count_; }
 
  private:
   friend class Node;
-  friend base::Result<Tree> parseSexp(std::string_view text, bool (*keep)(std::string_view head));
+  friend base::Result<Tree> parseSexp(std::string_view text, bool (*keep)(std::string_view head),
+                                      bool (*keepInner)(std::string_view head));
   enum Kind : uint32_t { kList = 0, kWord = 1, kString = 2, kEscapedString = 3 };
   static constexpr uint32_t kKindShift = 30;
   static constexpr uint32_t kAuxMask = (1u << kKindShift) - 1;
@@ -109,14 +110,19 @@ class Tree {
   uint32_t aux(uint32_t i) const { return nodes_[i].kindAux & kAuxMask; }
   uint32_t span(uint32_t i) const { return kind(i) == kList ? aux(i) : 1; }
 
-  // Records in one malloc'ed block grown with realloc: a large block moves by remapping its pages
-  // rather than copying them, and pages reserved ahead but never reached are never touched.
+  // Records in one block that grows by remapping its pages rather than copying them; pages
+  // reserved ahead but never reached are never touched. A block for a large text is a mapping of
+  // its own on huge pages where the kernel offers them: a large board needs tens of megabytes of
+  // records, and faulting those in 4 KB at a time costs about as much as parsing them.
+  bool reserve(size_t records);
   void grow();
+  void release();
 
   std::string_view text_;
   Rec* nodes_ = nullptr;
   size_t count_ = 0;
   size_t capacity_ = 0;
+  bool mapped_ = false;
   std::vector<std::string> decoded_;
 };
 
@@ -132,6 +138,11 @@ using KeepTopLevel = bool (*)(std::string_view head);
 // Like parseSexp, for readers that use a few kinds of top-level lists: a list `keep` rejects is
 // still checked for balance, but is kept as one childless list spanning its bytes. Zone fills
 // and drawings are half of a real board, and skipping their elements halves the work.
-base::Result<Tree> parseSexp(std::string_view text, KeepTopLevel keep);
+//
+// `keepInner`, when given, decides the same for every list deeper down inside a kept one: a
+// footprint's drawing and the font of each of its texts are most of its bytes, and a reader of
+// its pads and properties has no use for them.
+using KeepInner = bool (*)(std::string_view head);
+base::Result<Tree> parseSexp(std::string_view text, KeepTopLevel keep, KeepInner keepInner = nullptr);
 
 }  // namespace kicad

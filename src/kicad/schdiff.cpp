@@ -302,11 +302,13 @@ SchDiff Compare(const Schematic& sch, const std::vector<Item>& pcb, const std::v
       if (other.hasValues && refData.hasValues && !sameValue(R.Value, O.Value)) add(DiffKind::Value, s);
       if (other.hasFootprint && refData.hasFootprint && !sameFootprint(R.Footprint, O.Footprint))
         add(DiffKind::Footprint, s);
-      if (s != r.CodeRef && other.hasCodes) {
-        // Codes are compared trimmed: a board property written " C506573" names the same part.
+      if (s != r.CodeRef && other.hasCodes && row.CellOf(r.CodeRef).Present) {
+        // Codes are compared trimmed: a board property written " C506573" names the same part. A
+        // code on one side and none on the other differs too: an order made from choices never
+        // saved carries codes the board does not.
         auto c = base::TrimSpace(row.CellOf(r.CodeRef).Code);
         auto o = base::TrimSpace(O.Code);
-        if (!c.empty() && !o.empty() && !equalFold(c, o)) add(DiffKind::PartCode, s);
+        if ((!c.empty() || !o.empty()) && !equalFold(c, o)) add(DiffKind::PartCode, s);
       }
     }
     if (row.Agrees()) ++r.Matched;

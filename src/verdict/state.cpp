@@ -13,7 +13,7 @@ ItemState StateOf(const Line& l, int boards) {
   if (l.Item->LCSC.empty()) return stateUnassigned;
   if (!l.Fit.Fits) return stateWrongFootprint;
   if (l.AsmRec != nullptr && !l.AsmRec->Found) return stateNoAsm;
-  if (l.Assigned == nullptr) return l.Unchecked.empty() ? stateOK : stateUnchecked;
+  if (!Checked(l)) return stateUnchecked;
   std::optional<StockNeed> stock = StockFor(l, boards);
   if (stock->Stock <= 0) return stateOutOfStock;
   if (StockShort(l, boards).IsShort) return stateShort;
@@ -24,7 +24,7 @@ ItemCounts Counts(const Lines& lines, int boards) {
   ItemCounts c;
   for (const Line& l : lines) {
     ItemState s = StateOf(l, boards);
-    if (s >= stateNoAsm && s <= stateOK && s != stateUnchecked) ++c.Assigned;
+    if (s != stateUnassigned && s != stateExcluded) ++c.Assigned;
     if (s < stateOK) ++c.Warnings;
   }
   return c;

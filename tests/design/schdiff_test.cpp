@@ -154,12 +154,20 @@ TEST(SchDiff, ReferenceAndCodeSides) {
                            item({"R3"}, "10k")};
   std::vector<Item> bom = {item({"R1"}, "10k", "", "c1"), item({"R2"}, "10k", "", "C3"), item({"R3"}, "10k", "", "C4")};
 
-  // No codes in the schematic: codes are compared between board and BOM; a code on one side only is fine.
+  // No codes in the schematic: codes are compared between board and BOM. A code on one side and
+  // none on the other differs (an order made from choices never saved to the board).
   SchDiff d = Compare(sch, pcb, bom, Side::Sch);
   EXPECT_EQ(d.CodeRef, Side::PCB);
   EXPECT_TRUE(rowOf(d, "R1").Agrees());
   EXPECT_EQ(rowOf(d, "R2").Kinds, Kinds{DiffKind::PartCode});
-  EXPECT_TRUE(rowOf(d, "R3").Agrees());
+  EXPECT_EQ(rowOf(d, "R3").Kinds, Kinds{DiffKind::PartCode});
+  EXPECT_EQ(rowOf(d, "R3").Sides, Sides{Side::BOM});
+  // Whichever side is the reference.
+  for (Side ref : {Side::PCB, Side::BOM}) {
+    SchDiff other = Compare(sch, pcb, bom, ref);
+    EXPECT_EQ(rowOf(other, "R3").Kinds, Kinds{DiffKind::PartCode}) << String(ref);
+    EXPECT_TRUE(rowOf(other, "R1").Agrees()) << String(ref);
+  }
   EXPECT_EQ(d.NotCompared, (std::vector<std::string>{"bom footprint"})) << "the BOM has no footprints to compare";
 
   // The board asked for as reference without a board falls back to the schematic.

@@ -175,7 +175,7 @@ TEST_F(Footprints, AGoodFootprintIsNeverReplacedByAnEmptyOne) {
   easyeda::Footprint empty{"C25744", "R0402", {}};
   easyeda::Footprint good{"C25744", "R0402", {pad("1", -0.5, 0), pad("2", 0.5, 0)}};
   updateFootprintDone(m, footprintDoneMsg{"C25744", empty, std::nullopt, 0});
-  EXPECT_EQ(secondLine(m), "no pads published for this part");
+  EXPECT_EQ(secondLine(m), "no footprint published for this part");
   updateFootprintDone(m, footprintDoneMsg{"C25744", good, std::nullopt, 0});
   updateFootprintDone(m, footprintDoneMsg{"C25744", empty, std::nullopt, 0});
   EXPECT_EQ(m.edaLands["C25744"].Lands.size(), 2u);

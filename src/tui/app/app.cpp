@@ -15,7 +15,9 @@ Cmd Init(Model& m) { return m.spin.TickCmd<Msg>(); }
 
 Cmd Update(Model& m, const Msg& msg) {
   Cmd routed = route(m, msg);
-  return term::Batch<Msg>({routed, askPadsCmd(m, m.selCode())});
+  // The assembler is asked about every code as soon as the design has it (after a load, an
+  // assignment, an undo), so the table's classes and "no such part" never wait for the Export tab.
+  return term::Batch<Msg>({routed, askPadsCmd(m, m.selCode()), asmCmds(m)});
 }
 
 namespace {

@@ -134,7 +134,7 @@ Cmd refreshCmd(Model& m) {
   m.refreshRemaining = static_cast<int>(tasks.size());
   m.refreshOK = 0;
   m.loading = true;
-  m.status = base::Sprintf("Refreshing stock & prices for %d parts…", m.refreshRemaining);
+  m.status = "Refreshing stock & prices for " + verdict::CountOf(m.refreshRemaining, "part", "parts") + "…";
   return term::Batch<Msg>(std::move(tasks));
 }
 
@@ -146,7 +146,7 @@ Cmd updateRefreshDone(Model& m, const refreshDoneMsg& msg) {
     ++m.refreshOK;
   if (m.refreshRemaining < 1) {
     m.loading = false;
-    m.flash = base::Sprintf("↻ refreshed %d parts — stock & prices updated", m.refreshOK);
+    m.flash = "↻ refreshed " + verdict::CountOf(m.refreshOK, "part", "parts") + " — stock & prices updated";
   }
   return {};
 }

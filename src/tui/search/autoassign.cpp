@@ -213,7 +213,7 @@ Cmd startAutoAssign(Model& m) {
   m.autoRemaining = static_cast<int>(tasks.size());
   m.autoOK = 0;
   m.loading = true;
-  m.status = base::Sprintf("Auto-assigning %d parts…", m.autoRemaining);
+  m.status = "Auto-assigning " + verdict::CountOf(m.autoRemaining, "part", "parts") + "…";
   return term::Batch<Msg>(std::move(tasks));
 }
 

@@ -93,6 +93,7 @@ void searchState::begin(const std::string& query, const std::string& footprint, 
   field.SetValue(query);
   field.Focus();
   results.clear();
+  answered.clear();
   cursor = top = 0;
   loading = true;
   pkg = packageOf(footprint);
@@ -180,6 +181,7 @@ Cmd updateSearch(Model& m, const searchDoneMsg& msg) {
     return {};
   }
   m.err.clear();
+  m.search.answered = std::string(base::TrimSpace(m.search.field.Value()));
   m.search.results = msg.res.Items;
   m.search.total = msg.res.Total;
   m.search.cursor = m.search.top = 0;
@@ -368,6 +370,8 @@ text::Block viewSearch(const Model& m, int w, int h) {
     status.Append(base::Sprintf("%d of %d", static_cast<int>(shown.size()), s.total), dimStyle);
     status.Append("   ");
     status += filterChips(m);
+  } else if (!s.answered.empty()) {
+    status.Append("no parts match '" + s.answered + "'", warnStyle);
   } else {
     status.Append("type to search " + m.srcLabel(), faintStyle);
   }

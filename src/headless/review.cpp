@@ -105,7 +105,9 @@ void review(Review& r, kicad::Design design, Findings found, int boards, bool as
   r.found = std::move(found);
   r.boards = boards;
   r.allowStale = allowStale;
-  for (const auto& [code, p] : r.found.assembly) r.asmRecs[code] = asmRecordOf(p);
+  // An old cached library entry vouches for nothing unless stale data is accepted.
+  for (const auto& [code, p] : r.found.assembly)
+    if (!p || !p->Stale || allowStale) r.asmRecs[code] = asmRecordOf(p);
 
   r.lines.clear();
   for (const kicad::Item& it : r.design.Items) {
@@ -154,6 +156,11 @@ void review(Review& r, kicad::Design design, Findings found, int boards, bool as
   f.CPLName = d.CPLPath.empty() ? "" : base::BaseName(d.CPLPath);
   f.Fits = fitCountsOf(r);
   f.AsmLib = verdict::AsmAnswers(r.lines, assembly);
+  // Every look-up has ended: a code the library did not answer for was not reached.
+  std::set<std::string> unanswered;
+  for (const verdict::Line& l : r.lines)
+    if (!l.Excluded && !l.Item->LCSC.empty() && l.AsmRec == nullptr) unanswered.insert(l.Item->LCSC);
+  if (assembly) f.AsmLib.Unreached = static_cast<int>(unanswered.size());
   f.BoardCountHint = "pass -boards N to check a real run";
   r.preflight = verdict::PreflightChecks(r.lines, boards, f);
   r.manifest = verdict::ManifestOf(r.lines, d.Placements, f.FromBoard, f.KicadCLI);

@@ -156,7 +156,7 @@ std::vector<CheckLine> PreflightChecks(const Lines& lines, int target, const Des
   if (outOfStock > 0)
     out.push_back(failed(parts(outOfStock) + " out of stock"));
   else if (c.coded > 0 && c.checked == 0)
-    out.push_back(note("· " + parts(c.coded) + " not checked — no catalog record, so stock and values are not known"));
+    out.push_back(note("· " + parts(c.coded) + " not checked — no current catalog record, so stock and values are not known"));
   else
     appendClaim(claim(c, "all assigned parts in stock", "in stock"));
   append(AsmCheck(d.AsmLib));

@@ -3,6 +3,8 @@
 // the catalog clients' handling of dropped parts, JSON-bodied refusals and stray bytes.
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "assign_support.hpp"
 #include "base/format.hpp"
 #include "jlcpcb/client.hpp"
@@ -166,6 +168,35 @@ TEST_F(Assembly, AStrayByteCostsOneCharacterNotThePage) {
   ASSERT_TRUE(r) << r.error().Message();
   ASSERT_EQ(r->Items.size(), 1u);
   EXPECT_EQ(r->Items[0].MPN, "BAD\uFFFDNAME");
+}
+
+// The assembler is asked about every code as soon as the design has it: after the load, and again
+// for a code assigned later, on the Components tab, with no visit to the Export tab.
+TEST_F(Assembly, LookUpsStartAfterTheLoadAndForEachNewCode) {
+  REQUIRE_FIXTURES();
+  tui::Model m = model();
+  m.mode = tui::modeLoad;
+  m.load.field.SetValue(testsupport::FixturesDir() + "/kicad/tt-demoboard");
+  m.load.focusPath();
+  settle(m, tui::Update(m, key("enter")));
+  ASSERT_FALSE(m.items.empty()) << m.err;
+  ASSERT_EQ(m.mode, tui::modeTable);
+  // The first message after the load starts them; each answer starts the next.
+  settle(m, tui::Update(m, key("down")));
+  std::set<std::string> codes;
+  for (const kicad::Item& it : m.items)
+    if (!it.LCSC.empty()) codes.insert(it.LCSC);
+  ASSERT_FALSE(codes.empty());
+  for (const std::string& code : codes) EXPECT_TRUE(m.asmRecords.contains(code)) << code;
+
+  int unassigned = -1;
+  for (size_t i = 0; i < m.items.size() && unassigned < 0; ++i)
+    if (m.items[i].LCSC.empty() && !m.isExcluded(static_cast<int>(i))) unassigned = static_cast<int>(i);
+  ASSERT_GE(unassigned, 0);
+  m.items[unassigned].LCSC = "C7519";
+  settle(m, tui::Update(m, key("down")));
+  EXPECT_TRUE(m.asmRecords.contains("C7519")) << "a newly assigned code is asked at once";
+  EXPECT_EQ(m.mode, tui::modeTable);
 }
 
 TEST_F(Assembly, PrefillFillsCodedItemsAndRefreshBypassesTheCache) {

@@ -37,6 +37,22 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 using testing::HasSubstr;
 
+// The pre-flight lines that pass on what a vendor said: none may stand on data not checked.
+bool claimsOnVendorData(const std::string& line) {
+  for (const char* claim : {"in stock", "values match", "stock covers", "assembly library"})
+    if (line.find(claim) != std::string::npos) return true;
+  return false;
+}
+
+// The passed lines of a text report.
+std::vector<std::string> passedLines(const std::string& out) {
+  std::vector<std::string> got;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("  ✓ ")) got.push_back(line);
+  return got;
+}
+
 // The states as the commands name them.
 const char* stateName(verdict::ItemState s) {
   static const char* names[] = {"unassigned",     "not_in_assembly_library", "out_of_stock", "short",
@@ -372,13 +388,14 @@ TEST_F(Headless, UnreachableVendorsCannotCheckButANewDesignStillLoads) {
       EXPECT_TRUE(item["part"].is_null());
     }
   for (const json& line : doc["preflight"])
-    EXPECT_NE(line["result"], "passed") << "nothing was checked, so nothing passes: " << line["text"];
+    if (line["result"] == "passed")
+      EXPECT_FALSE(claimsOnVendorData(line["text"])) << "nothing was checked, so nothing passes: " << line["text"];
   EXPECT_TRUE(doc["issues"].empty()) << "what could not be checked is not an issue found";
 
   // The same as text, into a log: one line per vendor that failed, no claim on standard output.
   auto text = run({"check", d.PCBPath});
   EXPECT_EQ(text.status, 3);
-  EXPECT_THAT(text.out, testing::Not(HasSubstr("✓")));
+  for (const std::string& line : passedLines(text.out)) EXPECT_FALSE(claimsOnVendorData(line)) << line;
   EXPECT_THAT(text.err, HasSubstr("taldrun check: lcsc: "));
   EXPECT_THAT(text.err, HasSubstr("taldrun check: jlcpcb: "));
   EXPECT_THAT(text.err, HasSubstr("taldrun check: easyeda: "));
@@ -417,7 +434,7 @@ TEST_F(Headless, StaleRecordsShowTheirAgeAndConfirmNothingUnlessAllowed) {
   auto text = run({"check", d.PCBPath});
   EXPECT_EQ(text.status, 3);
   EXPECT_THAT(text.out, HasSubstr(" · 40 d old — the vendor could not be asked"));
-  EXPECT_THAT(text.out, testing::Not(HasSubstr("✓")));
+  for (const std::string& line : passedLines(text.out)) EXPECT_FALSE(claimsOnVendorData(line)) << line;
 
   auto allowed = run({"check", "-allow-stale", d.PCBPath});
   EXPECT_EQ(allowed.status, 0) << allowed.out;

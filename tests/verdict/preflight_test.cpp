@@ -151,7 +151,7 @@ TEST(Preflight, ClaimsCoverOnlyWhatWasChecked) {
   none.item(0).LCSC = "C1";
   const std::vector<CheckLine> nothing = {
       pass("1 line item assigned"),
-      note("· 1 part not checked — no catalog record, so stock and values are not known"),
+      note("· 1 part not checked — no current catalog record, so stock and values are not known"),
       note("– no board — bom csv, so no gerbers"),
       fail("no placements — pass a cpl csv for positions.csv"),
   };
@@ -176,12 +176,13 @@ TEST(Preflight, NoContradictionsAndNoClaimsOverNothing) {
 
 TEST(Preflight, BoardLinesWithoutOutlineOrTool) {
   Order o;
+  o.add("R1", 1, std::nullopt, true);
   DesignFacts d;
   d.FromBoard = true;
   std::vector<CheckLine> got = PreflightChecks(o.lines, 0, d);
-  std::vector<CheckLine> tail(got.end() - 3, got.end());
-  EXPECT_EQ(tail, (std::vector<CheckLine>{note("– no land geometry to check parts against"), fail("no board outline"),
-                                          fail("kicad-cli not found — gerbers skipped")}));
+  EXPECT_EQ(got, (std::vector<CheckLine>{note("– every line item is left out of the order"),
+                                         note("– no land geometry to check parts against"), fail("no board outline"),
+                                         fail("kicad-cli not found — gerbers skipped")}));
 }
 
 TEST(Preflight, AssemblerAnswersCountEachCodeOnceOverTheOrder) {

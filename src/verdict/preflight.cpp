@@ -132,11 +132,11 @@ std::vector<CheckLine> PreflightChecks(const Lines& lines, int target, const Des
     ItemState s = StateOf(l, boards);
     if (s != stateExcluded) ++active;
     if (s == stateUnassigned) ++unassigned;
-    if (s == stateOutOfStock) ++outOfStock;
-    // Judged on every checked record, not only where it is the worst: a part out of stock with the
-    // wrong value does not make the values match.
-    if (s != stateExcluded && !l.Item->LCSC.empty() && Checked(l) && !ValueMatches(*l.Item, PartText(*l.Assigned)))
-      ++mismatches;
+    // Stock and value are judged on every checked record, not only where they are the worst: a part
+    // the assembler lacks that is also out of stock is not "in stock".
+    if (s == stateExcluded || l.Item->LCSC.empty() || !Checked(l)) continue;
+    if (StockFor(l, boards)->Stock <= 0) ++outOfStock;
+    if (!ValueMatches(*l.Item, PartText(*l.Assigned))) ++mismatches;
   }
   coverage c = coverageOf(lines);
   std::vector<CheckLine> out;

@@ -24,7 +24,7 @@ ItemCounts Counts(const Lines& lines, int boards) {
   ItemCounts c;
   for (const Line& l : lines) {
     ItemState s = StateOf(l, boards);
-    if (s != stateUnassigned && s != stateExcluded) ++c.Assigned;
+    if (s >= stateNoAsm && s <= stateOK && s != stateUnchecked) ++c.Assigned;
     if (s < stateOK) ++c.Warnings;
   }
   return c;

@@ -8,9 +8,8 @@
 
 namespace verdict {
 
-// Worst first; states before stateOK are warnings. Every state but stateUnassigned and
-// stateExcluded counts as assigned; a code no catalog record confirms is assigned but unchecked,
-// never ready.
+// Worst first; states before stateOK are warnings, and the states from stateNoAsm to stateOK but
+// stateUnchecked count as assigned: a code no catalog record confirms is not yet a part, never ready.
 enum ItemState : int {
   stateUnassigned = 0,
   stateNoAsm = 1,
@@ -27,8 +26,7 @@ enum ItemState : int {
 ItemState StateOf(const Line& l, int boards);
 
 struct ItemCounts {
-  // Active items with a code, checked or not: the same count as the pre-flight's assigned line.
-  int Assigned = 0;
+  int Assigned = 0;  // states stateNoAsm … stateOK, stateUnchecked not among them
   int Warnings = 0;  // states before stateOK
 };
 ItemCounts Counts(const Lines& lines, int boards);

@@ -170,32 +170,22 @@ TEST_F(Assembly, AStrayByteCostsOneCharacterNotThePage) {
   EXPECT_EQ(r->Items[0].MPN, "BAD\uFFFDNAME");
 }
 
-// The assembler is asked about every code as soon as the design has it: after the load, and again
-// for a code assigned later, on the Components tab, with no visit to the Export tab.
-TEST_F(Assembly, LookUpsStartAfterTheLoadAndForEachNewCode) {
+// The assembler is asked about every code right after the load, on the Components tab, with no
+// visit to the Export tab; each answer starts the next look-ups.
+TEST_F(Assembly, LookUpsStartAfterTheLoad) {
   REQUIRE_FIXTURES();
   tui::Model m = model();
   m.mode = tui::modeLoad;
   m.load.field.SetValue(testsupport::FixturesDir() + "/kicad/tt-demoboard");
   m.load.focusPath();
-  settle(m, tui::Update(m, key("enter")));
+  settle(m, tui::route(m, key("enter")));
   ASSERT_FALSE(m.items.empty()) << m.err;
   ASSERT_EQ(m.mode, tui::modeTable);
-  // The first message after the load starts them; each answer starts the next.
-  settle(m, tui::Update(m, key("down")));
   std::set<std::string> codes;
   for (const kicad::Item& it : m.items)
     if (!it.LCSC.empty()) codes.insert(it.LCSC);
   ASSERT_FALSE(codes.empty());
   for (const std::string& code : codes) EXPECT_TRUE(m.asmRecords.contains(code)) << code;
-
-  int unassigned = -1;
-  for (size_t i = 0; i < m.items.size() && unassigned < 0; ++i)
-    if (m.items[i].LCSC.empty() && !m.isExcluded(static_cast<int>(i))) unassigned = static_cast<int>(i);
-  ASSERT_GE(unassigned, 0);
-  m.items[unassigned].LCSC = "C7519";
-  settle(m, tui::Update(m, key("down")));
-  EXPECT_TRUE(m.asmRecords.contains("C7519")) << "a newly assigned code is asked at once";
   EXPECT_EQ(m.mode, tui::modeTable);
 }
 

@@ -112,7 +112,7 @@ TEST(ExportTab, EachFigureIsTheSameWhereverItShows) {
   std::string row = found(screen, R"(▸ 25 +\$(\d+\.\d\d))")[0];
   std::string bar = found({screen.back()}, R"(cost \$(\d+\.\d\d))")[0];
   EXPECT_EQ(bar, row);
-  tuitest::press(m, "1");
+  tuitest::press(m, "2");
   ASSERT_EQ(m.mode, modeTable);
   tuitest::press(m, "down");
   EXPECT_EQ(found({rows(View(m)).back()}, R"(cost \$(\d+\.\d\d))")[0], row) << "the same on the Components tab";
@@ -317,7 +317,7 @@ TEST(ExportTab, RotationOfAPackageDrawnSeveralWaysIsAGuessUntilItsPadsAreIn) {
 
   std::vector<std::string> list = listed();
   ASSERT_GE(list.size(), 4u);
-  EXPECT_NE(list[1].find("1 parts turned for the pick-and-place · 1 guessed"), std::string::npos) << list[1];
+  EXPECT_NE(list[1].find("1 part turned for the pick-and-place · 1 guessed"), std::string::npos) << list[1];
   EXPECT_NE(rowOf(list).find("0°      270°    guess · no pads yet"), std::string::npos) << rowOf(list);
   EXPECT_TRUE(list.back().starts_with("  guessed: the vendor draws these packages several ways")) << list.back();
   EXPECT_NE(inspector().find("│rotation  270°  guess · pads not fetched"), std::string::npos) << inspector();

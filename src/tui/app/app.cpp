@@ -15,9 +15,7 @@ Cmd Init(Model& m) { return m.spin.TickCmd<Msg>(); }
 
 Cmd Update(Model& m, const Msg& msg) {
   Cmd routed = route(m, msg);
-  // The assembler is asked about every code as soon as the design has it (after a load, an
-  // assignment, an undo), so the table's classes and "no such part" never wait for the Export tab.
-  return term::Batch<Msg>({routed, askPadsCmd(m, m.selCode()), asmCmds(m)});
+  return term::Batch<Msg>({routed, askPadsCmd(m, m.selCode())});
 }
 
 namespace {

@@ -107,6 +107,9 @@ Cmd prefillCmd(Model& m) {
   std::vector<Cmd> tasks;
   for (int i = 0; i < static_cast<int>(m.items.size()); ++i)
     if (!m.items[i].LCSC.empty()) tasks.push_back(detailCmd(m, i, m.items[i].LCSC));
+  // The assembler is asked too, so the table's classes and "no such part" never wait for the
+  // Export tab; each answer starts the next.
+  tasks.push_back(asmCmds(m));
   return term::Batch<Msg>(std::move(tasks));
 }
 

@@ -8,6 +8,7 @@
 #include "base/format.hpp"
 #include "base/strings.hpp"
 #include "tui/app/views.hpp"
+#include "tui/background/records.hpp"
 #include "tui/components/undo.hpp"
 #include "tui/search/search.hpp"
 #include "verdict/preflight.hpp"
@@ -242,7 +243,7 @@ Cmd updateAutoAssigned(Model& m, const autoAssignedMsg& msg) {
     m.flash = m.status;
     openReview(m);
   }
-  return {};
+  return asmCmds(m);  // the library entries of the codes just assigned
 }
 
 }  // namespace tui

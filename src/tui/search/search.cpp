@@ -9,6 +9,7 @@
 #include "tui/app/app.hpp"
 #include "tui/app/opener.hpp"
 #include "tui/app/views.hpp"
+#include "tui/background/records.hpp"
 #include "tui/components/undo.hpp"
 #include "tui/widgets/parttable.hpp"
 #include "tui/widgets/styles.hpp"
@@ -256,7 +257,7 @@ Cmd updateSearchKey(Model& m, const term::KeyMsg& key) {
   }
   if (k == "enter") {
     assignSelected(m);
-    return {};
+    return asmCmds(m);  // the new code's library entry, at once
   }
   if (k == "ctrl+s") return toggleSearchFilter(m, "stock");
   if (k == "ctrl+t") return toggleSearchFilter(m, "type");
@@ -302,9 +303,12 @@ Cmd mouseSearch(Model& m, const mouseEvent& ev) {
     openSheet(m, *shown[i]);
     return {};
   }
-  if (m.search.cursor == i) assignSelected(m);
-  else m.search.cursor = i;
-  return {};
+  if (m.search.cursor != i) {
+    m.search.cursor = i;
+    return {};
+  }
+  assignSelected(m);
+  return asmCmds(m);
 }
 
 text::Line sourceChips(const Model& m) {

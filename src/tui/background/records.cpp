@@ -79,7 +79,10 @@ Cmd updateAsmDone(Model& m, const asmDoneMsg& msg) {
   // An answer is worth keeping whichever attempt it answers; a look-up that could not reach the
   // assembler leaves the code unknown, and its attempt counts, so the retries stay bounded.
   if (!msg.err) m.asmRecords[msg.code] = msg.rec;
-  return afterLookup(m, m.asmLookups, msg.code, msg.ticket, msg.err, asmResumeMsg{}, asmCmds);
+  Cmd next = afterLookup(m, m.asmLookups, msg.code, msg.ticket, msg.err, asmResumeMsg{}, asmCmds);
+  // The library is filled whether or not the Export tab was opened: the table shows its classes.
+  if (m.padFill) return next;
+  return term::Batch<Msg>({next, asmCmds(m)});
 }
 
 Cmd updateAsmResume(Model& m) { return resumeLookups(m, m.asmLookups, asmCmds); }

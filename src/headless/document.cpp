@@ -1,6 +1,7 @@
 #include "headless/document.hpp"
 
 #include <algorithm>
+#include <ctime>
 
 #include "base/strings.hpp"
 #include "headless/headless.hpp"
@@ -16,12 +17,24 @@ std::string libraryName(part::LibKind k) { return part::Known(k) ? base::ToLower
 
 json orNull(const std::string& s) { return s.empty() ? json(nullptr) : json(s); }
 
+// Seconds since the epoch as an RFC 3339 time in UTC; null when unknown.
+json timeJSON(long long seconds) {
+  if (seconds <= 0) return nullptr;
+  std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return std::string(text);
+}
+
 json partJSON(const part::Part& p) {
   json prices = json::array();
   for (const part::Price& b : p.Prices) prices.push_back({{"from", b.Ladder}, {"usd", b.USD}});
   return {{"code", p.Code},       {"mpn", p.MPN},          {"brand", p.Brand},
           {"package", p.Package}, {"description", p.Desc}, {"stock", p.Stock},
-          {"min_buy", p.MinBuy},  {"library", orNull(libraryName(p.Lib))}, {"prices", prices}};
+          {"min_buy", p.MinBuy},  {"library", orNull(libraryName(p.Lib))}, {"prices", prices},
+          {"fetched_at", timeJSON(p.FetchedAt)}, {"stale", p.Stale}};
 }
 
 json assemblyJSON(const verdict::AsmRecord& a) {
@@ -156,7 +169,7 @@ json manifestJSON(const Review& r) {
                         : m.Gerbers == verdict::GerberSource::KicadCLI ? "kicad_cli"
                                                                         : "needs_kicad_cli";
   return {{"bom_lines", m.BOMLines}, {"placed", m.Placed}, {"excluded", m.LeftOut}, {"components", m.Components},
-          {"gerbers", gerbers}};
+          {"gerbers", gerbers}, {"listed_not_placed", m.ListedNotPlaced}};
 }
 
 json libraryJSON(const Review& r) {
@@ -188,7 +201,8 @@ json document(const Review& r, const ReportContext& ctx, int status) {
                          {"code", u.code},
                          {"lookups", u.what},
                          {"reason", u.reason},
-                         {"state_unknown", u.blocking}});
+                         {"state_unknown", u.blocking},
+                         {"stale", u.stale}});
   for (const verdict::PriceRow& row : r.pricing)
     pricing.push_back({{"boards", row.Boards},
                        {"parts_usd", row.Total},

@@ -11,7 +11,7 @@ namespace headless {
 
 nlohmann::ordered_json document(const Review& r, const ReportContext& ctx, int status);
 
-// "ready", "issues", "unchecked" for the exit statuses 0, 1 and 3.
+// "ready", "issues", "unchecked" for the exit statuses 0, 1 and 3 ("forced" is an export's own).
 const char* statusName(int status);
 
 }  // namespace headless

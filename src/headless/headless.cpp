@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -68,6 +70,28 @@ std::string refusal(const Review& r, int status) {
   return "";
 }
 
+// One line per vendor that left look-ups unanswered, so a log shows why the codes went unchecked
+// even when no progress line was drawn.
+void reportFailedVendors(std::string_view command, const Findings& found, const Services& svc) {
+  struct tally {
+    int count = 0;
+    std::string reason;
+  };
+  std::map<std::string, tally> byVendor;
+  for (const Unanswered& a : found.unanswered) {
+    std::string vendor = a.what == Lookup::Footprint ? "easyeda"
+                         : a.what == Lookup::Assembly && svc.assembly ? svc.assembly->ID()
+                         : svc.catalog                                ? svc.catalog->ID()
+                                                                      : "catalog";
+    tally& t = byVendor[vendor];
+    if (t.count++ == 0) t.reason = a.reason;
+  }
+  for (const auto& [vendor, t] : byVendor)
+    std::fprintf(stderr, "taldrun %.*s: %s: %s unanswered — %s\n", static_cast<int>(command.size()), command.data(),
+                 vendor.c_str(), t.count == 1 ? "1 look-up" : base::Sprintf("%d look-ups", t.count).c_str(),
+                 base::Printable(t.reason).c_str());
+}
+
 base::Status writeOrder(const Review& r, const std::string& path) {
   return exporter::WriteOrderZip(path, verdict::OrderItems(r.lines), r.design.Placements,
                                  verdict::ExcludedDesignators(r.lines), {r.design.PCBPath, r.design.PlaceOrigin},
@@ -100,10 +124,13 @@ int run(std::string_view command, const Options& o) {
   Findings found;
   {
     ProgressLine progress(stderr);
-    found = lookUp(svc, want, LookupSettings{}, [&progress](int done, int total) { progress.Update(done, total); });
+    LookupSettings settings;
+    settings.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.timeoutSeconds);
+    found = lookUp(svc, want, settings, [&progress](int done, int total) { progress.Update(done, total); });
   }
+  if (!o.offline) reportFailedVendors(command, found, svc);
   Review r;
-  review(r, std::move(*design), std::move(found), o.boards, svc.assembly != nullptr);
+  review(r, std::move(*design), std::move(found), o.boards, svc.assembly != nullptr, o.allowStale);
   int status = statusOf(r);
   nlohmann::ordered_json doc = o.json ? document(r, ctx, status) : nlohmann::ordered_json();
   if (!o.json) printReport(stdout, r, ctx);
@@ -119,6 +146,8 @@ int run(std::string_view command, const Options& o) {
     if (base::Status st = writeOrder(r, o.out); !st) failure = "export failed: " + st.error().Message();
   int result = !refused.empty() ? status : !failure.empty() ? exitIssues : exitReady;
   if (o.json) {
+    // A forced write with open issues ends well for the caller, and says so in its own word.
+    doc["status"] = result == exitReady && status != exitReady ? "forced" : statusName(result);
     doc["exit"] = result;
     doc["export"] = {{"path", o.out},
                      {"written", refused.empty() && failure.empty()},

@@ -38,12 +38,16 @@ answer answerOf(const base::Result<T>& r) {
   return a;
 }
 
-// Asks again after a pause while the vendor rate-limits, a few times at most.
+bool pastDeadline(const LookupSettings& s) { return s.deadline && std::chrono::steady_clock::now() >= *s.deadline; }
+
+// Asks again after a pause while the vendor rate-limits, a few times at most and never past the
+// deadline.
 template <class F>
 auto patiently(const LookupSettings& s, F ask) {
   for (int waits = 0;; ++waits) {
     auto r = ask();
     if (r || !webjson::RateLimited(r.error()) || waits >= s.rateLimitRetries) return r;
+    if (s.deadline && std::chrono::steady_clock::now() + s.rateLimitPause >= *s.deadline) return r;
     std::this_thread::sleep_for(s.rateLimitPause);
   }
 }
@@ -56,6 +60,9 @@ answer noAnswer(std::string why) {
 
 answer run(const Services& svc, const LookupSettings& s, const job& j) {
   const char* none = "no parts source configured";
+  if (pastDeadline(s)) return noAnswer(webjson::kOutOfTime);
+  std::optional<webjson::Deadline> limit;
+  if (s.deadline) limit.emplace(*s.deadline);
   switch (j.what) {
     case Lookup::Catalog:
       if (!svc.catalog) return noAnswer(none);

@@ -51,6 +51,8 @@ struct LookupSettings {
   int workers = 6;                                 // look-ups in flight at once
   std::chrono::milliseconds rateLimitPause{20000}; // wait after a vendor rate-limits
   int rateLimitRetries = 2;                        // waits per look-up before giving up
+  // When every look-up must have ended; the ones not done by then are reported as not checked.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 // Called after each finished look-up with how many are done of how many.

@@ -13,6 +13,8 @@ namespace {
 // The largest board count taken: beyond it a run is a typing slip, and quantities stay far from
 // overflowing.
 constexpr int kMaxBoards = 1'000'000;
+// A day: longer than any check needs, short enough that a typing slip cannot hang a build.
+constexpr int kMaxTimeout = 86'400;
 
 std::vector<base::Flag> flagsOf(std::string_view command) {
   std::vector<base::Flag> flags{
@@ -21,6 +23,8 @@ std::vector<base::Flag> flagsOf(std::string_view command) {
       {"cpl", false, "placement .csv to pair with a BOM .csv (found automatically when it sits beside it)", ""},
       {"json", true, "print one JSON document instead of text", "false"},
       {"offline", true, "use only cached vendor replies and name the codes that could not be checked", "false"},
+      {"allow-stale", true, "accept cached records older than their freshness window as checked (their age is still shown)", "false"},
+      {"timeout", false, "seconds the vendor look-ups may take in all; what is left is reported as not checked (default 120)", ""},
   };
   if (command == "export") {
     flags.push_back({"o", false, "the order .zip to write", ""});
@@ -34,13 +38,21 @@ std::vector<std::string> synopsisOf(std::string_view command) {
   return {"taldrun check [flags] DESIGN [PLACEMENT.csv]"};
 }
 
-bool readBoards(const std::string& text, int& boards) {
-  std::string_view t = base::TrimSpace(text);
+// A whole number from 1 to `most`.
+bool readCount(std::string_view t, int most, int& into) {
+  t = base::TrimSpace(t);
   int n = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || n < 1 || n > kMaxBoards) return false;
-  boards = n;
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || n < 1 || n > most) return false;
+  into = n;
   return true;
+}
+
+// Seconds, written bare or with an "s".
+bool readTimeout(std::string_view t, int& seconds) {
+  t = base::TrimSpace(t);
+  if (!t.empty() && t.back() == 's') t.remove_suffix(1);
+  return readCount(t, kMaxTimeout, seconds);
 }
 
 }  // namespace
@@ -72,10 +84,14 @@ ParsedOptions parseOptions(std::string_view command, const std::vector<std::stri
   }
   o.source = base::FlagValue(flags, "source");
   const std::string& boards = base::FlagValue(flags, "boards");
-  if (!boards.empty() && !readBoards(boards, o.boards))
+  if (!boards.empty() && !readCount(boards, kMaxBoards, o.boards))
     return usage(base::Sprintf("invalid value %q for -boards: a whole number from 1 to %d", boards, kMaxBoards));
   o.json = base::FlagSet(flags, "json");
   o.offline = base::FlagSet(flags, "offline");
+  o.allowStale = base::FlagSet(flags, "allow-stale");
+  const std::string& timeout = base::FlagValue(flags, "timeout");
+  if (!timeout.empty() && !readTimeout(timeout, o.timeoutSeconds))
+    return usage(base::Sprintf("invalid value %q for -timeout: whole seconds from 1 to %d", timeout, kMaxTimeout));
   if (o.exporting) {
     o.out = base::FlagValue(flags, "o");
     o.force = base::FlagSet(flags, "force");

@@ -15,6 +15,8 @@ struct Options {
   int boards = 1;
   bool json = false;
   bool offline = false;
+  bool allowStale = false;   // a cached record past its freshness window counts as checked
+  int timeoutSeconds = 120;  // every look-up ends by then; the rest is reported as not checked
   std::string out;  // export: the order zip to write
   bool force = false;
 };

@@ -1,5 +1,6 @@
 #include "headless/report.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/format.hpp"
@@ -69,8 +70,10 @@ void printManifest(std::FILE* out, const Review& r, const ReportContext& ctx) {
   std::string gerbers = m.Gerbers == verdict::GerberSource::NoBoard     ? "n/a — no board"
                         : m.Gerbers == verdict::GerberSource::KicadCLI ? "top · bottom · drill"
                                                                         : paint(ctx, tone::bad, "needs kicad-cli");
-  std::fprintf(out, "  %-14s %d line items\n", "bom.csv", m.BOMLines);
-  std::fprintf(out, "  %-14s %d placed · %d excluded\n", "positions.csv", m.Placed, m.LeftOut);
+  std::fprintf(out, "  %-14s %s\n", "bom.csv", verdict::CountOf(m.BOMLines, "line item", "line items").c_str());
+  std::fprintf(out, "  %-14s %s\n", "positions.csv", verdict::PositionsText(m).c_str());
+  if (std::string unplaced = verdict::NotPlacedText(m); !unplaced.empty())
+    std::fprintf(out, "  %-14s %s\n", "", paint(ctx, tone::warn, unplaced).c_str());
   std::fprintf(out, "  %-14s %s\n", "gerbers", gerbers.c_str());
   std::fprintf(out, "  %-14s %d total\n", "components", m.Components);
 }
@@ -83,8 +86,8 @@ void printCost(std::FILE* out, const Review& r, const ReportContext& ctx) {
   if (!r.cost.Complete) std::fprintf(out, "%s\n", paint(ctx, tone::faint, "  * some line items have no price yet").c_str());
   if (r.over.Count > 0)
     std::fprintf(out, "%s\n",
-                 paint(ctx, tone::faint, base::Sprintf("  %d parts over-bought to reach a supplier minimum — +$%.2f",
-                                                       r.over.Count, r.over.Extra))
+                 paint(ctx, tone::faint, "  " + plural(r.over.Count, "part", "parts") +
+                                             base::Sprintf(" over-bought to reach a supplier minimum — +$%.2f", r.over.Extra))
                      .c_str());
 }
 
@@ -150,9 +153,15 @@ std::string summaryLine(const Review& r, int status) {
     case exitReady: {
       std::string line = base::Sprintf("ready: %s, $%.2f of parts for %s", plural(activeCount(r), "line item", "line items"),
                                        r.cost.Total, plural(r.boards, "board", "boards"));
-      if (!r.unchecked.empty())
-        line += base::Sprintf(" (land fit not checked for %s)",
-                              plural(static_cast<int>(r.unchecked.size()), "line item", "line items"));
+      int stale = 0, fit = 0;
+      for (const unverified& u : r.unchecked) {
+        stale += u.stale ? 1 : 0;
+        fit += std::find(u.what.begin(), u.what.end(), lookupName(Lookup::Footprint)) != u.what.end() ? 1 : 0;
+      }
+      std::vector<std::string> notes;
+      if (stale > 0) notes.push_back(plural(stale, "line item", "line items") + " on stale catalog data");
+      if (fit > 0) notes.push_back("land fit not checked for " + plural(fit, "line item", "line items"));
+      if (!notes.empty()) line += " (" + base::Join(notes, "; ") + ")";
       return line;
     }
     case exitIssues:

@@ -6,6 +6,8 @@
 #include "base/paths.hpp"
 #include "export/pack.hpp"
 #include "headless/headless.hpp"
+#include "base/format.hpp"
+#include "verdict/age.hpp"
 #include "verdict/fit.hpp"
 #include "verdict/order.hpp"
 
@@ -54,7 +56,7 @@ verdict::FitCounts fitCountsOf(const Review& r) {
 // The look-ups of one code that got no answer, and why the first did not.
 unverified gapsOf(const Review& r, int idx) {
   const kicad::Item& it = r.design.Items[idx];
-  unverified u{idx, it.LCSC, {}, ""};
+  unverified u{idx, it.LCSC, {}, "", false, false};
   for (const Unanswered& a : r.found.unanswered) {
     if (a.code != it.LCSC || (a.what == Lookup::Footprint && !hasLands(r.design, it))) continue;
     u.what.push_back(lookupName(a.what));
@@ -62,11 +64,26 @@ unverified gapsOf(const Review& r, int idx) {
     u.blocking |= a.what != Lookup::Footprint;
   }
   // A catalog that answered without a record leaves the stock and price unknown.
-  if (!u.blocking && !r.found.records.contains(it.LCSC)) {
+  auto rec = r.found.records.find(it.LCSC);
+  if (!u.blocking && rec == r.found.records.end()) {
     u.what.insert(u.what.begin(), lookupName(Lookup::Catalog));
     u.reason = "the catalog has no record of it";
     u.blocking = true;
   }
+  // An old cached record stood in for a vendor that could not be asked: its figures are shown
+  // with their age and confirm nothing unless the caller accepts them.
+  auto stale = [&](Lookup what, const part::Part& p) {
+    if (!p.Stale) return;
+    u.what.push_back(lookupName(what));
+    if (u.reason.empty())
+      u.reason = verdict::WithAge(base::Sprintf("stock %s", base::groupThousands(p.Stock)), p) +
+                 " — the vendor could not be asked";
+    u.stale = true;
+    u.blocking |= !r.allowStale;
+  };
+  if (rec != r.found.records.end()) stale(Lookup::Catalog, rec->second);
+  if (auto a = r.found.assembly.find(it.LCSC); a != r.found.assembly.end() && a->second)
+    if (rec == r.found.records.end() || a->second->Source != rec->second.Source) stale(Lookup::Assembly, *a->second);
   return u;
 }
 
@@ -83,11 +100,14 @@ Wanted wanted(const kicad::Design& design) {
   return w;
 }
 
-void review(Review& r, kicad::Design design, Findings found, int boards, bool assembly) {
+void review(Review& r, kicad::Design design, Findings found, int boards, bool assembly, bool allowStale) {
   r.design = std::move(design);
   r.found = std::move(found);
   r.boards = boards;
-  for (const auto& [code, p] : r.found.assembly) r.asmRecs[code] = asmRecordOf(p);
+  r.allowStale = allowStale;
+  // An old cached library entry vouches for nothing unless stale data is accepted.
+  for (const auto& [code, p] : r.found.assembly)
+    if (!p || !p->Stale || allowStale) r.asmRecs[code] = asmRecordOf(p);
 
   r.lines.clear();
   for (const kicad::Item& it : r.design.Items) {
@@ -101,17 +121,25 @@ void review(Review& r, kicad::Design design, Findings found, int boards, bool as
     auto withLands = [](const std::vector<kicad::Land>* lands) { return lands && !lands->empty() ? lands : nullptr; };
     l.BoardLands = withLands(boardLands(r.design, it));
     l.VendorLands = withLands(vendorLands(r.found, it.LCSC));
+    l.StaleAccepted = allowStale;
     r.lines.push_back(l);
   }
 
-  r.states.clear();
-  for (const verdict::Line& l : r.lines) r.states.push_back(verdict::StateOf(l, boards));
-  r.issues = verdict::Issues(r.lines, boards);
   r.unchecked.clear();
   for (size_t i = 0; i < r.lines.size(); ++i) {
-    if (r.states[i] == verdict::stateExcluded || r.states[i] == verdict::stateUnassigned) continue;
+    if (r.lines[i].Excluded || r.lines[i].Item->LCSC.empty()) continue;
     if (unverified u = gapsOf(r, static_cast<int>(i)); !u.what.empty()) r.unchecked.push_back(std::move(u));
   }
+  // The list is complete, so the lines may point at its reasons.
+  for (const unverified& u : r.unchecked)
+    if (u.blocking) r.lines[u.idx].Unchecked = u.reason;
+
+  r.states.clear();
+  for (const verdict::Line& l : r.lines) r.states.push_back(verdict::StateOf(l, boards));
+  // What could not be checked is listed on its own; the issues are what was checked and failed.
+  r.issues.clear();
+  for (verdict::Issue& is : verdict::Issues(r.lines, boards))
+    if (is.Kind != verdict::stateUnchecked) r.issues.push_back(std::move(is));
   r.rotations = verdict::ReviewRotations(r.lines, r.design.Placements);
   r.cost = verdict::CostAt(r.lines, boards);
   r.over = verdict::MOQImpact(r.lines, boards);
@@ -128,6 +156,11 @@ void review(Review& r, kicad::Design design, Findings found, int boards, bool as
   f.CPLName = d.CPLPath.empty() ? "" : base::BaseName(d.CPLPath);
   f.Fits = fitCountsOf(r);
   f.AsmLib = verdict::AsmAnswers(r.lines, assembly);
+  // Every look-up has ended: a code the library did not answer for was not reached.
+  std::set<std::string> unanswered;
+  for (const verdict::Line& l : r.lines)
+    if (!l.Excluded && !l.Item->LCSC.empty() && l.AsmRec == nullptr) unanswered.insert(l.Item->LCSC);
+  if (assembly) f.AsmLib.Unreached = static_cast<int>(unanswered.size());
   f.BoardCountHint = "pass -boards N to check a real run";
   r.preflight = verdict::PreflightChecks(r.lines, boards, f);
   r.manifest = verdict::ManifestOf(r.lines, d.Placements, f.FromBoard, f.KicadCLI);
@@ -148,7 +181,8 @@ int blockingCount(const Review& r) {
 
 int statusOf(const Review& r) {
   if (!r.issues.empty() || activeCount(r) == 0) return exitIssues;
-  if (blockingCount(r) > 0) return exitUnchecked;
+  bool unknown = std::find(r.states.begin(), r.states.end(), verdict::stateUnchecked) != r.states.end();
+  if (blockingCount(r) > 0 || unknown) return exitUnchecked;
   return exitReady;
 }
 

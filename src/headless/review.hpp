@@ -22,9 +22,11 @@ struct unverified {
   std::string code;
   std::vector<std::string> what;  // "catalog", "assembly library", "footprint"
   std::string reason;             // the first failure's message
-  // Its state is unknown (no record, or no word from the assembler's library). A footprint alone
-  // only leaves the land fit unchecked, which the Export tab too counts as a note, not a failure.
+  // Its state is unknown (no record, a stale one not accepted, or no word from the assembler's
+  // library). A footprint alone only leaves the land fit unchecked, which the Export tab too counts
+  // as a note, not a failure; a stale record accepted with -allow-stale is named but not blocking.
   bool blocking = false;
+  bool stale = false;  // rests on a cached record older than its freshness window
 };
 
 // The lines point into this record, so it stays where it was made.
@@ -39,8 +41,9 @@ struct Review {
   std::map<std::string, verdict::AsmRecord> asmRecs;
   verdict::Lines lines;
   std::vector<verdict::ItemState> states;  // one per line item
-  std::vector<verdict::Issue> issues;
-  std::vector<unverified> unchecked;       // issues aside: what could not be verified
+  bool allowStale = false;
+  std::vector<verdict::Issue> issues;      // line items checked and found wanting
+  std::vector<unverified> unchecked;       // what could not be verified
   verdict::RotationReview rotations;
   verdict::RunCost cost;
   verdict::Overbuy over;
@@ -57,7 +60,8 @@ Wanted wanted(const kicad::Design& design);
 
 // Fills `r` from the design and the vendors' answers for a run of `boards` boards; `assembly`
 // tells whether any catalog source could ask the assembler's library.
-void review(Review& r, kicad::Design design, Findings found, int boards, bool assembly);
+// `allowStale` accepts cached records past their freshness window as checked.
+void review(Review& r, kicad::Design design, Findings found, int boards, bool assembly, bool allowStale = false);
 
 // Line items in the order (not excluded).
 int activeCount(const Review& r);

@@ -47,20 +47,36 @@ base::Result<Client::match> Client::lookup(const std::string& code) const {
   return base::Fail(base::NotFoundError(base::Sprintf("jlcpcb: no part with code %s", code)));
 }
 
+namespace {
+
+// A cached record carries its age; older than the freshness window it is stale.
+base::Result<part::Part> fromCache(const webjson::CacheEntry& e) {
+  auto p = decodeCached(e.Bytes);
+  if (p) {
+    p->FetchedAt = e.Written;
+    p->Stale = !e.Fresh;
+  }
+  return p;
+}
+
+}  // namespace
+
 base::Result<part::Part> Client::detail(const std::string& code, bool refresh) const {
   webjson::CacheEntry cached = web_->CacheGet(code);
   if (cached.OK && cached.Fresh && !refresh)
-    if (auto p = decodeCached(cached.Bytes)) return p;
+    if (auto p = fromCache(cached)) return p;
   auto m = lookup(code);
   if (!m) {
     // An old record stands in only while the assembler cannot be asked; when it answers that it
     // has dropped the part, that answer stands.
     if (cached.OK && !refresh && !base::IsNotFound(m.error()))
-      if (auto p = decodeCached(cached.Bytes)) return p;
+      if (auto p = fromCache(cached)) return p;
     return base::Fail(m.error());
   }
   web_->CachePut(code, m->raw);
-  return toPart(m->c);
+  part::Part p = toPart(m->c);
+  p.FetchedAt = webjson::Now();
+  return p;
 }
 
 base::Result<part::Result> Client::Search(const part::Query& q) {

@@ -149,6 +149,12 @@ bool sameValue(std::string_view a, std::string_view b) {
 
 namespace {
 
+// An LCSC part number ("C25804"); a BOM's "Generic C/10nF/X7R" in the code column names none.
+bool isPartCode(std::string_view s) {
+  return s.size() >= 2 && (s[0] == 'C' || s[0] == 'c') &&
+         std::all_of(s.begin() + 1, s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
 // The first chip size code not adjoined by other digits; empty when none.
 std::string chipSize(std::string_view name) {
   static const RE2 re("(?:^|[^0-9])(01005|0201|0402|0603|0805|1206|1210|1806|1812|2010|2512)(?:[^0-9]|$)");
@@ -302,11 +308,13 @@ SchDiff Compare(const Schematic& sch, const std::vector<Item>& pcb, const std::v
       if (other.hasValues && refData.hasValues && !sameValue(R.Value, O.Value)) add(DiffKind::Value, s);
       if (other.hasFootprint && refData.hasFootprint && !sameFootprint(R.Footprint, O.Footprint))
         add(DiffKind::Footprint, s);
-      if (s != r.CodeRef && other.hasCodes) {
-        // Codes are compared trimmed: a board property written " C506573" names the same part.
+      if (s != r.CodeRef && other.hasCodes && row.CellOf(r.CodeRef).Present) {
+        // Codes are compared trimmed: a board property written " C506573" names the same part. A
+        // code on one side and none on the other differs too: an order made from choices never
+        // saved carries codes the board does not.
         auto c = base::TrimSpace(row.CellOf(r.CodeRef).Code);
         auto o = base::TrimSpace(O.Code);
-        if (!c.empty() && !o.empty() && !equalFold(c, o)) add(DiffKind::PartCode, s);
+        if ((isPartCode(c) || isPartCode(o)) && !equalFold(c, o)) add(DiffKind::PartCode, s);
       }
     }
     if (row.Agrees()) ++r.Matched;

@@ -13,9 +13,14 @@ bool isNull(std::string_view raw) {
 }
 
 // A cached product is usable only when it decodes and names a part.
+// A cached product carries its age; older than the freshness window it is stale.
 base::Result<Part> decodeCached(const webjson::CacheEntry& e) {
   auto p = decodeProduct(e.Bytes);
   if (p && p->Code.empty()) return base::Fail("cached product has no code");
+  if (p) {
+    p->FetchedAt = e.Written;
+    p->Stale = !e.Fresh;
+  }
   return p;
 }
 
@@ -52,6 +57,7 @@ base::Result<Part> Client::detail(const std::string& code, bool refresh) const {
   if (!p) return p;
   if (p->Code.empty()) return base::Fail(base::NotFoundError(base::Sprintf("lcsc: no part with code %s", code)));
   web_->CachePut(code, *raw);
+  p->FetchedAt = webjson::Now();
   return p;
 }
 

@@ -95,6 +95,8 @@ part::Part toPart(const Part& p) {
   out.ParentCat = trimmed(p.ParentCatalog);
   out.Stock = p.Stock;
   out.MinBuy = p.MinBuy;
+  out.FetchedAt = p.FetchedAt;
+  out.Stale = p.Stale;
   for (const Price& pr : p.Prices)
     if (pr.USD > 0) out.Prices.push_back(part::Price{pr.Ladder, pr.USD});
   std::stable_sort(out.Prices.begin(), out.Prices.end(),

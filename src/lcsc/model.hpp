@@ -34,6 +34,8 @@ struct Part {
   std::string PdfURL;         // "pdfUrl"
   std::vector<Price> Prices;  // "productPriceList"
   std::vector<Param> Params;  // "paramVOList"
+  long long FetchedAt = 0;    // not in the reply: when it came, 0 when unknown
+  bool Stale = false;         // an old cached copy standing in for an answer
 };
 
 // The envelope of every reply: "code", "msg" and the raw "result".

@@ -40,6 +40,10 @@ struct Part {
   LibKind Lib = Unknown;
   int AsmMin = 0;
   int Loss = 0;
+  // When the vendor gave this record (seconds since the epoch, 0 when unknown), and whether it is
+  // an old cached copy standing in because the vendor could not be asked.
+  long long FetchedAt = 0;
+  bool Stale = false;
 
   std::string Description() const;
   bool InStock() const { return Stock > 0; }

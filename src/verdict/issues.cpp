@@ -1,9 +1,21 @@
 #include "verdict/issues.hpp"
 
 #include "value/value.hpp"
+#include "verdict/age.hpp"
 #include "verdict/stock.hpp"
 
 namespace verdict {
+
+namespace {
+
+std::string uncheckedWhy(const Line& l) {
+  if (!l.Unchecked.empty()) return std::string(l.Unchecked);
+  if (l.Assigned != nullptr && l.Assigned->Stale)
+    return "the catalog record is " + AgeText(*l.Assigned) + " and the vendor could not be asked";
+  return "no catalog record of this code";
+}
+
+}  // namespace
 
 std::string IssueLabel(const Line& l, ItemState kind, int boards) {
   switch (kind) {
@@ -20,7 +32,7 @@ std::string IssueLabel(const Line& l, ItemState kind, int boards) {
     case stateMismatch:
       return l.Assigned == nullptr ? std::string() : ValueCheck(*l.Item, PartText(*l.Assigned)).Message;
     case stateUnchecked:
-      return "unchecked — " + std::string(l.Unchecked);
+      return "unchecked — " + uncheckedWhy(l);
     case stateOK:
     case stateExcluded:
       break;

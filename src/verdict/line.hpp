@@ -51,9 +51,18 @@ struct Line {
   const std::vector<kicad::Land>* BoardLands = nullptr;
   const std::vector<kicad::Land>* VendorLands = nullptr;
   // Why no catalog record confirms the item's code yet ("checking…", "catalog unreachable"),
-  // when the caller looks codes up and has none; empty when it does not look them up.
+  // when the caller knows; a code without a record is unchecked whether a reason is given or not.
   std::string_view Unchecked;
+  // The caller accepts a record older than its freshness window as the part's (a command line's
+  // -allow-stale); otherwise such a record confirms nothing.
+  bool StaleAccepted = false;
 };
+
+// Whether the item's code has a catalog record the verdicts may judge: one that exists and is
+// fresh, or stale and accepted as such.
+inline bool Checked(const Line& l) {
+  return l.Assigned != nullptr && (!l.Assigned->Stale || l.StaleAccepted);
+}
 
 using Lines = std::vector<Line>;
 

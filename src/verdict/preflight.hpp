@@ -65,14 +65,20 @@ std::vector<CheckLine> PreflightChecks(const Lines& lines, int target, const Des
 enum class GerberSource { NoBoard, KicadCLI, MissingTool };
 
 struct Manifest {
-  int BOMLines = 0;      // active line items
-  int Placed = 0;        // placements of active line items (or of none)
-  int LeftOut = 0;       // placements of excluded line items
+  int BOMLines = 0;      // active line items: the rows of bom.csv
+  int Placed = 0;        // the rows of positions.csv
+  int LeftOut = 0;       // placements with no row: of excluded items, or left out of position files
   int Components = 0;    // every placement
+  // Designators in bom.csv with no row in positions.csv: the assembler will not place them.
+  std::vector<std::string> ListedNotPlaced;
   GerberSource Gerbers = GerberSource::NoBoard;
 };
 Manifest ManifestOf(const Lines& lines, const std::vector<kicad::Placement>& placements, bool fromBoard,
                     bool kicadCLI);
+// "165 placed · 45 excluded", the positions.csv row of the manifest.
+std::string PositionsText(const Manifest& m);
+// "3 listed but not placed: J1, J2, MH1" (the first few named), or "" when every one is placed.
+std::string NotPlacedText(const Manifest& m);
 
 // The assembler's library classes of the active items' parts.
 struct LibraryTally {

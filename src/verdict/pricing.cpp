@@ -138,16 +138,4 @@ std::vector<PriceRow> ThinRows(const std::vector<PriceRow>& rows, int n) {
   return out;
 }
 
-CostEstimate TotalCost(const Lines& lines) {
-  CostEstimate e;
-  for (const Line& l : lines) {
-    if (!priced(l.Assigned)) {
-      e.Complete = false;
-      continue;
-    }
-    e.USD += l.Assigned->UnitPrice() * l.Item->Quantity;
-  }
-  return e;
-}
-
 }  // namespace verdict

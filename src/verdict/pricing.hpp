@@ -50,11 +50,11 @@ std::vector<PriceRow> PricingRows(const Lines& lines, int target, int n);
 // At most n rows: first, last and target always, the rest spread evenly.
 std::vector<PriceRow> ThinRows(const std::vector<PriceRow>& rows, int n);
 
-// The running estimate of one board's parts, excluded items included: each at its cheapest break.
+// The bottom bar's running figure: the parts of the run in force, the same number the price table
+// and a headless check give for it.
 struct CostEstimate {
   double USD = 0;
   bool Complete = true;
 };
-CostEstimate TotalCost(const Lines& lines);
 
 }  // namespace verdict

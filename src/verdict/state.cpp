@@ -13,7 +13,7 @@ ItemState StateOf(const Line& l, int boards) {
   if (l.Item->LCSC.empty()) return stateUnassigned;
   if (!l.Fit.Fits) return stateWrongFootprint;
   if (l.AsmRec != nullptr && !l.AsmRec->Found) return stateNoAsm;
-  if (l.Assigned == nullptr) return l.Unchecked.empty() ? stateOK : stateUnchecked;
+  if (!Checked(l)) return stateUnchecked;
   std::optional<StockNeed> stock = StockFor(l, boards);
   if (stock->Stock <= 0) return stateOutOfStock;
   if (StockShort(l, boards).IsShort) return stateShort;

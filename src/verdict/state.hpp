@@ -9,7 +9,7 @@
 namespace verdict {
 
 // Worst first; states before stateOK are warnings, and the states from stateNoAsm to stateOK but
-// stateUnchecked count as assigned: a code no catalog has confirmed is not yet a part.
+// stateUnchecked count as assigned: a code no catalog record confirms is not yet a part, never ready.
 enum ItemState : int {
   stateUnassigned = 0,
   stateNoAsm = 1,

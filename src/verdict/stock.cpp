@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/format.hpp"
+#include "verdict/age.hpp"
 #include "verdict/pricing.hpp"
 
 namespace verdict {
@@ -17,10 +18,12 @@ std::optional<StockNeed> StockFor(const Line& l, int boards) {
 }
 
 Shortfall StockShort(const Line& l, int boards) {
-  std::optional<StockNeed> s = StockFor(l, boards);
+  // A record that confirms nothing cannot make an item short either.
+  std::optional<StockNeed> s = Checked(l) ? StockFor(l, boards) : std::nullopt;
   if (!s || s->Stock <= 0 || s->Stock >= s->Need) return {};
-  return {true, base::Sprintf("%s %s, the order needs %s", s->Assembly ? "assembly stock" : "shop stock",
-                              base::groupThousands(s->Stock), base::groupThousands(s->Need))};
+  std::string stock = base::Sprintf("%s %s", s->Assembly ? "assembly stock" : "shop stock", base::groupThousands(s->Stock));
+  if (!s->Assembly) stock = WithAge(stock, *l.Assigned);
+  return {true, base::Sprintf("%s, the order needs %s", stock, base::groupThousands(s->Need))};
 }
 
 int ShortCount(const Lines& lines, int boards) {
@@ -33,7 +36,7 @@ Thinness ThinStock(const Lines& lines, int boards) {
   Thinness t;
   double tightest = 0;
   for (const Line& l : lines) {
-    if (l.Excluded) continue;
+    if (l.Excluded || !Checked(l)) continue;
     std::optional<StockNeed> s = StockFor(l, boards);
     if (!s || s->Stock < 1 || s->Need < 1 || s->Stock < s->Need) continue;
     double ratio = static_cast<double>(s->Stock) / static_cast<double>(s->Need);

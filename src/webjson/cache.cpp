@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "base/cachefolder.hpp"
@@ -39,6 +40,10 @@ std::shared_ptr<Client> New(std::string source, std::string referer) {
   return std::make_shared<Client>(std::move(source), std::move(referer));
 }
 
+long long Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 CacheEntry Client::CacheGet(std::string_view key) const {
   CacheEntry e;
   if (cacheDir_.empty()) return e;
@@ -51,6 +56,9 @@ CacheEntry Client::CacheGet(std::string_view key) const {
   e.Bytes = std::move(*bytes);
   e.OK = true;
   e.Fresh = fs::file_time_type::clock::now() - mtime < ttl_;
+  e.Written = std::chrono::duration_cast<std::chrono::seconds>(
+                  std::chrono::file_clock::to_sys(mtime).time_since_epoch())
+                  .count();
   return e;
 }
 

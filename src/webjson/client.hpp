@@ -2,6 +2,7 @@
 // The one HTTP layer under the vendor clients: JSON requests dressed like a desktop browser, at most
 // six at once per vendor, transient failures retried, and a small disk cache of raw JSON documents.
 // A Client is shared by every task that talks to its vendor; all operations are thread-safe.
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -20,6 +21,9 @@ inline constexpr int kMaxConcurrent = 6;
 inline constexpr int kInteractiveSlots = 2;
 inline constexpr std::chrono::seconds kDefaultTimeout{15};
 inline constexpr std::chrono::hours kDefaultTTL{24};
+// After a vendor refused a connection, it is not asked again for this long: a host that is down
+// stays down for longer than a look-up takes, and every request would wait its turn to learn it.
+inline constexpr std::chrono::seconds kRefusedPause{10};
 
 // What the disk cache holds for a key. OK: the entry exists and was read; Fresh: it is also
 // younger than the client's freshness window.
@@ -27,7 +31,11 @@ struct CacheEntry {
   std::string Bytes;
   bool Fresh = false;
   bool OK = false;
+  long long Written = 0;  // when the entry was stored, in seconds since the epoch
 };
+
+// Seconds since the epoch now, the clock the cache's `Written` is read against.
+long long Now();
 
 class Client {
  public:
@@ -60,6 +68,8 @@ class Client {
   std::chrono::seconds ttl_ = kDefaultTTL;
   std::chrono::milliseconds timeout_ = kDefaultTimeout;
   bool offline_ = false;
+  // Until when (steady clock, in milliseconds) a refused connection keeps the vendor unasked.
+  std::atomic<long long> refusedUntil_{0};
 };
 
 std::shared_ptr<Client> New(std::string source, std::string referer);
@@ -77,6 +87,24 @@ class Interactive {
  private:
   bool outer_;
 };
+
+// While one lives, the requests its thread makes end by `until`: no attempt starts after it and
+// none runs past it, so a command with a time limit keeps it however the vendor behaves.
+class Deadline {
+ public:
+  explicit Deadline(std::chrono::steady_clock::time_point until);
+  ~Deadline();
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
+  // The limit of the calling thread's requests, if any.
+  static std::optional<std::chrono::steady_clock::time_point> Current();
+
+ private:
+  std::optional<std::chrono::steady_clock::time_point> outer_;
+};
+
+// The message of a request not made because its thread's time limit had passed.
+inline constexpr const char* kOutOfTime = "not asked: the time limit was reached";
 
 // The file name a cache key is stored under: every character other than an ASCII letter, digit,
 // "-" or "_" becomes "_", so no key can name a path outside the cache folder.

@@ -1,6 +1,8 @@
 // Fetch: one libcurl easy handle per attempt, a semaphore slot for the whole call.
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "base/format.hpp"
@@ -81,6 +83,24 @@ base::Status checkURL(const std::string& url) {
 bool validJSON(const std::string& text) { return nlohmann::json::accept(text); }
 
 thread_local bool interactive = false;
+thread_local std::optional<std::chrono::steady_clock::time_point> deadline;
+
+long long steadyMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// What is left of the thread's time limit; the client's own limit when there is none.
+std::chrono::milliseconds timeLeft(std::chrono::milliseconds own) {
+  if (!deadline) return own;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+  return std::min(own, left);
+}
+
+// Failures that say the vendor cannot be reached at all, rather than that one request went wrong.
+bool unreachable(CURLcode rc) {
+  return rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY;
+}
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when the byte there starts none.
 size_t utf8Length(const std::string& s, size_t i) {
@@ -127,9 +147,18 @@ Interactive::Interactive() : outer_(interactive) { interactive = true; }
 Interactive::~Interactive() { interactive = outer_; }
 bool Interactive::Active() { return interactive; }
 
+Deadline::Deadline(std::chrono::steady_clock::time_point until) : outer_(deadline) {
+  deadline = outer_ ? std::min(*outer_, until) : until;
+}
+Deadline::~Deadline() { deadline = outer_; }
+std::optional<std::chrono::steady_clock::time_point> Deadline::Current() { return deadline; }
+
 base::Result<std::string> Client::Fetch(std::string_view method, const std::string& url,
                                         const std::optional<nlohmann::ordered_json>& body) {
   if (offline_) return base::Fail("offline: only cached replies are used");
+  if (steadyMillis() < refusedUntil_.load())
+    return base::Fail(base::Sprintf("could not reach the vendor: it refused a connection moments ago, not asked again for %d s",
+                                    static_cast<int>(kRefusedPause.count())));
   Slot slot(interactive ? userSem_ : sem_);
 
   std::string encoded;
@@ -151,7 +180,15 @@ base::Result<std::string> Client::Fetch(std::string_view method, const std::stri
 
   base::Error last("no attempt made");
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(attempt * kPauseStep);
+    if (attempt > 0) {
+      if (timeLeft(attempt * kPauseStep) < attempt * kPauseStep) break;
+      std::this_thread::sleep_for(attempt * kPauseStep);
+    }
+    std::chrono::milliseconds limit = timeLeft(timeout_);
+    if (limit.count() <= 0) {
+      if (attempt == 0) last = base::Error(kOutOfTime);
+      break;
+    }
 
     Handle h;
     if (!h.easy) return base::Fail("http: cannot create a request");
@@ -166,7 +203,7 @@ base::Result<std::string> Client::Fetch(std::string_view method, const std::stri
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(h.easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h.easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
+    curl_easy_setopt(h.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count()));
     curl_easy_setopt(h.easy, CURLOPT_HTTPHEADER, h.headers);
     curl_easy_setopt(h.easy, CURLOPT_ACCEPT_ENCODING, "gzip");  // transparently decoded, like any browser
     curl_easy_setopt(h.easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -193,6 +230,10 @@ base::Result<std::string> Client::Fetch(std::string_view method, const std::stri
                                       : lowerFirst(errbuf[0] ? errbuf : curl_easy_strerror(rc));
       while (!why.empty() && base::IsSpace(why.back())) why.pop_back();
       last = base::Errorf("%s %q: %s", verb, url, why);
+      if (unreachable(rc)) {
+        refusedUntil_ = steadyMillis() + std::chrono::duration_cast<std::chrono::milliseconds>(kRefusedPause).count();
+        break;
+      }
       continue;
     }
     long status = 0;

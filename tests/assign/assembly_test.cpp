@@ -3,6 +3,8 @@
 // the catalog clients' handling of dropped parts, JSON-bodied refusals and stray bytes.
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "assign_support.hpp"
 #include "base/format.hpp"
 #include "jlcpcb/client.hpp"
@@ -166,6 +168,25 @@ TEST_F(Assembly, AStrayByteCostsOneCharacterNotThePage) {
   ASSERT_TRUE(r) << r.error().Message();
   ASSERT_EQ(r->Items.size(), 1u);
   EXPECT_EQ(r->Items[0].MPN, "BAD\uFFFDNAME");
+}
+
+// The assembler is asked about every code right after the load, on the Components tab, with no
+// visit to the Export tab; each answer starts the next look-ups.
+TEST_F(Assembly, LookUpsStartAfterTheLoad) {
+  REQUIRE_FIXTURES();
+  tui::Model m = model();
+  m.mode = tui::modeLoad;
+  m.load.field.SetValue(testsupport::FixturesDir() + "/kicad/tt-demoboard");
+  m.load.focusPath();
+  settle(m, tui::route(m, key("enter")));
+  ASSERT_FALSE(m.items.empty()) << m.err;
+  ASSERT_EQ(m.mode, tui::modeTable);
+  std::set<std::string> codes;
+  for (const kicad::Item& it : m.items)
+    if (!it.LCSC.empty()) codes.insert(it.LCSC);
+  ASSERT_FALSE(codes.empty());
+  for (const std::string& code : codes) EXPECT_TRUE(m.asmRecords.contains(code)) << code;
+  EXPECT_EQ(m.mode, tui::modeTable);
 }
 
 TEST_F(Assembly, PrefillFillsCodedItemsAndRefreshBypassesTheCache) {

@@ -154,12 +154,20 @@ TEST(SchDiff, ReferenceAndCodeSides) {
                            item({"R3"}, "10k")};
   std::vector<Item> bom = {item({"R1"}, "10k", "", "c1"), item({"R2"}, "10k", "", "C3"), item({"R3"}, "10k", "", "C4")};
 
-  // No codes in the schematic: codes are compared between board and BOM; a code on one side only is fine.
+  // No codes in the schematic: codes are compared between board and BOM. A code on one side and
+  // none on the other differs (an order made from choices never saved to the board).
   SchDiff d = Compare(sch, pcb, bom, Side::Sch);
   EXPECT_EQ(d.CodeRef, Side::PCB);
   EXPECT_TRUE(rowOf(d, "R1").Agrees());
   EXPECT_EQ(rowOf(d, "R2").Kinds, Kinds{DiffKind::PartCode});
-  EXPECT_TRUE(rowOf(d, "R3").Agrees());
+  EXPECT_EQ(rowOf(d, "R3").Kinds, Kinds{DiffKind::PartCode});
+  EXPECT_EQ(rowOf(d, "R3").Sides, Sides{Side::BOM});
+  // Whichever side is the reference.
+  for (Side ref : {Side::PCB, Side::BOM}) {
+    SchDiff other = Compare(sch, pcb, bom, ref);
+    EXPECT_EQ(rowOf(other, "R3").Kinds, Kinds{DiffKind::PartCode}) << String(ref);
+    EXPECT_TRUE(rowOf(other, "R1").Agrees()) << String(ref);
+  }
   EXPECT_EQ(d.NotCompared, (std::vector<std::string>{"bom footprint"})) << "the BOM has no footprints to compare";
 
   // The board asked for as reference without a board falls back to the schematic.
@@ -199,20 +207,25 @@ TEST(SchDiff, KiCad6And7ProjectsShowOnlyRealDifferences) {
     const char* bom;
     std::vector<std::pair<std::string, std::string>> rows;  // designator, What()
   } wants[] = {
-      // The schematic names the replacement code C15850; the board still carries C2922480.
+      // The schematic names the replacement code C15850; the board still carries C2922480. R18 to
+      // R21 have codes in the schematic (C19866…) and none on the board, so an order from the board
+      // leaves them unmatched.
       {"smartknob-view-base", "",
        {{"C9", "pcb part code"}, {"C10", "pcb part code"}, {"C16", "pcb part code"}, {"C18", "pcb part code"},
-        {"C24", "pcb part code"}, {"C26", "pcb part code"}}},
+        {"C24", "pcb part code"}, {"C26", "pcb part code"}, {"R18", "pcb part code"}, {"R19", "pcb part code"},
+        {"R20", "pcb part code"}, {"R21", "pcb part code"}}},
       // Four resistor values were changed in the schematic and not carried over to the board
       // (3.32k vs 10k, 49.9k vs 5.62k, 80k and DNP vs R). Its silkscreen labels live only on the
       // board and are no difference.
       {"bitaxe-max-v2", "", {{"R14", "pcb value"}, {"R15", "pcb value"}, {"R16", "pcb value"}, {"R17", "pcb value"}}},
       // The open-hardware logo lives only on the board: no difference.
       {"tkey-tk1", "", {}},
-      // J1's footprint was swapped on the board alone.
-      {"ctf2023-badge", "", {{"J1", "pcb footprint"}}},
+      // J1's footprint was swapped on the board alone, and the schematic's code C168688 for the old
+      // one is on neither board nor BOM.
+      {"ctf2023-badge", "", {{"J1", "pcb footprint + pcb part code"}}},
       // The shipped BOM lists both switches as BOOT, while SW2 is RESET in schematic and board.
-      {"ctf2023-badge", "production/BOM-rp-micro.csv", {{"SW2", "bom value"}, {"J1", "sch footprint stale"}}},
+      {"ctf2023-badge", "production/BOM-rp-micro.csv",
+       {{"SW2", "bom value"}, {"J1", "sch footprint stale + sch part code stale"}}},
   };
   for (const auto& w : wants) {
     SCOPED_TRACE(std::string(w.project) + " " + w.bom);

@@ -37,6 +37,22 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 using testing::HasSubstr;
 
+// The pre-flight lines that pass on what a vendor said: none may stand on data not checked.
+bool claimsOnVendorData(const std::string& line) {
+  for (const char* claim : {"in stock", "values match", "stock covers", "assembly library"})
+    if (line.find(claim) != std::string::npos) return true;
+  return false;
+}
+
+// The passed lines of a text report.
+std::vector<std::string> passedLines(const std::string& out) {
+  std::vector<std::string> got;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("  ✓ ")) got.push_back(line);
+  return got;
+}
+
 // The states as the commands name them.
 const char* stateName(verdict::ItemState s) {
   static const char* names[] = {"unassigned",     "not_in_assembly_library", "out_of_stock", "short",
@@ -54,7 +70,10 @@ class Headless : public e2e::AppTest {
   fakevendor::Server& vendor() { return *vendor_; }
 
   e2e::Options program(const std::vector<std::string>& args) { return appOptions(args, work_.path()); }
-  e2e::Piped run(const std::vector<std::string>& args) { return e2e::RunPiped(program(args)); }
+  e2e::Piped run(const std::vector<std::string>& args,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(120)) {
+    return e2e::RunPiped(program(args), timeout);
+  }
 
   // The fixture board copied into the work folder; its path.
   std::string copyBoard(const std::string& project) {
@@ -365,8 +384,120 @@ TEST_F(Headless, UnreachableVendorsCannotCheckButANewDesignStillLoads) {
   EXPECT_FALSE(doc["unchecked"].empty());
   for (const json& item : doc["items"])
     if (!item["excluded"].get<bool>()) {
-      EXPECT_EQ(item["state"], "ok") << "an unanswered look-up is no verdict";
+      EXPECT_EQ(item["state"], "unchecked") << "a code with no record is never ready";
+      EXPECT_TRUE(item["part"].is_null());
     }
+  for (const json& line : doc["preflight"])
+    if (line["result"] == "passed")
+      EXPECT_FALSE(claimsOnVendorData(line["text"])) << "nothing was checked, so nothing passes: " << line["text"];
+  EXPECT_TRUE(doc["issues"].empty()) << "what could not be checked is not an issue found";
+
+  // The same as text, into a log: one line per vendor that failed, no claim on standard output.
+  auto text = run({"check", d.PCBPath});
+  EXPECT_EQ(text.status, 3);
+  for (const std::string& line : passedLines(text.out)) EXPECT_FALSE(claimsOnVendorData(line)) << line;
+  EXPECT_THAT(text.err, HasSubstr("taldrun check: lcsc: "));
+  EXPECT_THAT(text.err, HasSubstr("taldrun check: jlcpcb: "));
+  EXPECT_THAT(text.err, HasSubstr("taldrun check: easyeda: "));
+  EXPECT_EQ(std::count(text.err.begin(), text.err.end(), '\n'), 3) << text.err;
+}
+
+// Records cached 40 days ago stand in when the vendor is down: their figures carry their age, they
+// earn no ✓, and the check says it could not vouch for them unless stale data is accepted.
+TEST_F(Headless, StaleRecordsShowTheirAgeAndConfirmNothingUnlessAllowed) {
+  REQUIRE_FIXTURES();
+  kicad::Design d = readyBoard("kaseta");
+  ASSERT_EQ(run({"check", d.PCBPath}).status, 0);
+  for (const char* source : {"lcsc", "jlcpcb"})
+    for (const auto& e : fs::directory_iterator(cache_.path() + "/taldrun/" + source))
+      fakevendor::Age(e.path().string(), std::chrono::hours(24 * 40 + 1));
+  vendor().Stop();
+
+  auto r = run({"check", "-json", d.PCBPath});
+  EXPECT_EQ(r.status, 3) << r.err;
+  json doc = json::parse(r.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << r.out;
+  EXPECT_EQ(doc["status"], "unchecked");
+  EXPECT_EQ(doc["exit"], 3);
+  int coded = 0;
+  for (const json& item : doc["items"]) {
+    if (item["excluded"].get<bool>()) continue;
+    ++coded;
+    ASSERT_FALSE(item["part"].is_null()) << item["id"];
+    EXPECT_TRUE(item["part"]["stale"].get<bool>()) << item["id"];
+    EXPECT_TRUE(item["part"]["fetched_at"].is_string()) << item["id"];
+    EXPECT_EQ(item["state"], "unchecked") << item["id"];
+  }
+  ASSERT_GT(coded, 0);
+  for (const json& u : doc["unchecked"]) EXPECT_TRUE(u["stale"].get<bool>()) << u["id"];
+
+  auto text = run({"check", d.PCBPath});
+  EXPECT_EQ(text.status, 3);
+  EXPECT_THAT(text.out, HasSubstr(" · 40 d old — the vendor could not be asked"));
+  for (const std::string& line : passedLines(text.out)) EXPECT_FALSE(claimsOnVendorData(line)) << line;
+
+  auto allowed = run({"check", "-allow-stale", d.PCBPath});
+  EXPECT_EQ(allowed.status, 0) << allowed.out;
+  EXPECT_THAT(allowed.out, HasSubstr("40 d old"));
+  EXPECT_THAT(allowed.out, HasSubstr("on stale catalog data"));
+
+  auto offline = run({"check", "-offline", d.PCBPath});
+  EXPECT_EQ(offline.status, 3) << "offline, old records are still old";
+}
+
+// A vendor that never answers keeps no run waiting past its time limit; what is left is named.
+TEST_F(Headless, TheTimeLimitEndsTheLookupsAndTheRestIsNotChecked) {
+  REQUIRE_FIXTURES();
+  kicad::Design d = readyBoard("kaseta");
+  vendor().AddFault(fakevendor::Fault::Held());
+  auto r = run({"check", "-json", "-timeout", "2", d.PCBPath}, std::chrono::seconds(60));
+  ASSERT_TRUE(r.status) << "killed: the run did not end by itself";
+  EXPECT_EQ(*r.status, 3) << r.err;
+  json doc = json::parse(r.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << r.out;
+  EXPECT_EQ(doc["exit"], 3);
+  EXPECT_FALSE(doc["unchecked"].empty());
+  EXPECT_THAT(r.err, HasSubstr("taldrun check: lcsc: "));
+
+  auto bad = run({"check", "-timeout", "soon", d.PCBPath});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_THAT(bad.err, HasSubstr("invalid value \"soon\" for -timeout"));
+}
+
+// What the JSON says of the exit is the exit, and the manifest counts the rows the zip holds.
+TEST_F(HeadlessIssues, ForcedExportSaysSoAndTheManifestMatchesTheZip) {
+  REQUIRE_FIXTURES();
+  auto forced = run({"export", "-json", "-force", "-boards", "100", design.PCBPath, "-o", "order.zip"});
+  ASSERT_TRUE(forced.status);
+  json doc = json::parse(forced.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << forced.out;
+  EXPECT_EQ(doc["exit"], *forced.status);
+  EXPECT_EQ(*forced.status, 0);
+  EXPECT_EQ(doc["status"], "forced");
+  EXPECT_TRUE(doc["export"]["written"].get<bool>());
+
+  auto refused = run({"export", "-json", "-boards", "100", design.PCBPath, "-o", "other.zip"});
+  json no = json::parse(refused.out, nullptr, false);
+  ASSERT_FALSE(no.is_discarded()) << refused.out;
+  EXPECT_EQ(no["exit"], *refused.status);
+  EXPECT_EQ(no["status"], "issues");
+
+  auto entries = exporter::testing::readZip(work_.file("order.zip"));
+  auto positions = exporter::testing::entryData(entries, "positions.csv");
+  auto bom = exporter::testing::entryData(entries, "bom.csv");
+  ASSERT_TRUE(positions && bom);
+  std::set<std::string> rows;
+  std::istringstream in(*positions);
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line))
+    if (!line.empty()) rows.insert(line.substr(0, line.find(',')));
+  EXPECT_EQ(doc["manifest"]["placed"], rows.size());
+  EXPECT_EQ(doc["manifest"]["bom_lines"], std::count(bom->begin(), bom->end(), '\n') - 1);
+  for (const json& ref : doc["manifest"]["listed_not_placed"]) {
+    EXPECT_FALSE(rows.contains(ref.get<std::string>())) << ref;
+    EXPECT_THAT(*bom, HasSubstr(ref.get<std::string>())) << ref;
+  }
 }
 
 TEST_F(Headless, UsageMistakesAndUnreadableDesigns) {

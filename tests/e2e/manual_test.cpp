@@ -22,7 +22,7 @@ Flags usageFlags(const std::vector<std::string>& args) {
   e2e::Piped p = e2e::RunPiped(run);
   EXPECT_EQ(p.status, 0) << p.err;
   Flags out;
-  const std::regex flag(R"(^  -([a-z]+)( string)?$)");
+  const std::regex flag(R"(^  -([a-z][a-z-]*)( string)?$)");
   for (const std::string& line : base::Split(p.err, '\n'))
     if (std::smatch m; std::regex_match(line, m, flag)) out.insert(m[1]);
   return out;
@@ -43,10 +43,15 @@ Flags manualFlags(const std::string& page, const std::string& section) {
   size_t end = page.find("\n.SH ", start + 1);
   std::string body = page.substr(start, end == std::string::npos ? std::string::npos : end - start);
   Flags out;
-  const std::regex flag(R"(^\.BI? \\-([a-z]+)\b)");
+  // A dash inside a name is escaped too: ".B \-allow\-stale".
+  const std::regex flag(R"(^\.BI? \\-((?:[a-z]|\\-)+))");
   std::string prev;
   for (const std::string& line : base::Split(body, '\n')) {
-    if (std::smatch m; prev == ".TP" && std::regex_search(line, m, flag)) out.insert(m[1]);
+    if (std::smatch m; prev == ".TP" && std::regex_search(line, m, flag)) {
+      std::string name = m[1];
+      std::erase(name, '\\');
+      out.insert(name);
+    }
     prev = line;
   }
   return out;

@@ -17,6 +17,14 @@ TEST(Options, ChecksAndExportsAsWritten) {
   EXPECT_EQ(p.opts.source, "jlcpcb");
   EXPECT_TRUE(p.opts.json);
   EXPECT_TRUE(p.opts.offline);
+  EXPECT_FALSE(p.opts.allowStale);
+  EXPECT_EQ(p.opts.timeoutSeconds, 120);
+
+  auto limits = headless::parseOptions("check", {"-allow-stale", "-timeout", "30s", "board.kicad_pcb"});
+  ASSERT_EQ(limits.outcome, Parsed::Run) << limits.problem;
+  EXPECT_TRUE(limits.opts.allowStale);
+  EXPECT_EQ(limits.opts.timeoutSeconds, 30);
+  EXPECT_EQ(headless::parseOptions("export", {"-timeout=45", "b", "-o", "x.zip"}).opts.timeoutSeconds, 45);
 
   auto e = headless::parseOptions("export", {"bom.csv", "pos.csv", "-o", "order.zip", "-force"});
   ASSERT_EQ(e.outcome, Parsed::Run) << e.problem;
@@ -51,6 +59,8 @@ TEST(Options, WrongUsage) {
       {"export", {"board.kicad_pcb"}, "no order file given: -o ORDER.zip"},
       {"export", {"board.kicad_pcb", "-o", " "}, "no order file given: -o ORDER.zip"},
       {"export", {"board.kicad_pcb", "-o"}, "flag needs an argument: -o"},
+      {"check", {"a", "-timeout", "0"}, "invalid value \"0\" for -timeout: whole seconds from 1 to 86400"},
+      {"check", {"a", "-timeout", "2m"}, "invalid value \"2m\" for -timeout: whole seconds from 1 to 86400"},
   };
   for (const Case& c : cases) {
     auto p = headless::parseOptions(c.command, c.args);

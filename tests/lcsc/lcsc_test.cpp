@@ -83,6 +83,11 @@ TEST_F(LCSCTest, StaleCacheStandsInWhenTheShopIsDownButNotForRefresh) {
   auto p = source->Detail("C2040");
   ASSERT_TRUE(p) << p.error().Message();
   EXPECT_EQ(p->MPN, "RP2040");
+  // It says so, and how old it is.
+  EXPECT_TRUE(p->Stale);
+  long long age = webjson::Now() - p->FetchedAt;
+  EXPECT_GE(age, 48 * 3600 - 60);
+  EXPECT_LE(age, 48 * 3600 + 3600);
   auto r = source->Refresh("C2040");
   ASSERT_FALSE(r);
 }

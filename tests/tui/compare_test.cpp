@@ -176,9 +176,10 @@ TEST(CompareView, AFootprintThatCannotComeSaysWhyInsteadOfWaiting) {
   Model m = comparing({resistor("C1", 1, 0.01), resistor("C2", 2, 0.02)}, 124, 40);
   auto footprint = [&](int i) { return text::Plain(compareFootprint(m, i, 40, 6)); };
   Update(m, footprintDoneMsg{"C1", {}, base::Error("easyeda: unreachable"), 0});
-  Update(m, footprintDoneMsg{"C2", easyeda::Footprint{"C2", "R0402", {}}, std::nullopt, 0});
+  // The vendor's answer that it has no footprint is an answer, not a failure to reach it.
+  Update(m, footprintDoneMsg{"C2", {}, base::NotFoundError("easyeda: no footprint for C2"), 0});
   EXPECT_THAT(footprint(0), testing::HasSubstr("could not reach the vendor for its pads"));
-  EXPECT_THAT(footprint(1), testing::HasSubstr("no pads published for this part"));
+  EXPECT_THAT(footprint(1), testing::HasSubstr("no footprint published for this part"));
   // Opening the comparison again asks again, and the card waits for that answer.
   gotoTab(m, modeParts);
   gotoTab(m, modeCompare);

@@ -2,6 +2,8 @@
 // and the jump, the confirmation popup and its keys, the export run and its refusals.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "base/paths.hpp"
 #include "design_support.hpp"
 #include "support/printers.hpp"
@@ -76,6 +78,44 @@ TEST(ExportTab, LaysOutAtEachSizeWithoutCutRows) {
       EXPECT_EQ(pre == manifest, c.sideBySide) << all;
     }
   }
+}
+
+// The first match of `pattern` anywhere on the screen, as its captured groups; fails when none.
+std::vector<std::string> found(const std::vector<std::string>& screen, const std::string& pattern) {
+  std::regex re(pattern);
+  for (const std::string& row : screen) {
+    std::smatch s;
+    if (std::regex_search(row, s, re)) return std::vector<std::string>(s.begin() + 1, s.end());
+  }
+  ADD_FAILURE() << "nothing matches " << pattern;
+  return std::vector<std::string>(re.mark_count(), "?");
+}
+
+// One source per figure: for the same design and board count, the tab bar's count, the Export
+// tab's counts line and pre-flight agree on what is assigned, and the bottom bar's cost is the price
+// table's row for the run, on every tab.
+TEST(ExportTab, EachFigureIsTheSameWhereverItShows) {
+  Model m = exportTab(200, 60);
+  m.excluded[5] = true;  // an excluded item counts nowhere, and costs nothing
+  for (const char* k : {"q", "2", "5", "enter", "down"}) tuitest::press(m, k);
+  ASSERT_EQ(m.check.target, 25);
+  std::vector<std::string> screen = rows(View(m));
+
+  std::vector<std::string> tabBar = found({screen[0]}, R"( (\d+)/(\d+) )");
+  std::vector<std::string> counts = found(screen, R"((\d+)/(\d+) assigned)");
+  EXPECT_EQ(tabBar, counts);
+  int active = std::stoi(counts[1]);
+  EXPECT_EQ(active, m.activeCount());
+  std::vector<std::string> need = found(screen, R"(✗ (\d+) line items? needs? an LCSC part)");
+  EXPECT_EQ(std::stoi(counts[0]), active - std::stoi(need[0]));
+
+  std::string row = found(screen, R"(▸ 25 +\$(\d+\.\d\d))")[0];
+  std::string bar = found({screen.back()}, R"(cost \$(\d+\.\d\d))")[0];
+  EXPECT_EQ(bar, row);
+  tuitest::press(m, "2");
+  ASSERT_EQ(m.mode, modeTable);
+  tuitest::press(m, "down");
+  EXPECT_EQ(found({rows(View(m)).back()}, R"(cost \$(\d+\.\d\d))")[0], row) << "the same on the Components tab";
 }
 
 TEST(ExportTab, IssuesPreflightAndPricing) {
@@ -196,9 +236,10 @@ TEST(ExportTab, ConfirmationBeforeExportingWithIssues) {
   EXPECT_FALSE(m.check.confirm.yes);
   std::string s = screenText(m);
   for (const char* want : {"Export with issues open?", "5 line items are not ready to order:",
-                           "3 with no part assigned — they will be missing from the bom",
+                           "3 with no part assigned — listed in the bom without a code, so nothing is fitted there",
                            "1 out of stock — the assembler cannot buy them", "1 whose value does not match the schematic",
-                           "… and 1 more", "▸ no, go back", "The zip will still be written, without them."})
+                           "… and 1 more", "▸ no, go back",
+                           "The zip will hold bom.csv with 6 line items, positions.csv with "})
     EXPECT_NE(s.find(want), std::string::npos) << want << "\n" << s;
   EXPECT_EQ(s.find("whose stock cannot fill this order"), std::string::npos);
   for (const text::Line& l : View(m)) EXPECT_EQ(l.Width(), 120);
@@ -276,7 +317,7 @@ TEST(ExportTab, RotationOfAPackageDrawnSeveralWaysIsAGuessUntilItsPadsAreIn) {
 
   std::vector<std::string> list = listed();
   ASSERT_GE(list.size(), 4u);
-  EXPECT_NE(list[1].find("1 parts turned for the pick-and-place · 1 guessed"), std::string::npos) << list[1];
+  EXPECT_NE(list[1].find("1 part turned for the pick-and-place · 1 guessed"), std::string::npos) << list[1];
   EXPECT_NE(rowOf(list).find("0°      270°    guess · no pads yet"), std::string::npos) << rowOf(list);
   EXPECT_TRUE(list.back().starts_with("  guessed: the vendor draws these packages several ways")) << list.back();
   EXPECT_NE(inspector().find("│rotation  270°  guess · pads not fetched"), std::string::npos) << inspector();

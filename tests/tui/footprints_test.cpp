@@ -109,17 +109,14 @@ TEST_F(Footprints, BackgroundFillingKeepsThreeInFlight) {
   EXPECT_EQ(m.pads.InFlight(), 3);
 }
 
-TEST_F(Footprints, TwoFailedAttemptsAndTheCodeIsNotAskedAgain) {
+// The vendor's word that it has no footprint is an answer: said as such, and not asked again.
+TEST_F(Footprints, AVendorWithNoFootprintIsAnsweredNotUnreachable) {
   REQUIRE_FIXTURES();
   items(1, 1, "C404");  // the fake vendor has no footprint for it
-  // The first attempt fails; the update that reports it asks again for the selected item.
-  Cmd second = runTasks(Update(m, term::SpinnerTickMsg{}));
-  EXPECT_EQ(secondLine(m), "fetching pads…");
-  runTasks(second);
-  EXPECT_EQ(m.pads.Tried("C404"), 2);
-  EXPECT_TRUE(tasksOf(Update(m, term::SpinnerTickMsg{})).empty()) << "tried twice";
-  EXPECT_EQ(secondLine(m), "could not reach the vendor for its pads");
-  EXPECT_EQ(server.Count("/api/products/"), 2);
+  runTasks(Update(m, term::SpinnerTickMsg{}));
+  EXPECT_EQ(secondLine(m), "no footprint published for this part");
+  EXPECT_TRUE(tasksOf(Update(m, term::SpinnerTickMsg{})).empty()) << "answered: nothing to ask again";
+  EXPECT_EQ(server.Count("/api/products/"), 1);
   EXPECT_EQ(m.err, "") << "fetch failures stay off the error line";
 }
 
@@ -175,7 +172,7 @@ TEST_F(Footprints, AGoodFootprintIsNeverReplacedByAnEmptyOne) {
   easyeda::Footprint empty{"C25744", "R0402", {}};
   easyeda::Footprint good{"C25744", "R0402", {pad("1", -0.5, 0), pad("2", 0.5, 0)}};
   updateFootprintDone(m, footprintDoneMsg{"C25744", empty, std::nullopt, 0});
-  EXPECT_EQ(secondLine(m), "no pads published for this part");
+  EXPECT_EQ(secondLine(m), "no footprint published for this part");
   updateFootprintDone(m, footprintDoneMsg{"C25744", good, std::nullopt, 0});
   updateFootprintDone(m, footprintDoneMsg{"C25744", empty, std::nullopt, 0});
   EXPECT_EQ(m.edaLands["C25744"].Lands.size(), 2u);

@@ -69,13 +69,13 @@ TEST(Preflight, BoardDesignReadyToOrder) {
   d.Fits = {0, 1, 0, 0};
   d.AsmLib = {true, 1, 0, 0};
   std::vector<CheckLine> want = {
-      pass("all 1 line items assigned"),
+      pass("1 line item assigned"),
       pass("all assigned parts in stock"),
-      pass("all 1 parts are in the assembly library"),
+      pass("1 part is in the assembly library"),
       pass("stock covers 50 boards"),
       note("– 1 part only just covers it, R1 at 1.0×"),
       pass("values match the schematic"),
-      pass("all 1 parts fit their footprints"),
+      pass("1 part fits its footprint"),
       pass("board outline 50.0 × 31.8 mm"),
       pass("kicad-cli ready for gerbers"),
   };
@@ -112,41 +112,77 @@ TEST(Preflight, FailuresAndTheCsvDesign) {
 
   Order excluded;
   excluded.add("R1", 1, std::nullopt, true);
-  EXPECT_EQ(PreflightChecks(excluded.lines, 0, d).front(), fail("0 line items need an LCSC part"));
+  EXPECT_EQ(PreflightChecks(excluded.lines, 0, d).front(), note("– every line item is left out of the order"));
 }
 
-// Codes no catalog has confirmed yet: nothing about their stock or values may pass.
-TEST(Preflight, UncheckedCodesPassNothingAboutStockOrValues) {
+// Codes no record confirms (no reason given, unreachable, stale) are counted apart: each claim
+// covers only the checked ones and says how many were not; with none checked nothing is claimed.
+TEST(Preflight, ClaimsCoverOnlyWhatWasChecked) {
   Order o;
   o.add("R1", 1, partWith({{1, 0.1}}, 0, 100, matching));
-  o.add("R2", 1).Unchecked = "catalog unreachable";
-  o.item(1).LCSC = "C2";
-  DesignFacts d;
-  std::vector<CheckLine> got = PreflightChecks(o.lines, 1, d);
-  std::vector<CheckLine> want = {
-      pass("all 2 line items assigned"),
-      note("· 1 part unchecked — no catalog record yet, so stock and values are not known"),
+  o.add("R2", 1, partWith({{1, 0.1}}, 0, 100, matching));
+  o.add("R3", 1).Unchecked = "catalog unreachable";
+  o.item(2).LCSC = "C3";
+  o.add("R4", 1);  // a code with no record, and no reason given
+  o.item(3).LCSC = "C4";
+  part::Part old = partWith({{1, 0.1}}, 0, 100, matching);
+  old.Stale = true;
+  o.add("R5", 1, old);
+  const std::vector<CheckLine> want = {
+      pass("all 5 line items assigned"),
+      pass("2 of 5 in stock · 3 not checked"),
+      pass("stock covers one board for 2 of 5 parts · 3 not checked"),
+      pass("2 of 5 values match the schematic · 3 not checked"),
+      note("– no board — bom csv, so no gerbers"),
+      fail("no placements — pass a cpl csv for positions.csv"),
   };
-  ASSERT_GE(got.size(), want.size());
-  EXPECT_EQ(std::vector<CheckLine>(got.begin(), got.begin() + 2), want);
-  for (const CheckLine& c : got) {
-    EXPECT_NE(c.Text, "values match the schematic");
-    EXPECT_FALSE(c.Text.starts_with("stock covers")) << c.Text;
-  }
+  EXPECT_EQ(PreflightChecks(o.lines, 1, DesignFacts{}), want);
   std::vector<Issue> list = Issues(o.lines, 1);
-  ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0].Kind, stateUnchecked);
+  ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].Label, "unchecked — catalog unreachable");
+  EXPECT_EQ(list[1].Label, "unchecked — no catalog record of this code");
+
+  // Accepting stale data makes the old record count.
+  o.lines[4].StaleAccepted = true;
+  EXPECT_EQ(PreflightChecks(o.lines, 1, DesignFacts{})[1], pass("3 of 5 in stock · 2 not checked"));
+
+  Order none;
+  none.add("R1", 1).Unchecked = "checking…";
+  none.item(0).LCSC = "C1";
+  const std::vector<CheckLine> nothing = {
+      pass("1 line item assigned"),
+      note("· 1 part not checked — no current catalog record, so stock and values are not known"),
+      note("– no board — bom csv, so no gerbers"),
+      fail("no placements — pass a cpl csv for positions.csv"),
+  };
+  EXPECT_EQ(PreflightChecks(none.lines, 1, DesignFacts{}), nothing);
+}
+
+// Lines that would contradict each other cannot stand together, and an empty design claims nothing.
+TEST(Preflight, NoContradictionsAndNoClaimsOverNothing) {
+  Order o;
+  o.add("R1", 1, partWith({{1, 0.1}}, 0, 0, "RES 1kΩ ±1% 0402"));  // out of stock, and the wrong value
+  o.add("R2", 1, partWith({{1, 0.1}}, 0, 100, matching));
+  std::vector<CheckLine> got = PreflightChecks(o.lines, 1, DesignFacts{});
+  EXPECT_EQ(got[1], fail("1 part out of stock"));
+  for (const CheckLine& c : got) {
+    EXPECT_FALSE(c.Text.starts_with("stock covers")) << "beside a part out of stock: " << c.Text;
+    EXPECT_NE(c.Text, "values match the schematic") << "a wrong value hidden behind a worse state";
+  }
+  EXPECT_EQ(got[2], fail("1 value mismatch"));
+
+  EXPECT_EQ(PreflightChecks({}, 1, DesignFacts{}), (std::vector<CheckLine>{note("– no line items to check")}));
 }
 
 TEST(Preflight, BoardLinesWithoutOutlineOrTool) {
   Order o;
+  o.add("R1", 1, std::nullopt, true);
   DesignFacts d;
   d.FromBoard = true;
   std::vector<CheckLine> got = PreflightChecks(o.lines, 0, d);
-  std::vector<CheckLine> tail(got.end() - 3, got.end());
-  EXPECT_EQ(tail, (std::vector<CheckLine>{note("– no land geometry to check parts against"), fail("no board outline"),
-                                          fail("kicad-cli not found — gerbers skipped")}));
+  EXPECT_EQ(got, (std::vector<CheckLine>{note("– every line item is left out of the order"),
+                                         note("– no land geometry to check parts against"), fail("no board outline"),
+                                         fail("kicad-cli not found — gerbers skipped")}));
 }
 
 TEST(Preflight, AssemblerAnswersCountEachCodeOnceOverTheOrder) {
@@ -175,10 +211,14 @@ TEST(Preflight, AssemblyAndFitLines) {
   EXPECT_EQ(AsmCheck({true, 3, 2, 1}), (std::vector<CheckLine>{fail("2 parts the assembler cannot place")}));
   EXPECT_EQ(AsmCheck({true, 3, 1, 1}), (std::vector<CheckLine>{fail("1 part the assembler cannot place")}));
   EXPECT_EQ(AsmCheck({true, 3, 0, 4}),
-            (std::vector<CheckLine>{note("· checking 4 parts against the assembly library…")}));
+            (std::vector<CheckLine>{pass("3 of 7 parts are in the assembly library · 4 not checked")}));
+  EXPECT_EQ(AsmCheck({true, 0, 0, 1}),
+            (std::vector<CheckLine>{note("· checking 1 part against the assembly library…")}));
   EXPECT_TRUE(AsmCheck({true, 0, 0, 0}).empty());
   // Codes the library could not be asked about are neither in it nor refused by it.
   EXPECT_EQ(AsmCheck({true, 3, 0, 0, 2}),
+            (std::vector<CheckLine>{pass("3 of 5 parts are in the assembly library · 2 not checked")}));
+  EXPECT_EQ(AsmCheck({true, 0, 0, 0, 2}),
             (std::vector<CheckLine>{note("· 2 parts unchecked — the assembly library could not be reached")}));
 
   EXPECT_EQ(FitCheck({2, 5, 1, 1}, false), (std::vector<CheckLine>{fail("2 parts have more pads than their land"),
@@ -186,6 +226,7 @@ TEST(Preflight, AssemblyAndFitLines) {
   EXPECT_EQ(FitCheck({0, 5, 3, 0}, true),
             (std::vector<CheckLine>{note("· 3 parts unchecked — the vendor is rate-limiting, waiting it out")}));
   EXPECT_EQ(FitCheck({0, 5, 3, 0}, false), (std::vector<CheckLine>{note("· checking 3 parts against their lands…")}));
+  EXPECT_EQ(FitCheck({1, 5, 0, 0}, false), (std::vector<CheckLine>{fail("1 part has more pads than its land")}));
   EXPECT_EQ(FitCheck({0, 0, 0, 2}, false), (std::vector<CheckLine>{note("– 2 unchecked, no vendor geometry")}));
 }
 
@@ -204,9 +245,34 @@ TEST(Manifest, CountsWhatThePackageHolds) {
   EXPECT_EQ(m.Placed, 3);
   EXPECT_EQ(m.LeftOut, 1);
   EXPECT_EQ(m.Components, 4);
+  EXPECT_TRUE(m.ListedNotPlaced.empty());
+  EXPECT_EQ(NotPlacedText(m), "");
   EXPECT_EQ(m.Gerbers, GerberSource::MissingTool);
   EXPECT_EQ(ManifestOf(o.lines, placements, true, true).Gerbers, GerberSource::KicadCLI);
   EXPECT_EQ(ManifestOf(o.lines, placements, false, true).Gerbers, GerberSource::NoBoard);
+}
+
+// The position file leaves out footprints the board excludes from position files: they are no
+// rows, and the BOM lines that get none are named.
+TEST(Manifest, CountsThePositionRowsAndNamesWhatIsListedButNotPlaced) {
+  Order o;
+  o.add("R1", 2);
+  o.item(0).Designators = {"R1", "R2"};
+  o.add("J1", 1);
+  o.add("TP1", 1);
+  std::vector<kicad::Placement> placements(3);
+  placements[0].Designator = "R1";
+  placements[1].Designator = "R2";
+  placements[2].Designator = "J1";
+  placements[2].ExcludePos = true;  // TP1 has no placement at all
+  Manifest m = ManifestOf(o.lines, placements, true, true);
+  EXPECT_EQ(m.Placed, 2);
+  EXPECT_EQ(m.LeftOut, 1);
+  EXPECT_EQ(m.ListedNotPlaced, (std::vector<std::string>{"J1", "TP1"}));
+  EXPECT_EQ(PositionsText(m), "2 placed · 1 excluded");
+  EXPECT_EQ(NotPlacedText(m), "2 listed but not placed: J1, TP1");
+  for (int i = 0; i < 4; ++i) m.ListedNotPlaced.push_back("X" + std::to_string(i));
+  EXPECT_EQ(NotPlacedText(m), "6 listed but not placed: J1, TP1, X0, X1…");
 }
 
 TEST(Library, ClassesOfTheActiveParts) {

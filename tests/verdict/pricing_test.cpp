@@ -112,17 +112,6 @@ TEST(Pricing, UnpricedItemsMakeRowsIncomplete) {
   EXPECT_TRUE(PricingRows(nothing.lines, 5, 7).empty());
 }
 
-TEST(Pricing, BottomBarEstimateCountsExcludedItemsAtTheirCheapestBreak) {
-  Order o;
-  o.add("R1", 2, partWith({{1, 0.10}, {100, 0.04}}));
-  o.add("R2", 3, partWith({{1, 0.50}}), true);
-  CostEstimate e = TotalCost(o.lines);
-  EXPECT_TRUE(e.Complete);
-  EXPECT_DOUBLE_EQ(e.USD, 2 * 0.04 + 3 * 0.50);
-  o.add("R3", 1, std::nullopt, true);  // excluded without a part still leaves it incomplete
-  EXPECT_FALSE(TotalCost(o.lines).Complete);
-}
-
 std::vector<PriceRow> numbered(int c, int targetAt) {
   std::vector<PriceRow> rows;
   for (int i = 0; i < c; ++i) rows.push_back({i + 1, 0, 0, true, i == targetAt ? YourOrder : "x"});

@@ -4,6 +4,9 @@
 
 #include "order_builder.hpp"
 #include "support/printers.hpp"
+#include "verdict/age.hpp"
+#include "verdict/issues.hpp"
+#include "verdict/stock.hpp"
 
 namespace verdict {
 namespace {
@@ -36,7 +39,8 @@ TEST(StateOf, FirstRuleThatAppliesWins) {
       {"no code", false, false, true, std::nullopt, std::nullopt, 1, stateUnassigned},
       {"fit beats the assembler", false, true, false, unlisted(), ok, 1, stateWrongFootprint},
       {"assembler has no such part", false, true, true, unlisted(), none, 1, stateNoAsm},
-      {"code no one looks up", false, true, true, std::nullopt, std::nullopt, 1, stateOK},
+      {"code with no record and no reason given", false, true, true, std::nullopt, std::nullopt, 1, stateUnchecked},
+      {"assembler has it, catalog record missing", false, true, true, listed(800), std::nullopt, 1, stateUnchecked},
       {"code being looked up", false, true, true, std::nullopt, std::nullopt, 1, stateUnchecked, "checking…"},
       {"catalog unreachable", false, true, true, listed(800), std::nullopt, 1, stateUnchecked, "catalog unreachable"},
       {"the assembler's no still counts", false, true, true, unlisted(), std::nullopt, 1, stateNoAsm, "checking…"},
@@ -62,6 +66,54 @@ TEST(StateOf, FirstRuleThatAppliesWins) {
     if (c.rec) o.answer(l, *c.rec);
     EXPECT_EQ(StateOf(l, c.boards), c.want) << c.name;
   }
+}
+
+// A record older than its window that stood in for an unreachable vendor confirms nothing unless
+// the caller accepts stale data; its figures carry their age either way.
+TEST(StateOf, StaleRecordIsUncheckedUnlessAccepted) {
+  Order o;
+  part::Part p = partWith({{1, 0.01}}, 0, 9, "RES 10kΩ ±1% 0402");
+  p.Stale = true;
+  p.FetchedAt = 1'000'000;
+  Line& l = o.add("R1", 1, p);
+  EXPECT_EQ(StateOf(l, 1), stateUnchecked);
+  EXPECT_FALSE(Checked(l));
+  std::vector<Issue> list = Issues(o.lines, 1);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].Label, "unchecked — the catalog record is " + AgeText(*l.Assigned) +
+                               " and the vendor could not be asked");
+  l.StaleAccepted = true;
+  EXPECT_EQ(StateOf(l, 1), stateOK);
+  EXPECT_EQ(StateOf(l, 10), stateShort);
+  EXPECT_EQ(StockShort(l, 10).Text, "shop stock 9 · " + AgeText(*l.Assigned) + ", the order needs 10");
+}
+
+TEST(AgeText, SaysHowOldAStaleRecordIs) {
+  part::Part p;
+  const long long now = 2'000'000'000;
+  struct Case {
+    bool stale;
+    long long fetched;
+    std::string want;
+  };
+  const Case cases[] = {
+      {false, now - 40 * 86400, ""},  // fresh: no age to show
+      {true, now - 40 * 86400 - 5, "40 d old"},
+      {true, now - 86400, "1 d old"},
+      {true, now - 5 * 3600 - 1, "5 h old"},
+      {true, now - 125, "2 min old"},
+      {true, 0, "old"},  // the age is not known, only that it is past its window
+  };
+  for (const Case& c : cases) {
+    p.Stale = c.stale;
+    p.FetchedAt = c.fetched;
+    EXPECT_EQ(AgeText(p, now), c.want) << c.fetched;
+  }
+  p.Stale = true;
+  p.FetchedAt = now - 40 * 86400;
+  EXPECT_EQ(WithAge("stock 9", p, now), "stock 9 · 40 d old");
+  p.Stale = false;
+  EXPECT_EQ(WithAge("stock 9", p, now), "stock 9");
 }
 
 TEST(StateOf, PartTextFallsBackToThePartNumberThenADash) {

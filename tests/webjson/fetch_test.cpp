@@ -153,6 +153,10 @@ TEST_F(FetchTest, UnreachableServerIsATransportError) {
   ASSERT_FALSE(r);
   EXPECT_THAT(r.error().Message(), testing::StartsWith("GET \"" + dead + "\": "));
   EXPECT_FALSE(webjson::RateLimited(r.error()));
+  // A vendor that refused a moment ago is not asked again: the next request fails at once.
+  auto again = web->Fetch("GET", dead);
+  ASSERT_FALSE(again);
+  EXPECT_THAT(again.error().Message(), testing::HasSubstr("could not reach the vendor"));
 }
 
 }  // namespace

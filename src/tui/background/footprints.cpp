@@ -62,13 +62,16 @@ Cmd landsCmd(Model& m, const std::string& code) {
 }
 
 Cmd updateFootprintDone(Model& m, const footprintDoneMsg& msg) {
-  // Whatever attempt it answers, a footprint is worth keeping.
+  // Whatever attempt it answers, a footprint is worth keeping. The vendor's word that it has none
+  // is an answer too: the part has no pads to compare, and asking again will not change that.
+  Err err = msg.err && base::IsNotFound(*msg.err) ? Err() : msg.err;
   if (!msg.err) storeFootprint(m, msg.code, msg.fp);
+  else if (!err) storeFootprint(m, msg.code, easyeda::Footprint{msg.code, "", {}});
   if (msg.ticket == 0) {
-    if (msg.err) m.landsFailed.insert(msg.code);
+    if (err) m.landsFailed.insert(msg.code);
     return {};
   }
-  return afterLookup(m, m.pads, msg.code, msg.ticket, msg.err, padResumeMsg{}, fitCmds);
+  return afterLookup(m, m.pads, msg.code, msg.ticket, err, padResumeMsg{}, fitCmds);
 }
 
 bool waitingOnVendor(const Model& m) { return m.pads.Waiting(m.clock()); }

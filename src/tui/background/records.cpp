@@ -79,7 +79,10 @@ Cmd updateAsmDone(Model& m, const asmDoneMsg& msg) {
   // An answer is worth keeping whichever attempt it answers; a look-up that could not reach the
   // assembler leaves the code unknown, and its attempt counts, so the retries stay bounded.
   if (!msg.err) m.asmRecords[msg.code] = msg.rec;
-  return afterLookup(m, m.asmLookups, msg.code, msg.ticket, msg.err, asmResumeMsg{}, asmCmds);
+  Cmd next = afterLookup(m, m.asmLookups, msg.code, msg.ticket, msg.err, asmResumeMsg{}, asmCmds);
+  // The library is filled whether or not the Export tab was opened: the table shows its classes.
+  if (m.padFill) return next;
+  return term::Batch<Msg>({next, asmCmds(m)});
 }
 
 Cmd updateAsmResume(Model& m) { return resumeLookups(m, m.asmLookups, asmCmds); }
@@ -107,6 +110,9 @@ Cmd prefillCmd(Model& m) {
   std::vector<Cmd> tasks;
   for (int i = 0; i < static_cast<int>(m.items.size()); ++i)
     if (!m.items[i].LCSC.empty()) tasks.push_back(detailCmd(m, i, m.items[i].LCSC));
+  // The assembler is asked too, so the table's classes and "no such part" never wait for the
+  // Export tab; each answer starts the next.
+  tasks.push_back(asmCmds(m));
   return term::Batch<Msg>(std::move(tasks));
 }
 
@@ -134,7 +140,7 @@ Cmd refreshCmd(Model& m) {
   m.refreshRemaining = static_cast<int>(tasks.size());
   m.refreshOK = 0;
   m.loading = true;
-  m.status = base::Sprintf("Refreshing stock & prices for %d parts…", m.refreshRemaining);
+  m.status = "Refreshing stock & prices for " + verdict::CountOf(m.refreshRemaining, "part", "parts") + "…";
   return term::Batch<Msg>(std::move(tasks));
 }
 
@@ -146,7 +152,7 @@ Cmd updateRefreshDone(Model& m, const refreshDoneMsg& msg) {
     ++m.refreshOK;
   if (m.refreshRemaining < 1) {
     m.loading = false;
-    m.flash = base::Sprintf("↻ refreshed %d parts — stock & prices updated", m.refreshOK);
+    m.flash = "↻ refreshed " + verdict::CountOf(m.refreshOK, "part", "parts") + " — stock & prices updated";
   }
   return {};
 }

@@ -98,7 +98,7 @@ text::Block partFootprintHeader(const Model& m, int W) {
                                                      : "could not reach the vendor for its pads";
     return {first, text::Line(why, faintStyle)};
   }
-  if (fp->Lands.empty()) return {first, text::Line("no pads published for this part", faintStyle)};
+  if (fp->Lands.empty()) return {first, text::Line("no footprint published for this part", faintStyle)};
   FitVerdict fit = landFit(m, m.sel());
   if (!fit.Fits) return {first, cutLine(fit.Message, badStyle, W)};
   std::string summary = render::FootprintSummary(fp->Lands);

@@ -10,6 +10,7 @@
 #include "tui/components/table.hpp"
 #include "tui/widgets/overlay.hpp"
 #include "tui/widgets/styles.hpp"
+#include "verdict/age.hpp"
 
 namespace tui {
 
@@ -70,8 +71,8 @@ void partLines(text::Block& out, const kicad::Item& it, const part::Part& p) {
   }
   out.push_back(labelled("lcsc", code));
   out.push_back(labelled("desc", text::Line(!p.Desc.empty() ? p.Desc : !p.MPN.empty() ? p.MPN : "—", faintStyle)));
-  out.push_back(labelled("stock", text::Line(groupThousands(p.Stock), okStyle)));
-  out.push_back(labelled("price", text::Line(p.PriceLabel(), warnStyle)));
+  out.push_back(labelled("stock", text::Line(verdict::WithAge(groupThousands(p.Stock), p), p.Stale ? warnStyle : okStyle)));
+  out.push_back(labelled("price", text::Line(verdict::WithAge(p.PriceLabel(), p), warnStyle)));
   if (part::Known(p.Lib)) out.push_back(labelled("library", libValue(p.Lib)));
   if (p.MinBuy >= 2) out.push_back(labelled("moq", text::Line(base::Sprintf("%d", p.MinBuy), dimStyle)));
   if (p.AsmMin > 1 || p.Loss > 0)

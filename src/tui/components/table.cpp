@@ -7,6 +7,7 @@
 #include "tui/background/records.hpp"
 #include "tui/components/sidebar.hpp"
 #include "tui/widgets/styles.hpp"
+#include "verdict/age.hpp"
 
 namespace tui {
 
@@ -53,7 +54,10 @@ std::array<cell, columnCount> rowCells(const Model& m, int i) {
   c[2] = {it.Footprint, dimStyle};
   c[3] = {base::Sprintf("%d", it.Quantity), faintStyle};
   c[4] = it.LCSC.empty() ? cell{"—", faintStyle} : cell{it.LCSC, libStyle(p ? libOf(m, i) : part::Unknown)};
-  c[5] = p ? cell{groupThousands(p->Stock), okStyle} : cell{"—", faintStyle};
+  // An old record's stock is shown with its age, in the colour of a figure to doubt.
+  c[5] = !p ? cell{"—", faintStyle}
+         : p->Stale ? cell{verdict::WithAge(groupThousands(p->Stock), *p), warnStyle}
+                    : cell{groupThousands(p->Stock), okStyle};
   c[6] = {p ? p->PriceLabel() : "—", warnStyle};
   c[7] = p && !p->Datasheet.empty() ? cell{"datasheet", linkStyle} : cell{"", {}};
   text::Line rot = rotCell(m, i);
@@ -90,7 +94,11 @@ part::LibKind libOf(const Model& m, int i) {
 stateLook lookOf(const Model& m, int i) {
   ItemState s = stateOf(m, i);
   stateLook look = stateDecor(s);
-  if (s == stateUnchecked) look.note = std::string(uncheckedReason(m, m.items[i].LCSC));
+  if (s == stateUnchecked) {
+    const part::Part* p = assignedPart(m, i);
+    look.note = p != nullptr && p->Stale ? "record " + verdict::AgeText(*p) + ", vendor not reached"
+                                         : std::string(uncheckedReason(m, m.items[i].LCSC));
+  }
   // A part that states no value is not a wrong value, and the note must not claim one.
   if (const part::Part* p = assignedPart(m, i); s == stateMismatch && p != nullptr &&
       verdict::ValueCheck(m.items[i], verdict::PartText(*p)).Message == value::Unconfirmed)

@@ -12,6 +12,7 @@
 #include "tui/widgets/overlay.hpp"
 #include "tui/widgets/styles.hpp"
 #include "verdict/order.hpp"
+#include "verdict/preflight.hpp"
 
 namespace tui {
 
@@ -26,7 +27,7 @@ struct kindText {
 };
 // The order the popup names the kinds of issue in.
 const kindText kindTexts[] = {
-    {stateUnassigned, badStyle, "with no part assigned — they will be missing from the bom"},
+    {stateUnassigned, badStyle, "with no part assigned — listed in the bom without a code, so nothing is fitted there"},
     {stateOutOfStock, badStyle, "out of stock — the assembler cannot buy them"},
     {stateNoAsm, badStyle, "the assembler has no record of — they will come back unmatched"},
     {stateShort, badStyle, "whose stock cannot fill this order"},
@@ -36,6 +37,15 @@ const kindText kindTexts[] = {
 };
 
 std::string outputPath(const Model& m) { return std::string(base::TrimSpace(m.check.out.Value())); }
+
+// What the zip will hold, from the same manifest the Export tab shows.
+std::string zipContents(const Model& m) {
+  verdict::Manifest mf = verdict::ManifestOf(lines(m), m.placements, m.fromBoard(), m.check.cliFound);
+  std::string text = "The zip will hold bom.csv with " + verdict::CountOf(mf.BOMLines, "line item", "line items") +
+                     ", positions.csv with " + verdict::CountOf(mf.Placed, "placement", "placements");
+  text += mf.Gerbers == verdict::GerberSource::KicadCLI ? " and the gerbers." : ", and no gerbers.";
+  return text;
+}
 
 }  // namespace
 
@@ -114,7 +124,8 @@ Cmd updateExportDone(Model& m, const exportDoneMsg& msg) {
 text::Block confirmContent(const Model& m, int width) {
   std::vector<Issue> list = issues(m);
   int n = static_cast<int>(list.size());
-  text::Block out{text::Line(base::Sprintf("%d line items are not ready to order:", n), warnStyle), text::Line()};
+  text::Block out{text::Line(verdict::CountOf(n, "line item is", "line items are") + " not ready to order:", warnStyle),
+                  text::Line()};
   verdict::KindCounts kinds = verdict::CountKinds(list);
   for (const kindText& k : kindTexts) {
     if (kinds[k.kind] == 0) continue;
@@ -135,7 +146,7 @@ text::Block confirmContent(const Model& m, int width) {
   }
   if (n > 4) out.push_back(text::Line(base::Sprintf("  … and %d more", n - 4), faintStyle));
   out.emplace_back();
-  out.push_back(text::Line("The zip will still be written, without them.", faintStyle));
+  out.push_back(text::Line(zipContents(m), faintStyle));
   out.emplace_back();
   out.push_back(confirmButtons(m, width));
   return out;

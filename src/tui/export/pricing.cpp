@@ -7,6 +7,7 @@
 #include "tui/app/views.hpp"
 #include "tui/export/tab.hpp"
 #include "tui/widgets/styles.hpp"
+#include "verdict/preflight.hpp"
 #include "verdict/pricing.hpp"
 
 namespace tui {
@@ -50,7 +51,7 @@ text::Block pricingBlock(const Model& m, const verdict::Lines& ls, int width) {
   } else {
     title.Append("  ordering ", faintStyle);
     title.Append(base::Sprintf("%d", target), boldStyle);
-    title.Append(" boards · q changes it", faintStyle);
+    title.Append(target == 1 ? " board · q changes it" : " boards · q changes it", faintStyle);
   }
   out.push_back(std::move(title));
   out.push_back(padRender(text::Line(pad("  BOARDS", 9) + pad("PARTS", 13) + pad("PER BOARD", 12) + "WHAT CHANGES",
@@ -62,7 +63,8 @@ text::Block pricingBlock(const Model& m, const verdict::Lines& ls, int width) {
   if (rows.empty()) out.push_back(text::Line("  assign some parts and the breaks appear", faintStyle));
   if (verdict::Overbuy o = verdict::MOQImpact(ls, boardCount(m)); o.Count > 0)
     out.push_back(text::Line(
-        base::Sprintf("  %d parts over-bought to reach a supplier minimum — +$%.2f", o.Count, o.Extra), faintStyle));
+        "  " + verdict::CountOf(o.Count, "part", "parts") + base::Sprintf(" over-bought to reach a supplier minimum — +$%.2f", o.Extra),
+        faintStyle));
   if (!rows.empty()) {
     out.push_back(text::Line("  parts only", warnStyle)
                       .Append(" — the bare board, stencil, smt setup, extended-part fees, panel rails and", faintStyle));
@@ -71,6 +73,9 @@ text::Block pricingBlock(const Model& m, const verdict::Lines& ls, int width) {
   return out;
 }
 
-CostEstimate totalCost(const Model& m) { return verdict::TotalCost(lines(m)); }
+CostEstimate totalCost(const Model& m) {
+  verdict::RunCost c = verdict::CostAt(lines(m), boardCount(m));
+  return {c.Total, c.Complete};
+}
 
 }  // namespace tui

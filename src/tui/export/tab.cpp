@@ -40,9 +40,9 @@ text::Line countsLine(const Model& m, const verdict::Lines& ls) {
   ItemCounts c = verdict::Counts(ls, boardCount(m));
   text::Line l(base::Sprintf("%d/%d assigned", c.Assigned, m.activeCount()), okStyle);
   l.Append("   ");
-  l.Append(base::Sprintf("%d warnings", c.Warnings), warnStyle);
+  l.Append(verdict::CountOf(c.Warnings, "warning", "warnings"), warnStyle);
   l.Append("   ");
-  l.Append(base::Sprintf("%d line items", static_cast<int>(m.items.size())), dimStyle);
+  l.Append(verdict::CountOf(static_cast<int>(m.items.size()), "line item", "line items"), dimStyle);
   return l;
 }
 
@@ -52,7 +52,12 @@ text::Block issueBlock(const Model& m, const std::vector<Issue>& list, int width
   int n = static_cast<int>(list.size());
   if (n == 0) {
     text::Line l = focusMark(focused);
-    l.Append("✓ every line item is assigned, in stock, and value-matched", okStyle);
+    // Nothing in the order is nothing checked: no claim about it.
+    if (m.activeCount() == 0)
+      l.Append(m.items.empty() ? "no design loaded — nothing to check" : "every line item is left out of the order",
+               faintStyle);
+    else
+      l.Append("✓ every line item is assigned, in stock, and value-matched", okStyle);
     out.push_back(std::move(l));
     return out;
   }
@@ -101,13 +106,16 @@ text::Block manifestLines(const Model& m, const verdict::Lines& ls, bool cliFoun
       gerbers = text::Line("needs kicad-cli", badStyle);
       break;
   }
-  return {
+  text::Block out{
       text::Line("Order package", boldStyle),
-      manifestRow("bom.csv", text::Line(base::Sprintf("%d line items", mf.BOMLines), dimStyle)),
-      manifestRow("positions.csv", text::Line(base::Sprintf("%d placed · %d excluded", mf.Placed, mf.LeftOut), dimStyle)),
-      manifestRow("gerbers", gerbers),
-      manifestRow("components", text::Line(base::Sprintf("%d total", mf.Components), dimStyle)),
+      manifestRow("bom.csv", text::Line(verdict::CountOf(mf.BOMLines, "line item", "line items"), dimStyle)),
+      manifestRow("positions.csv", text::Line(verdict::PositionsText(mf), dimStyle)),
   };
+  if (std::string unplaced = verdict::NotPlacedText(mf); !unplaced.empty())
+    out.push_back(manifestRow("", text::Line(unplaced, warnStyle)));
+  out.push_back(manifestRow("gerbers", gerbers));
+  out.push_back(manifestRow("components", text::Line(base::Sprintf("%d total", mf.Components), dimStyle)));
+  return out;
 }
 
 // Why a listed placement is sent at its rotation: amber where it wants a look.
@@ -233,7 +241,8 @@ text::Block librarySummary(const verdict::Lines& ls) {
                              faintStyle));
   if (t.Unknown > 0)
     out.push_back(text::Line(
-        base::Sprintf("  %d parts have no library data — re-search them on jlcpcb (^o in search) to fill it in", t.Unknown),
+        "  " + verdict::CountOf(t.Unknown, "part has", "parts have") +
+            " no library data — re-search on jlcpcb (^o in search) to fill it in",
         faintStyle));
   return out;
 }
@@ -245,7 +254,8 @@ text::Block rotationList(const Model& m, const verdict::Lines& ls, int width) {
   int manual = static_cast<int>(std::count_if(fixes.begin(), fixes.end(), [](const auto& f) { return f.Manual; }));
   text::Block out{text::Line()};
   text::Line title("JLCPCB rotation", boldStyle);
-  title.Append(base::Sprintf("  %d parts turned for the pick-and-place", static_cast<int>(fixes.size())), faintStyle);
+  title.Append("  " + verdict::CountOf(static_cast<int>(fixes.size()), "part", "parts") + " turned for the pick-and-place",
+               faintStyle);
   if (manual > 0) title.Append(base::Sprintf(" · %d yours", manual), faintStyle);
   if (review.Guesses > 0) title.Append(base::Sprintf(" · %d guessed", review.Guesses), warnStyle);
   out.push_back(std::move(title));
@@ -339,7 +349,7 @@ Cmd updateQty(Model& m, const term::KeyMsg& key) {
       m.check.target = 0;
     } else if (ec == std::errc() && end == t.data() + t.size() && n >= 1) {
       m.check.target = n;
-      m.flash = base::Sprintf("pricing for %d boards", n);
+      m.flash = "pricing for " + verdict::CountOf(n, "board", "boards");
     }
     clampIssues(m);
   } else if (editsBoardCount(k)) {

@@ -70,6 +70,7 @@ text::Line partsStatus(const Model& m) {
     l.Append(" to search " + where, faintStyle);
     return l;
   }
+  if (st.results.empty() && !st.answered.empty()) return text::Line("no parts match '" + st.answered + "'", warnStyle);
   if (st.results.empty()) return text::Line("type to search " + where, faintStyle);
   if (!st.filtered().empty() || st.cat.empty()) {
     text::Line l(partsCount(m), dimStyle);
@@ -180,6 +181,7 @@ Cmd updatePartsDone(Model& m, const partsDoneMsg& msg) {
     return {};
   }
   m.err.clear();
+  st.answered = std::string(base::TrimSpace(st.field.Value()));
   st.results = msg.res.Items;
   st.total = msg.res.Total;
   st.cursor = 0;

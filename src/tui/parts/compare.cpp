@@ -281,7 +281,7 @@ text::Block compareFootprint(const Model& m, int i, int width, int height) {
   std::string package = fetched != m.edaLands.end() && !fetched->second.Package.empty() ? fetched->second.Package
                         : !p.Package.empty()                                             ? p.Package
                                                                                          : "unknown package";
-  const char* why = fetched != m.edaLands.end()    ? "  no pads published for this part"
+  const char* why = fetched != m.edaLands.end()    ? "  no footprint published for this part"
                     : m.landsFailed.contains(p.Code) ? "  could not reach the vendor for its pads"
                                                      : "  fetching footprint…";
   return {text::Line(), text::Line("  " + package, faintStyle), text::Line(why, faintStyle)};

@@ -8,6 +8,7 @@
 #include "base/format.hpp"
 #include "base/strings.hpp"
 #include "tui/app/views.hpp"
+#include "tui/background/records.hpp"
 #include "tui/components/undo.hpp"
 #include "tui/search/search.hpp"
 #include "verdict/preflight.hpp"
@@ -213,7 +214,7 @@ Cmd startAutoAssign(Model& m) {
   m.autoRemaining = static_cast<int>(tasks.size());
   m.autoOK = 0;
   m.loading = true;
-  m.status = base::Sprintf("Auto-assigning %d parts…", m.autoRemaining);
+  m.status = "Auto-assigning " + verdict::CountOf(m.autoRemaining, "part", "parts") + "…";
   return term::Batch<Msg>(std::move(tasks));
 }
 
@@ -242,7 +243,7 @@ Cmd updateAutoAssigned(Model& m, const autoAssignedMsg& msg) {
     m.flash = m.status;
     openReview(m);
   }
-  return {};
+  return asmCmds(m);  // the library entries of the codes just assigned
 }
 
 }  // namespace tui

@@ -9,6 +9,7 @@
 #include "tui/app/app.hpp"
 #include "tui/app/opener.hpp"
 #include "tui/app/views.hpp"
+#include "tui/background/records.hpp"
 #include "tui/components/undo.hpp"
 #include "tui/widgets/parttable.hpp"
 #include "tui/widgets/styles.hpp"
@@ -93,6 +94,7 @@ void searchState::begin(const std::string& query, const std::string& footprint, 
   field.SetValue(query);
   field.Focus();
   results.clear();
+  answered.clear();
   cursor = top = 0;
   loading = true;
   pkg = packageOf(footprint);
@@ -180,6 +182,7 @@ Cmd updateSearch(Model& m, const searchDoneMsg& msg) {
     return {};
   }
   m.err.clear();
+  m.search.answered = std::string(base::TrimSpace(m.search.field.Value()));
   m.search.results = msg.res.Items;
   m.search.total = msg.res.Total;
   m.search.cursor = m.search.top = 0;
@@ -254,7 +257,7 @@ Cmd updateSearchKey(Model& m, const term::KeyMsg& key) {
   }
   if (k == "enter") {
     assignSelected(m);
-    return {};
+    return asmCmds(m);  // the new code's library entry, at once
   }
   if (k == "ctrl+s") return toggleSearchFilter(m, "stock");
   if (k == "ctrl+t") return toggleSearchFilter(m, "type");
@@ -300,9 +303,12 @@ Cmd mouseSearch(Model& m, const mouseEvent& ev) {
     openSheet(m, *shown[i]);
     return {};
   }
-  if (m.search.cursor == i) assignSelected(m);
-  else m.search.cursor = i;
-  return {};
+  if (m.search.cursor != i) {
+    m.search.cursor = i;
+    return {};
+  }
+  assignSelected(m);
+  return asmCmds(m);
 }
 
 text::Line sourceChips(const Model& m) {
@@ -368,6 +374,8 @@ text::Block viewSearch(const Model& m, int w, int h) {
     status.Append(base::Sprintf("%d of %d", static_cast<int>(shown.size()), s.total), dimStyle);
     status.Append("   ");
     status += filterChips(m);
+  } else if (!s.answered.empty()) {
+    status.Append("no parts match '" + s.answered + "'", warnStyle);
   } else {
     status.Append("type to search " + m.srcLabel(), faintStyle);
   }

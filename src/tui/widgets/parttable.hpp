@@ -42,6 +42,7 @@ struct partList {
   int debounce = 0;  // number of the last edit of the query
   bool loading = false;
   int total = 0;  // the source's match count over all pages
+  std::string answered;  // the query the shown results answer; "" before any reply
   bool inStockOnly = false;
   bool basicOnly = false;
 };

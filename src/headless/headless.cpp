@@ -22,6 +22,7 @@
 #include "headless/review.hpp"
 #include "source/source.hpp"
 #include "verdict/order.hpp"
+#include "verdict/placement.hpp"
 
 namespace headless {
 
@@ -71,7 +72,8 @@ std::string refusal(const Review& r, int status) {
 base::Status writeOrder(const Review& r, const std::string& path) {
   return exporter::WriteOrderZip(path, verdict::OrderItems(r.lines), r.design.Placements,
                                  verdict::ExcludedDesignators(r.lines), {r.design.PCBPath, r.design.PlaceOrigin},
-                                 verdict::RotationOverrides(r.lines));
+                                 verdict::RotationOverrides(r.lines),
+                                 verdict::PartShifts(r.lines, r.design.Placements));
 }
 
 // The catalog named on the command line must exist; without a name the settings choose.

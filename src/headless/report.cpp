@@ -46,6 +46,16 @@ void printIssues(std::FILE* out, const Review& r, const ReportContext& ctx) {
   }
 }
 
+void printPlacements(std::FILE* out, const Review& r, const ReportContext& ctx) {
+  if (r.placements.Failing == 0) return;
+  heading(out, ctx, base::Sprintf("Placement (%d off their lands)", r.placements.Failing));
+  for (const verdict::Seating& s : r.placements.Parts)
+    if (s.Fails)
+      std::fprintf(out, "  %-10s  %-24s  %s
+", shown(s.Placement->Designator).c_str(), shown(s.LineOf->Item->ID()).c_str(),
+                   paint(ctx, tone::bad, verdict::FaultText(s)).c_str());
+}
+
 void printPreflight(std::FILE* out, const Review& r, const ReportContext& ctx) {
   heading(out, ctx, "Pre-flight");
   for (const verdict::CheckLine& c : r.preflight) {
@@ -169,6 +179,7 @@ void printReport(std::FILE* out, const Review& r, const ReportContext& ctx) {
                d.PCBPath.empty() ? "bom csv" : "board", static_cast<int>(d.Placements.size()),
                static_cast<int>(d.Items.size()), plural(r.boards, "board", "boards").c_str(), ctx.source.c_str());
   printIssues(out, r, ctx);
+  printPlacements(out, r, ctx);
   printPreflight(out, r, ctx);
   printManifest(out, r, ctx);
   printCost(out, r, ctx);

@@ -113,6 +113,7 @@ void review(Review& r, kicad::Design design, Findings found, int boards, bool as
     if (unverified u = gapsOf(r, static_cast<int>(i)); !u.what.empty()) r.unchecked.push_back(std::move(u));
   }
   r.rotations = verdict::ReviewRotations(r.lines, r.design.Placements);
+  r.placements = verdict::ReviewPlacements(r.lines, r.design.Placements);
   r.cost = verdict::CostAt(r.lines, boards);
   r.over = verdict::MOQImpact(r.lines, boards);
   r.pricing = verdict::PricingRows(r.lines, boards, 0);
@@ -127,6 +128,7 @@ void review(Review& r, kicad::Design design, Findings found, int boards, bool as
   f.Placements = static_cast<int>(d.Placements.size());
   f.CPLName = d.CPLPath.empty() ? "" : base::BaseName(d.CPLPath);
   f.Fits = fitCountsOf(r);
+  f.Seating = {r.placements.Checked, r.placements.Failing, r.placements.NoPads};
   f.AsmLib = verdict::AsmAnswers(r.lines, assembly);
   f.BoardCountHint = "pass -boards N to check a real run";
   r.preflight = verdict::PreflightChecks(r.lines, boards, f);
@@ -147,7 +149,7 @@ int blockingCount(const Review& r) {
 }
 
 int statusOf(const Review& r) {
-  if (!r.issues.empty() || activeCount(r) == 0) return exitIssues;
+  if (!r.issues.empty() || activeCount(r) == 0 || r.placements.Failing > 0) return exitIssues;
   if (blockingCount(r) > 0) return exitUnchecked;
   return exitReady;
 }

@@ -44,8 +44,8 @@ TEST(Rotation, FromTheVendorsPads) {
     EXPECT_EQ(PadRotation(c.board, c.vendor, c.bottom, c.rotation), c.want) << c.name;
   }
   // The offset is what would replace the rule table's; it never reads as "-0".
-  EXPECT_EQ(padOffset(pinOneAt(-1.1, -0.95), pinOneAt(1.1, 0.95), false), 180);
-  EXPECT_FALSE(std::signbit(*padOffset(pinOneAt(-1, -1), pinOneAt(-1, -1), false)));
+  EXPECT_EQ(padOffset(pinOneAt(-1.1, -0.95), pinOneAt(1.1, 0.95)), 180);
+  EXPECT_FALSE(std::signbit(*padOffset(pinOneAt(-1, -1), pinOneAt(-1, -1))));
 }
 
 TEST(Rotation, AutomaticCorrection) {

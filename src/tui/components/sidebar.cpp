@@ -132,7 +132,7 @@ text::Block selectedInspector(const Model& m, int S, int n) {
     lines.push_back(labelled("lcsc", text::Line("— unassigned", faintStyle)));
   }
   lines.push_back(labelled("footprint", text::Line(it.Footprint, faintStyle)));
-  lines.push_back(labelled("rotation", rotCell(m, i) + rotationNote(m, i)));
+  lines.push_back(labelled("rotation", rotCell(m, i) + rotationNote(m, i) + offsetNote(m, i)));
   if (static_cast<int>(lines.size()) > n - 2) lines.resize(n - 2);
   return sideCard(S, "◆ " + refText(it), lines);
 }

@@ -127,9 +127,7 @@ json itemJSON(const Review& r, size_t i) {
           {"stock", stockJSON(l, r.boards)},
           {"cost", costJSON(l, r.boards)},
           {"fit", fitJSON(r, l)},
-          {"rotations", rotations},
-          {"placement",
-           {{"checked", r.placements.Checked}, {"unchecked_no_pads", r.placements.NoPads}, {"failing", failing}}}};
+          {"rotations", rotations}};
 }
 
 json designJSON(const Review& r) {
@@ -229,7 +227,9 @@ json document(const Review& r, const ReportContext& ctx, int status) {
           {"library", libraryJSON(r)},
           {"items", items},
           {"pricing", pricing},
-          {"rotations", rotations}};
+          {"rotations", rotations},
+          {"placement",
+           {{"checked", r.placements.Checked}, {"unchecked_no_pads", r.placements.NoPads}, {"failing", failing}}}};
 }
 
 }  // namespace headless

@@ -51,8 +51,7 @@ void printPlacements(std::FILE* out, const Review& r, const ReportContext& ctx) 
   heading(out, ctx, base::Sprintf("Placement (%d off their lands)", r.placements.Failing));
   for (const verdict::Seating& s : r.placements.Parts)
     if (s.Fails)
-      std::fprintf(out, "  %-10s  %-24s  %s
-", shown(s.Placement->Designator).c_str(), shown(s.LineOf->Item->ID()).c_str(),
+      std::fprintf(out, "  %-10s  %-24s  %s\n", shown(s.Placement->Designator).c_str(), shown(s.LineOf->Item->ID()).c_str(),
                    paint(ctx, tone::bad, verdict::FaultText(s)).c_str());
 }
 

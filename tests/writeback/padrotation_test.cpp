@@ -26,7 +26,7 @@
 #include "kicad/seating.hpp"
 #include "support/fixtures.hpp"
 #include "support/printers.hpp"
-#include "vendorparts.hpp"
+#include "support/vendorparts.hpp"
 
 namespace exporter {
 namespace {

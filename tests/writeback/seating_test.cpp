@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "base/format.hpp"
+#include "base/paths.hpp"
+#include "kicad/write.hpp"
 #include "export/rotation.hpp"
 #include "kicad/seating.hpp"
 #include "support/fixtures.hpp"
 #include "support/kicadoracle.hpp"
-#include "vendorparts.hpp"
+#include "support/vendorparts.hpp"
 
 namespace kicad {
 namespace {
@@ -75,7 +77,7 @@ std::vector<Pairing> pairings() {
   std::vector<Component> boards = exporter::boardFootprints();
   for (const VendorPart& part : exporter::recordedParts())
     for (const Component& c : boards) {
-      if (c.LCSC != part.code && exporter::packageKey(c.Footprint) != exporter::packageKey(part.title)) continue;
+      if (!exporter::pairsWith(c.Footprint, c.LCSC, part)) continue;
       Anchor a = anchorOf(c);
       std::vector<Land> lands = LibraryLands(c.Lands, a.Bottom);
       Pairing p{part.code, c.Ref, c.Layer, c.Footprint, AlignSeat(a, lands, part.lands), {}, {}};
@@ -129,7 +131,7 @@ TEST(Seating, WrongSeatsAreCaughtByThePads) {
   int caughtTurn = 0, caughtShift = 0, seated = 0;
   for (const VendorPart& part : exporter::recordedParts())
     for (const Component& c : boards) {
-      if (c.LCSC != part.code && exporter::packageKey(c.Footprint) != exporter::packageKey(part.title)) continue;
+      if (!exporter::pairsWith(c.Footprint, c.LCSC, part)) continue;
       Anchor a = anchorOf(c);
       std::vector<Land> lands = LibraryLands(c.Lands, a.Bottom);
       auto seat = AlignSeat(a, lands, part.lands);
@@ -178,6 +180,48 @@ TEST(Seating, AConnectorAnchoredOnPinOneGetsItsOffsetOnBothSides) {
       onAnchor.At = a.At;
       EXPECT_TRUE(CheckSeat(a, board, jst->lands, onAnchor).Any());
     }
+}
+
+// An applied offset is kept on the footprint like a rotation override, read back as the same
+// offset, and taken away again without a trace.
+TEST(Seating, AnOffsetIsWrittenIntoTheBoardAndReadBack) {
+  REQUIRE_FIXTURES();
+  testsupport::TempDir dir;
+  std::string board = testsupport::CopyProject(testsupport::FixturesDir() + "/kicad/m17-mainboard", dir.path());
+  auto before = base::ReadFile(board);
+  ASSERT_TRUE(before);
+  auto project = LoadProject(board);
+  ASSERT_TRUE(project);
+  FootprintKey usb;
+  for (const Component& c : project->Components)
+    if (c.Ref == "J402") usb = c.Key();
+  ASSERT_EQ(usb.Ref, "J402");
+
+  auto set = WriteBack(board, {}, {}, {}, {}, OffsetMap{{usb, Point{0, -1.5708}}});
+  ASSERT_TRUE(set) << set.error().Message();
+  EXPECT_EQ(set->OffsetSet, 1);
+  auto again = LoadProject(board);
+  ASSERT_TRUE(again);
+  for (const Component& c : again->Components) {
+    if (c.Ref != "J402") {
+      EXPECT_FALSE(c.PartOffset) << c.Ref;
+      continue;
+    }
+    ASSERT_TRUE(c.PartOffset);
+    EXPECT_EQ(*c.PartOffset, (Point{0, -1.5708}));
+  }
+  auto cleared = WriteBack(board, {}, {}, {}, {}, OffsetMap{{usb, std::nullopt}});
+  ASSERT_TRUE(cleared) << cleared.error().Message();
+  EXPECT_EQ(cleared->OffsetCleared, 1);
+  EXPECT_EQ(*base::ReadFile(board), *before);
+}
+
+TEST(Seating, OffsetTextReadsOnlyTwoNumbers) {
+  EXPECT_EQ(ParsePartOffset(" 0 -1.5708 "), (Point{0, -1.5708}));
+  EXPECT_EQ(ParsePartOffset("1.25 2"), (Point{1.25, 2}));
+  for (const char* bad : {"", "1", "1 2 3", "x 2", "1,2", "nan 1", "1 inf"}) EXPECT_FALSE(ParsePartOffset(bad)) << bad;
+  EXPECT_EQ(FormatPartOffset({0, -1.57079}), "0 -1.5708");
+  EXPECT_EQ(FormatPartOffset({-0.00001, 2.5}), "0 2.5");
 }
 
 }  // namespace

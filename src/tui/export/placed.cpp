@@ -5,6 +5,7 @@
 
 #include "base/format.hpp"
 #include "render/seating.hpp"
+#include "text/cut.hpp"
 #include "tui/app/jump.hpp"
 #include "tui/app/lines.hpp"
 #include "tui/widgets/styles.hpp"

@@ -50,6 +50,16 @@ inline std::vector<VendorPart> recordedParts() {
   return out;
 }
 
+// Whether a board footprint (its name and part code) is one the vendor part can stand on: its code,
+// the same package, or a footprint named after the vendor's (a connector's maker part number).
+inline bool pairsWith(std::string_view footprint, std::string_view code, const VendorPart& part) {
+  if (code == part.code || packageKey(footprint) == packageKey(part.title)) return true;
+  std::string name(footprint), title = part.title;
+  for (std::string* s : {&name, &title})
+    std::transform(s->begin(), s->end(), s->begin(), [](unsigned char c) { return std::toupper(c); });
+  return title.size() >= 8 && name.find(title) != std::string::npos;
+}
+
 inline std::vector<kicad::Component> boardFootprints() {
   std::vector<kicad::Component> out;
   for (const std::string& project : testsupport::KicadProjects())

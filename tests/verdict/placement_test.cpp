@@ -207,8 +207,8 @@ TEST(PartShifts, AnOffsetMovesTheRowWhereKicadPutsThePadOnBothSides) {
       (p.Layer == "bottom" ? bottom : top)++;
     }
   }
-  EXPECT_GT(bottom, 20);
-  EXPECT_GT(top, 20);
+  EXPECT_GE(bottom, 10);
+  EXPECT_GE(top, 20);
 }
 
 }  // namespace

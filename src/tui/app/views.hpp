@@ -173,7 +173,8 @@ std::optional<kicad::Point> offsetSuggestion(const Model& m, int i);
 // "m" and "M" in the table: send the part at the centre its pads call for, or at its anchor again.
 void applyPartOffset(Model& m);
 void resetPartOffset(Model& m);
-// Beside the rotation: the centre the pads call for, or the one the user applied.
+// Under the rotation ("centre"): how far the centre the pads call for lies from the anchor, or the
+// one the user applied; empty when neither.
 text::Line offsetNote(const Model& m, int i);
 using verdict::Shortfall;
 // Whether item i's stock cannot fill the order of the board count in force.

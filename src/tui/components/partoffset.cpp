@@ -57,10 +57,9 @@ text::Line offsetNote(const Model& m, int i) {
   if (i < 0 || i >= static_cast<int>(m.items.size())) return {};
   const kicad::Item& it = m.items[i];
   if (std::optional<kicad::Point> pads = offsetSuggestion(m, i))
-    return text::Line(base::Sprintf("  centre %.2f mm from the anchor · m applies", std::hypot(pads->X, pads->Y)),
-                      warnStyle);
+    return text::Line(base::Sprintf("%.2f mm from the anchor · m applies", std::hypot(pads->X, pads->Y)), warnStyle);
   if (it.PartOffset)
-    return text::Line(base::Sprintf("  centre %.2f mm from the anchor · yours", std::hypot(it.PartOffset->X, it.PartOffset->Y)),
+    return text::Line(base::Sprintf("%.2f mm from the anchor · yours", std::hypot(it.PartOffset->X, it.PartOffset->Y)),
                       warnStyle);
   return {};
 }

@@ -50,6 +50,15 @@ std::string names(const std::vector<std::string>& ids) {
 
 // Why an export may not go ahead, or "" when it may.
 std::string refusal(const Review& r, int status) {
+  if (status == exitIssues && r.issues.empty() && r.placements.Failing > 0) {
+    std::vector<std::string> refs;
+    for (const verdict::Seating& s : r.placements.Parts)
+      if (s.Fails) refs.push_back(s.Placement->Designator);
+    return base::Sprintf("export refused: %d %s — %s (pass -force to export anyway)", r.placements.Failing,
+                         r.placements.Failing == 1 ? "part would be placed off its lands"
+                                                   : "parts would be placed off their lands",
+                         names(refs));
+  }
   if (status == exitIssues && r.issues.empty()) return "export refused: nothing to order";
   if (status == exitIssues) {
     std::vector<std::string> ids;

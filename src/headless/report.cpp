@@ -164,9 +164,12 @@ std::string summaryLine(const Review& r, int status) {
                               plural(static_cast<int>(r.unchecked.size()), "line item", "line items"));
       return line;
     }
-    case exitIssues:
-      if (r.issues.empty()) return "not ready: nothing to order";
-      return "not ready: " + plural(static_cast<int>(r.issues.size()), "issue", "issues");
+    case exitIssues: {
+      std::string what = r.issues.empty() ? "" : plural(static_cast<int>(r.issues.size()), "issue", "issues");
+      if (r.placements.Failing > 0)
+        what += (what.empty() ? "" : ", ") + plural(r.placements.Failing, "part off its lands", "parts off their lands");
+      return "not ready: " + (what.empty() ? std::string("nothing to order") : what);
+    }
     default:
       return "not checked: " + plural(blockingCount(r), "line item", "line items") + " could not be verified";
   }

@@ -379,7 +379,14 @@ Cmd updateCheck(Model& m, const term::KeyMsg& key) {
   if (m.check.confirm.open) return updateConfirmKey(m, key);
   if (m.check.qty.Focused()) return updateQty(m, key);
   if (m.check.pane == paneOutput) return updateOutput(m, key);
-  if (m.check.placed.open) return updatePlaced(m, key);
+  if (m.check.placed.open) {
+    // The tab keys still switch tabs; coming back shows the Export tab itself.
+    if (tabKeyResult r = tabSwitchKey(m, key.Name); r.handled) {
+      m.check.placed.open = false;
+      return r.cmd;
+    }
+    return updatePlaced(m, key);
+  }
   if (tabKeyResult r = tabSwitchKey(m, key.Name); r.handled) return r.cmd;
   const std::string& k = key.Name;
   bool board = m.check.pane == paneBoard;
@@ -442,6 +449,8 @@ Cmd updateCheck(Model& m, const term::KeyMsg& key) {
 }
 
 Cmd mouseCheck(Model& m, const mouseEvent& ev) {
+  // The order as placed is worked from the keyboard; the issue rows it covers take no clicks.
+  if (m.check.placed.open) return {};
   int n = static_cast<int>(issues(m).size());
   if (ev.wheel) {
     if (n == 0) return {};

@@ -160,7 +160,8 @@ SeatFaults CheckSeat(const Anchor& a, const std::vector<Land>& board, const std:
 
 std::optional<Seat> AlignSeat(const Anchor& a, const std::vector<Land>& board, const std::vector<Land>& vendor) {
   auto pins = sharedPins(board, vendor);
-  if (pins.empty()) return std::nullopt;
+  // One pad alone seats at any turn, so it tells none.
+  if (pins.empty() || vendor.size() < 2) return std::nullopt;
   // The vendor draws parts square to its grid as the libraries do, so the part's rotation differs
   // from the footprint's by quarter turns: counted the same way on the top, mirrored on the bottom.
   const double base = a.Bottom ? -a.Rotation : a.Rotation;

@@ -45,7 +45,8 @@ Point Seated(const Seat& s, const Land& vendor);
 
 // The seat at which the vendor's pads lie best on the board's lands of the same pins: the quarter
 // turn that puts the most pads on their lands, and the shift that centres the pins both name.
-// Absent when the two name no pin alike, or when no turn puts every shared pin on its land.
+// Absent when the two name no pin alike, when the vendor has a single pad (any turn seats it), or
+// when no turn puts every shared pin on its land.
 // `board` are the footprint's lands in its library's drawing.
 std::optional<Seat> AlignSeat(const Anchor& a, const std::vector<Land>& board, const std::vector<Land>& vendor);
 

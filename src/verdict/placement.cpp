@@ -88,8 +88,9 @@ PlacementReview ReviewPlacements(const Lines& lines, const std::vector<kicad::Pl
     auto at = sent.find(p.Designator);
     if (at == sent.end()) continue;
     const Line& line = *at->second;
-    // Nothing is placed on a footprint without pads, so there is nothing to check there.
-    if (!line.Item->NothingToPlace.empty()) continue;
+    // Nothing is placed on a footprint without pads, so there is nothing to check there; a part
+    // whose pads do not fit its land at all is an issue of its own already.
+    if (!line.Item->NothingToPlace.empty() || !line.Fit.Fits) continue;
     Seating s;
     s.Placement = &p;
     s.LineOf = &line;

@@ -99,7 +99,9 @@ text::Block placementBlock(const verdict::PlacementReview& r, int width) {
 }
 
 text::Block viewPlaced(const Model& m, int W, int H) {
-  verdict::PlacementReview r = placedReview(m, lines(m));
+  // The review points into the lines, which must outlive it.
+  verdict::Lines ls = lines(m);
+  verdict::PlacementReview r = placedReview(m, ls);
   std::vector<const verdict::Seating*> parts = listed(r);
   bool withBoard = W >= kBoardFrom;
   int L = withBoard ? W * 2 / 5 : W;
@@ -141,7 +143,8 @@ text::Block viewPlaced(const Model& m, int W, int H) {
 Cmd updatePlaced(Model& m, const term::KeyMsg& key) {
   placedState& st = m.check.placed;
   const std::string& k = key.Name;
-  verdict::PlacementReview r = placedReview(m, lines(m));
+  verdict::Lines ls = lines(m);
+  verdict::PlacementReview r = placedReview(m, ls);
   std::vector<const verdict::Seating*> parts = listed(r);
   int n = static_cast<int>(parts.size());
   int rows = listRows(m.contentH());
@@ -172,7 +175,8 @@ Cmd updatePlaced(Model& m, const term::KeyMsg& key) {
     m.boardv.resetView();
   } else if (k == "enter" && st.cur >= 0 && st.cur < n) {
     st.open = false;
-    jumpToComponent(m, parts[st.cur]->Placement->Designator);
+    std::string ref = parts[st.cur]->Placement->Designator;
+    jumpToComponent(m, ref);
   }
   clampPlaced(st, n, rows);
   return {};

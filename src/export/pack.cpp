@@ -176,7 +176,7 @@ base::Status writeBOM(ZipWriter& zip, const std::vector<kicad::Item>& items) {
 }
 
 base::Status writeCPL(ZipWriter& zip, const std::vector<kicad::Placement>& placements, const SkipSet& skip,
-                      const Overrides& overrides) {
+                      const Overrides& overrides, const Shifts& shifts) {
   std::string out;
   appendCSVRecord(out, {"Designator", "Mid X", "Mid Y", "Layer", "Rotation"});
   for (const kicad::Placement& p : placements) {
@@ -184,7 +184,9 @@ base::Status writeCPL(ZipWriter& zip, const std::vector<kicad::Placement>& place
     if (p.ExcludePos || skip.contains(p.Designator)) continue;
     bool bottom = p.Layer == "bottom";
     AppliedRotation rot = AppliedRot(p.Package, p.PackageLib, bottom, overrides, p.Designator, p.Rotation);
-    appendCSVRecord(out, {p.Designator, fixed4(p.X), fixed4(p.Y), bottom ? "Bottom" : "Top", shortestDecimal(rot.Rotation)});
+    kicad::Point at{p.X, p.Y};
+    if (auto s = shifts.find(p.Designator); s != shifts.end()) at = {at.X + s->second.X, at.Y + s->second.Y};
+    appendCSVRecord(out, {p.Designator, fixed4(at.X), fixed4(at.Y), bottom ? "Bottom" : "Top", shortestDecimal(rot.Rotation)});
   }
   return zip.Add("positions.csv", out);
 }
@@ -224,7 +226,7 @@ base::Status addGerbers(ZipWriter& zip, const OrderBoard& board) {
 
 base::Status WriteOrderZip(const std::string& zipPath, const std::vector<kicad::Item>& items,
                            const std::vector<kicad::Placement>& placements, const SkipSet& skip,
-                           const OrderBoard& board, const Overrides& overrides) {
+                           const OrderBoard& board, const Overrides& overrides, const Shifts& shifts) {
   auto path = base::ExpandPath(zipPath);
   if (!path) return path.error();
   // The package is written beside its place and moved there only when complete, so a failed
@@ -258,7 +260,7 @@ base::Status WriteOrderZip(const std::string& zipPath, const std::vector<kicad::
       }
     }
     if (!rows.empty())
-      if (auto st = writeCPL(*zip, rows, skip, overrides); !st) return st;
+      if (auto st = writeCPL(*zip, rows, skip, overrides, shifts); !st) return st;
     if (fromBoard) return addGerbers(*zip, board);
     return {};
   };

@@ -1,6 +1,7 @@
 #pragma once
 // The order package: one zip the user uploads to the assembler, holding the bill of materials, the
 // component positions and, for a board, its Gerber and drill files made by kicad-cli.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,18 @@ struct OrderBoard {
   kicad::PositionOrigin Origin;
 };
 
+// How far positions.csv moves a placement from its footprint's anchor to the part's centre, by
+// designator, in the position file's frame (mm, Y up).
+using Shifts = std::map<std::string, kicad::Point>;
+
 // Writes the package to `zipPath` (as typed). `items` are the line items to order, `placements`
 // the design's (a board's in board coordinates); `skip` leaves designators out of the positions
-// and `overrides` replaces their automatic rotation. For a board, positions.csv is in KiCad's
+// and `overrides` replaces their automatic rotation; `shifts` moves them to their parts' centres.
+// For a board, positions.csv is in KiCad's
 // position-file frame, made by kicad-cli when installed and from the placements otherwise.
 base::Status WriteOrderZip(const std::string& zipPath, const std::vector<kicad::Item>& items,
                            const std::vector<kicad::Placement>& placements, const SkipSet& skip,
-                           const OrderBoard& board, const Overrides& overrides);
+                           const OrderBoard& board, const Overrides& overrides, const Shifts& shifts = {});
 
 // The board's positions as kicad-cli exports them; none (and no error) without the tool.
 base::Result<std::vector<kicad::Placement>> genPositions(const OrderBoard& board);
@@ -36,9 +42,10 @@ std::vector<kicad::Placement> inPositionFrame(std::vector<kicad::Placement> plac
 
 // bom.csv: one row per line item.
 base::Status writeBOM(ZipWriter& zip, const std::vector<kicad::Item>& items);
-// positions.csv: one row per placement outside `skip`, with the rotation the assembler needs.
+// positions.csv: one row per placement outside `skip`, with the rotation the assembler needs, at
+// its part's centre.
 base::Status writeCPL(ZipWriter& zip, const std::vector<kicad::Placement>& placements, const SkipSet& skip,
-                      const Overrides& overrides);
+                      const Overrides& overrides, const Shifts& shifts = {});
 // Every Gerber and drill file kicad-cli makes for the board, in the frame of its positions, under
 // gerber/ in name order; nothing without the tool.
 base::Status addGerbers(ZipWriter& zip, const OrderBoard& board);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "kicad/padalign.hpp"
+#include "kicad/seating.hpp"
 
 namespace exporter {
 
@@ -154,19 +155,22 @@ double correctRotation(std::string_view package, std::string_view library, bool 
   return withOffset(bottom, rotation, offset && !vendorLibrary(library) ? *offset : 0);
 }
 
-std::optional<double> padOffset(const std::vector<kicad::Land>& board, const std::vector<kicad::Land>& vendor,
-                                bool bottom) {
+std::optional<double> padOffset(const std::vector<kicad::Land>& board, const std::vector<kicad::Land>& vendor) {
   auto b = kicad::Pad1Angle(board), v = kicad::Pad1Angle(vendor);
   if (!b || !v) return std::nullopt;
-  // A bottom-side footprint is stored flipped top to bottom; its pin 1 seen from the top points the
-  // mirrored way. Angles grow clockwise on screen (Y down) while rotations turn counter-clockwise,
-  // hence the sign: the offset undoes the angle between the two pins.
-  return NormalizeRotation(-kicad::AlignAngles(bottom ? -*b : *b, *v));
+  // Both drawings are seen from the top, the board's as its library draws it; the side only
+  // changes how the offset is applied (withOffset). Angles grow clockwise on screen (Y down) while
+  // rotations turn counter-clockwise, hence the sign: the offset undoes the angle between the pins.
+  return NormalizeRotation(-kicad::AlignAngles(*b, *v));
 }
 
 std::optional<double> PadRotation(const std::vector<kicad::Land>& board, const std::vector<kicad::Land>& vendor,
                                   bool bottom, double rotation) {
-  auto offset = padOffset(board, vendor, bottom);
+  // Seating every pad on its land settles the turn where pin 1 alone cannot: a footprint anchored
+  // away from the part's centre (a connector on its pin row) points its pin 1 elsewhere from the
+  // anchor than the vendor's does from the part's centre.
+  if (auto seat = kicad::AlignSeat({{0, 0}, rotation, bottom}, board, vendor)) return seat->Rotation;
+  auto offset = padOffset(board, vendor);
   if (!offset) return std::nullopt;
   return withOffset(bottom, rotation, *offset);
 }

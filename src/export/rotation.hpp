@@ -52,13 +52,13 @@ double correctRotation(std::string_view package, std::string_view library, bool 
 
 // The assembler places a part by its vendor footprint's orientation, so the vendor's pads tell the
 // offset better than a rule by footprint name: the turn, in [0, 360), that brings the vendor
-// footprint's pin 1 onto the board land's, seen from the top (`board` are the lands as the board
-// file holds them, mirrored for a bottom-side footprint). Absent when either footprint has no pin-1
+// footprint's pin 1 onto the board land's, both seen from the top (`board` are the lands as the
+// footprint's library draws them, kicad::LibraryLands). Absent when either footprint has no pin-1
 // direction (no pin 1, or a pin 1 on the origin).
-std::optional<double> padOffset(const std::vector<kicad::Land>& board, const std::vector<kicad::Land>& vendor,
-                                bool bottom);
-// The rotation the position file needs by the vendor's pads: the design rotation, mirrored for the
-// bottom side, with padOffset applied where a rule's offset would be. Absent when padOffset is.
+std::optional<double> padOffset(const std::vector<kicad::Land>& board, const std::vector<kicad::Land>& vendor);
+// The rotation the position file needs by the vendor's pads: the turn that seats every pad on the
+// land of its pin (kicad::AlignSeat), else the design rotation, mirrored for the bottom side, with
+// padOffset applied where a rule's offset would be. Absent when neither tells.
 std::optional<double> PadRotation(const std::vector<kicad::Land>& board, const std::vector<kicad::Land>& vendor,
                                   bool bottom, double rotation);
 

@@ -98,6 +98,20 @@ json rotationJSON(const verdict::RotationReview& rr, size_t k) {
           {"manual", f.Manual}, {"basis", basisName(c.Basis)}, {"pads_deg", c.Pads ? json(*c.Pads) : json(nullptr)}};
 }
 
+// A part its vendor pads say would be placed off its lands: what is off, in words and as figures.
+json seatingJSON(const verdict::Seating& s) {
+  json shift = nullptr;
+  if (s.Shift) shift = {{"x_mm", s.Shift->X}, {"y_mm", s.Shift->Y}};
+  return {{"designator", s.Placement->Designator},
+          {"id", s.LineOf->Item->ID()},
+          {"problem", verdict::FaultText(s)},
+          {"turned_deg", s.Turn ? json(*s.Turn) : json(nullptr)},
+          {"shifted", shift},
+          {"pin1_on", s.Faults.Pin1On.empty() ? json(nullptr) : json(s.Faults.Pin1On)},
+          {"pads_off_land", s.Faults.OffLand},
+          {"pads_on_other_pins", s.Faults.WrongPin}};
+}
+
 json itemJSON(const Review& r, size_t i) {
   const verdict::Line& l = r.lines[i];
   const kicad::Item& it = *l.Item;
@@ -210,6 +224,9 @@ json document(const Review& r, const ReportContext& ctx, int status) {
                        {"complete", row.Complete},
                        {"why", orNull(row.Why)}});
   for (size_t k = 0; k < r.rotations.Fixes.size(); ++k) rotations.push_back(rotationJSON(r.rotations, k));
+  json failing = json::array();
+  for (const verdict::Seating& s : r.placements.Parts)
+    if (s.Fails) failing.push_back(seatingJSON(s));
   return {{"status", statusName(status)},
           {"exit", status},
           {"source", ctx.source},
@@ -224,7 +241,9 @@ json document(const Review& r, const ReportContext& ctx, int status) {
           {"library", libraryJSON(r)},
           {"items", items},
           {"pricing", pricing},
-          {"rotations", rotations}};
+          {"rotations", rotations},
+          {"placement",
+           {{"checked", r.placements.Checked}, {"unchecked_no_pads", r.placements.NoPads}, {"failing", failing}}}};
 }
 
 }  // namespace headless

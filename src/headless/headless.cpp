@@ -24,6 +24,7 @@
 #include "headless/review.hpp"
 #include "source/source.hpp"
 #include "verdict/order.hpp"
+#include "verdict/placement.hpp"
 
 namespace headless {
 
@@ -51,6 +52,15 @@ std::string names(const std::vector<std::string>& ids) {
 
 // Why an export may not go ahead, or "" when it may.
 std::string refusal(const Review& r, int status) {
+  if (status == exitIssues && r.issues.empty() && r.placements.Failing > 0) {
+    std::vector<std::string> refs;
+    for (const verdict::Seating& s : r.placements.Parts)
+      if (s.Fails) refs.push_back(s.Placement->Designator);
+    return base::Sprintf("export refused: %d %s — %s (pass -force to export anyway)", r.placements.Failing,
+                         r.placements.Failing == 1 ? "part would be placed off its lands"
+                                                   : "parts would be placed off their lands",
+                         names(refs));
+  }
   if (status == exitIssues && r.issues.empty()) return "export refused: nothing to order";
   if (status == exitIssues) {
     std::vector<std::string> ids;
@@ -95,7 +105,8 @@ void reportFailedVendors(std::string_view command, const Findings& found, const 
 base::Status writeOrder(const Review& r, const std::string& path) {
   return exporter::WriteOrderZip(path, verdict::OrderItems(r.lines), r.design.Placements,
                                  verdict::ExcludedDesignators(r.lines), {r.design.PCBPath, r.design.PlaceOrigin},
-                                 verdict::RotationOverrides(r.lines));
+                                 verdict::RotationOverrides(r.lines),
+                                 verdict::PartShifts(r.lines, r.design.Placements));
 }
 
 // The catalog named on the command line must exist; without a name the settings choose.

@@ -47,6 +47,15 @@ void printIssues(std::FILE* out, const Review& r, const ReportContext& ctx) {
   }
 }
 
+void printPlacements(std::FILE* out, const Review& r, const ReportContext& ctx) {
+  if (r.placements.Failing == 0) return;
+  heading(out, ctx, base::Sprintf("Placement (%d off their lands)", r.placements.Failing));
+  for (const verdict::Seating& s : r.placements.Parts)
+    if (s.Fails)
+      std::fprintf(out, "  %-10s  %-24s  %s\n", shown(s.Placement->Designator).c_str(), shown(s.LineOf->Item->ID()).c_str(),
+                   paint(ctx, tone::bad, verdict::FaultText(s)).c_str());
+}
+
 void printPreflight(std::FILE* out, const Review& r, const ReportContext& ctx) {
   heading(out, ctx, "Pre-flight");
   for (const verdict::CheckLine& c : r.preflight) {
@@ -164,9 +173,12 @@ std::string summaryLine(const Review& r, int status) {
       if (!notes.empty()) line += " (" + base::Join(notes, "; ") + ")";
       return line;
     }
-    case exitIssues:
-      if (r.issues.empty()) return "not ready: nothing to order";
-      return "not ready: " + plural(static_cast<int>(r.issues.size()), "issue", "issues");
+    case exitIssues: {
+      std::string what = r.issues.empty() ? "" : plural(static_cast<int>(r.issues.size()), "issue", "issues");
+      if (r.placements.Failing > 0)
+        what += (what.empty() ? "" : ", ") + plural(r.placements.Failing, "part off its lands", "parts off their lands");
+      return "not ready: " + (what.empty() ? std::string("nothing to order") : what);
+    }
     default:
       return "not checked: " + plural(blockingCount(r), "line item", "line items") + " could not be verified";
   }
@@ -178,6 +190,7 @@ void printReport(std::FILE* out, const Review& r, const ReportContext& ctx) {
                d.PCBPath.empty() ? "bom csv" : "board", static_cast<int>(d.Placements.size()),
                static_cast<int>(d.Items.size()), plural(r.boards, "board", "boards").c_str(), ctx.source.c_str());
   printIssues(out, r, ctx);
+  printPlacements(out, r, ctx);
   printPreflight(out, r, ctx);
   printManifest(out, r, ctx);
   printCost(out, r, ctx);

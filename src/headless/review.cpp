@@ -141,6 +141,7 @@ void review(Review& r, kicad::Design design, Findings found, int boards, bool as
   for (verdict::Issue& is : verdict::Issues(r.lines, boards))
     if (is.Kind != verdict::stateUnchecked) r.issues.push_back(std::move(is));
   r.rotations = verdict::ReviewRotations(r.lines, r.design.Placements);
+  r.placements = verdict::ReviewPlacements(r.lines, r.design.Placements);
   r.cost = verdict::CostAt(r.lines, boards);
   r.over = verdict::MOQImpact(r.lines, boards);
   r.pricing = verdict::PricingRows(r.lines, boards, 0);
@@ -155,6 +156,7 @@ void review(Review& r, kicad::Design design, Findings found, int boards, bool as
   f.Placements = static_cast<int>(d.Placements.size());
   f.CPLName = d.CPLPath.empty() ? "" : base::BaseName(d.CPLPath);
   f.Fits = fitCountsOf(r);
+  f.Seating = {r.placements.Checked, r.placements.Failing, r.placements.NoPads};
   f.AsmLib = verdict::AsmAnswers(r.lines, assembly);
   // Every look-up has ended: a code the library did not answer for was not reached.
   std::set<std::string> unanswered;
@@ -180,7 +182,7 @@ int blockingCount(const Review& r) {
 }
 
 int statusOf(const Review& r) {
-  if (!r.issues.empty() || activeCount(r) == 0) return exitIssues;
+  if (!r.issues.empty() || activeCount(r) == 0 || r.placements.Failing > 0) return exitIssues;
   bool unknown = std::find(r.states.begin(), r.states.end(), verdict::stateUnchecked) != r.states.end();
   if (blockingCount(r) > 0 || unknown) return exitUnchecked;
   return exitReady;

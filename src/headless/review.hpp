@@ -9,6 +9,7 @@
 #include "headless/lookup.hpp"
 #include "kicad/design.hpp"
 #include "verdict/issues.hpp"
+#include "verdict/placement.hpp"
 #include "verdict/preflight.hpp"
 #include "verdict/pricing.hpp"
 #include "verdict/rotation.hpp"
@@ -45,6 +46,7 @@ struct Review {
   std::vector<verdict::Issue> issues;      // line items checked and found wanting
   std::vector<unverified> unchecked;       // what could not be verified
   verdict::RotationReview rotations;
+  verdict::PlacementReview placements;     // the order seated from the vendors' pads
   verdict::RunCost cost;
   verdict::Overbuy over;
   std::vector<verdict::PriceRow> pricing;  // every board count where the price per board changes
@@ -68,7 +70,8 @@ int activeCount(const Review& r);
 // Line items whose state could not be verified.
 int blockingCount(const Review& r);
 
-// The exit status the verdicts call for: issues (an empty order among them) first, then line
+// The exit status the verdicts call for: issues (an empty order among them, or a part its pads
+// say would be placed off its lands) first, then line
 // items whose state could not be verified; ready only when every line item in the order was
 // checked and passed.
 int statusOf(const Review& r);

@@ -175,6 +175,7 @@ std::vector<Item> mergeItems(const std::vector<Item>& items) {
       line.HasRotOverride = true;
       line.RotOverride = it.RotOverride;
     }
+    if (!line.PartOffset) line.PartOffset = it.PartOffset;
   }
   for (Item& line : merged) {
     sortRefs(line.Bases);
@@ -219,6 +220,7 @@ std::vector<Item> Project::BOM() const {
     it.NothingToPlace = c.NothingToPlace;
     it.RotOverride = c.RotOverride;
     it.HasRotOverride = c.HasRotOverride;
+    it.PartOffset = c.PartOffset;
     it.Nets = c.Nets;
     it.Members = {c.Key()};
     items.push_back(std::move(it));

@@ -5,6 +5,7 @@
 #include "base/strings.hpp"
 #include "kicad/bom.hpp"
 #include "kicad/cpl.hpp"
+#include "kicad/seating.hpp"
 
 namespace kicad {
 
@@ -30,7 +31,9 @@ Design fromProject(const Project& p) {
         .BodyH = c.BodyH,
         .ExcludePos = c.ExcludePos,
     });
-    if (!c.Footprint.empty() && !c.Lands.empty()) d.Lands.try_emplace(c.Footprint, c.Lands);
+    // As the library draws the footprint, so that one entry serves its footprints on both sides.
+    if (!c.Footprint.empty() && !c.Lands.empty())
+      d.Lands.try_emplace(c.Footprint, LibraryLands(c.Lands, c.Layer == "bottom"));
   }
   d.Board = p.Board();
   d.Nets = p.Nets();

@@ -35,6 +35,9 @@ struct Item {
   std::string NothingToPlace;
   int RotOverride = 0;  // meaningful only with HasRotOverride
   bool HasRotOverride = false;
+  // The part's centre from the footprint's anchor, in the footprint's library drawing (mm, Y
+  // down), when the user applied one: positions.csv moves each placement there.
+  std::optional<Point> PartOffset;
   std::vector<std::string> Nets;  // each once, byte order (board designs only)
   // The board's footprints the line item stands for, so a save edits exactly these even where
   // designators repeat (board designs only).
@@ -73,7 +76,7 @@ struct Design {
   std::optional<kicad::Board> Board;
   std::vector<Net> Nets;  // board designs only
   // Pad geometry per footprint name, from the first footprint (designator order) of that name
-  // that has pads; board designs only.
+  // that has pads, as its library draws it (kicad::LibraryLands); board designs only.
   std::map<std::string, std::vector<Land>> Lands;
   PositionOrigin PlaceOrigin;  // board designs only
   int Layers = 0;

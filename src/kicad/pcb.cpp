@@ -15,6 +15,7 @@
 #include "base/paths.hpp"
 #include "base/strings.hpp"
 #include "kicad/dnp.hpp"
+#include "kicad/seating.hpp"
 #include "kicad/sexp.hpp"
 
 namespace kicad {
@@ -369,6 +370,8 @@ struct Reader {
             c.RotOverride = *v;
             c.HasRotOverride = true;
           }
+        } else if (name == kPartOffsetProperty) {
+          c.PartOffset = ParsePartOffset(value);
         } else if (std::string why = dnpField(k.Arg(1), value); !why.empty() && dnpFieldReason.empty()) {
           dnpFieldReason = std::move(why);
         }

@@ -98,6 +98,9 @@ struct Component {
   bool BoardOnly = false;
   int RotOverride = 0;
   bool HasRotOverride = false;
+  // Where the assembler's part centre lies from the anchor, in the footprint's library drawing
+  // (mm, Y down), as the user applied it (property "taldrun_offset").
+  std::optional<Point> PartOffset;
   double BodyW = 0, BodyH = 0;
   std::vector<std::string> Nets;
   std::vector<Land> Lands;

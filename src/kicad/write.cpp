@@ -16,6 +16,7 @@
 #include "base/paths.hpp"
 #include "base/strings.hpp"
 #include "kicad/pcb.hpp"
+#include "kicad/seating.hpp"
 
 namespace kicad {
 
@@ -58,10 +59,10 @@ bool isPartCodeName(std::string_view name) {
   return base::ContainsFold(name, "lcsc") || base::ContainsFold(name, "jlc");
 }
 
-// The first property named exactly "taldrun_rot" with a value element.
-Node rotProp(Node footprint) {
+// The first property named exactly `name` with a value element.
+Node ownProp(Node footprint, std::string_view name) {
   for (Node p : footprint.Children())
-    if (p.Head() == "property" && p.Arg(1) == kRotProp && hasAtLeast(p, 3)) return p;
+    if (p.Head() == "property" && p.Arg(1) == name && hasAtLeast(p, 3)) return p;
   return {};
 }
 
@@ -310,7 +311,7 @@ base::Result<std::string> applyEdits(std::string_view text, std::vector<edit> ed
 
 base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap& codes,
                                     const ExclusionMap& exclusions, const RotationMap& rotations,
-                                    const FileStamp& expected) {
+                                    const FileStamp& expected, const OffsetMap& offsets) {
   auto text = base::ReadFile(boardPath);
   if (!text) return text.error();
   FileStamp read = StampOf(boardPath, *text);
@@ -321,7 +322,8 @@ base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap&
   // Choices follow footprints by identity, so a footprint re-annotated since they were made still
   // gets its own. Only keys made by designator alone (by hand, or for footprints without an
   // identity) find theirs by designator.
-  const bool byDesignator = !anyIdentified(codes) && !anyIdentified(exclusions) && !anyIdentified(rotations);
+  const bool byDesignator = !anyIdentified(codes) && !anyIdentified(exclusions) && !anyIdentified(rotations) &&
+                            !anyIdentified(offsets);
   WriteResult res;
   res.Board = read;
   std::vector<edit> edits;
@@ -354,24 +356,30 @@ base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap&
       }
     }
 
-    if (auto r = rotations.find(ref); r != rotations.end()) {
-      Node prop = rotProp(fp);
-      if (r->second) {
-        std::string want = std::to_string(*r->second);
+    // A property of the program's own: set to `want`, or removed when there is none.
+    auto ownEdit = [&](std::string_view name, const std::optional<std::string>& want, int& set, int& cleared) {
+      Node prop = ownProp(fp, name);
+      if (want) {
         if (!prop) {
-          if (auto e = newProperty(*text, fp, kRotProp, want)) {
+          if (auto e = newProperty(*text, fp, name, *want)) {
             edits.push_back(std::move(*e));
-            ++res.RotSet;
+            ++set;
           }
-        } else if (prop.Arg(2) != want) {
-          edits.push_back(replaceValue(prop, want));
-          ++res.RotSet;
+        } else if (prop.Arg(2) != *want) {
+          edits.push_back(replaceValue(prop, *want));
+          ++set;
         }
       } else if (prop) {
         edits.push_back(removeLine(*text, prop));
-        ++res.RotCleared;
+        ++cleared;
       }
-    }
+    };
+    if (auto r = rotations.find(ref); r != rotations.end())
+      ownEdit(kRotProp, r->second ? std::optional(std::to_string(*r->second)) : std::nullopt, res.RotSet,
+              res.RotCleared);
+    if (auto o = offsets.find(ref); o != offsets.end())
+      ownEdit(kPartOffsetProperty, o->second ? std::optional(FormatPartOffset(*o->second)) : std::nullopt,
+              res.OffsetSet, res.OffsetCleared);
   }
   if (edits.empty()) return res;
   if (readOnly(boardPath)) return base::Fail("board is read-only");

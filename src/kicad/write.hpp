@@ -25,11 +25,14 @@ struct WriteResult {
   int Included = 0;       // exclusion attributes removed
   int RotSet = 0;         // "taldrun_rot" inserted or changed
   int RotCleared = 0;     // "taldrun_rot" removed
+  int OffsetSet = 0;      // "taldrun_offset" inserted or changed
+  int OffsetCleared = 0;  // "taldrun_offset" removed
   FileStamp Board;        // the board file as the write-back left it (read, or written)
   // Equal counts; where the file ended up is not compared.
   bool operator==(const WriteResult& o) const {
     return CodesUpdated == o.CodesUpdated && CodesInserted == o.CodesInserted && Excluded == o.Excluded &&
-           Included == o.Included && RotSet == o.RotSet && RotCleared == o.RotCleared;
+           Included == o.Included && RotSet == o.RotSet && RotCleared == o.RotCleared &&
+           OffsetSet == o.OffsetSet && OffsetCleared == o.OffsetCleared;
   }
 };
 
@@ -39,6 +42,8 @@ struct WriteResult {
 using CodeMap = std::map<FootprintKey, std::string>;
 using ExclusionMap = std::map<FootprintKey, bool>;
 using RotationMap = std::map<FootprintKey, std::optional<int>>;
+// Part offsets (kicad::FormatPartOffset): a value sets the property, no value removes it.
+using OffsetMap = std::map<FootprintKey, std::optional<Point>>;
 
 // The error of a save whose board is no longer the one expected.
 inline constexpr std::string_view kChangedMeanwhile = "the board changed on disk meanwhile";
@@ -49,7 +54,7 @@ inline constexpr std::string_view kChangedMeanwhile = "the board changed on disk
 // is left alone (kChangedMeanwhile).
 base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap& codes,
                                     const ExclusionMap& exclusions, const RotationMap& rotations,
-                                    const FileStamp& expected = {});
+                                    const FileStamp& expected = {}, const OffsetMap& offsets = {});
 
 // One splice into the file: the bytes [at, end) are replaced by text (at == end inserts).
 struct edit {

@@ -167,6 +167,7 @@ std::vector<CheckLine> PreflightChecks(const Lines& lines, int target, const Des
     appendClaim(claim(c, "values match the schematic", "values match the schematic"));
   if (d.FromBoard) {
     append(FitCheck(d.Fits, d.VendorWaiting));
+    append(SeatingCheck(d.Seating));
     if (d.Outline) {
       std::string size = d.BoardW > 0 && d.BoardH > 0 ? base::Sprintf("%.1f × %.1f mm", d.BoardW, d.BoardH) : "—";
       out.push_back(passed("board outline " + size));
@@ -181,6 +182,19 @@ std::vector<CheckLine> PreflightChecks(const Lines& lines, int target, const Des
     else
       out.push_back(failed("no placements — pass a cpl csv for positions.csv"));
   }
+  return out;
+}
+
+std::vector<CheckLine> SeatingCheck(const SeatingTally& t) {
+  std::vector<CheckLine> out;
+  if (t.Failing > 0)
+    out.push_back({CheckKind::Failed, CountOf(t.Failing, "part", "parts") + " would be placed off their lands"});
+  else if (t.Checked > 0)
+    out.push_back({CheckKind::Passed, base::Sprintf("%s placed on their lands, checked by the vendor's pads",
+                                                    CountOf(t.Checked, "part", "parts"))});
+  if (t.NoPads > 0)
+    out.push_back({CheckKind::Note, base::Sprintf("– %s placed unchecked, no vendor pads",
+                                                  CountOf(t.NoPads, "part", "parts"))});
   return out;
 }
 

@@ -38,6 +38,15 @@ std::vector<CheckLine> AsmCheck(const AsmTally& t);
 // The fit lines from the vendor-footprint tallies; `vendorWaiting` while the vendor is waited out.
 std::vector<CheckLine> FitCheck(const FitCounts& f, bool vendorWaiting);
 
+// How the order's placements seat on their lands (verdict::ReviewPlacements).
+struct SeatingTally {
+  int Checked = 0;  // seated from their vendor pads
+  int Failing = 0;  // of those, parts whose pads miss their lands
+  int NoPads = 0;   // placed, but with no vendor pads to seat
+};
+// The placement-check lines; none while no placed part has an assigned part.
+std::vector<CheckLine> SeatingCheck(const SeatingTally& t);
+
 // How the user asks for a real run, on the screen; a command line says it its own way.
 inline constexpr const char* ScreenBoardCountHint = "press q to check a real run";
 
@@ -54,6 +63,7 @@ struct DesignFacts {
   int Placements = 0;
   std::string CPLName;  // the placement file of a csv design
   FitCounts Fits;
+  SeatingTally Seating;
   bool VendorWaiting = false;
   AsmTally AsmLib;
   std::string BoardCountHint = ScreenBoardCountHint;

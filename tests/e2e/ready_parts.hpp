@@ -4,11 +4,15 @@
 // writes it, with the board's own pads as its vendor footprint, so the line item is ready. Tests
 // change single records to make the issues they want.
 #include <nlohmann/json.hpp>
+#include <cmath>
+#include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fakevendor/catalog.hpp"
 #include "fakevendor/fakevendor.hpp"
+#include "export/rotation.hpp"
 #include "kicad/design.hpp"
 #include "support/passivereadings.hpp"
 #include "value/value.hpp"
@@ -73,14 +77,35 @@ inline std::string padRowResult(int count) {
   return footprintResult(lands);
 }
 
-// Serves a ready record for the code of every line item in the order, and the board's own pads
-// as the vendor footprint of those that sit on lands.
+// The board's lands as the vendor draws the part: a family the assembler counts from another zero
+// angle is drawn turned back by that angle, so that the rotation the order sends seats it. Bare
+// holes and fiducials are no pads of the part.
+inline std::vector<kicad::Land> asVendorDraws(std::vector<kicad::Land> lands, double offset) {
+  std::erase_if(lands, [](const kicad::Land& l) { return l.NPTH || l.Fiducial; });
+  double a = -offset * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+  bool quarter = std::fmod(std::abs(offset), 180.0) == 90;
+  for (kicad::Land& l : lands) {
+    double x = l.X, y = l.Y;
+    l.X = std::round((x * c + y * s) * 1e6) / 1e6;
+    l.Y = std::round((-x * s + y * c) * 1e6) / 1e6;
+    if (quarter) std::swap(l.W, l.H);
+  }
+  return lands;
+}
+
+// Serves a ready record for the code of every line item in the order, and the board's own pads,
+// drawn as the vendor draws them, as the vendor footprint of those that sit on lands.
 inline void serveReady(fakevendor::Server& server, const kicad::Design& d) {
   for (const kicad::Item& it : d.Items) {
     if (it.LCSC.empty() || it.ExcludedByDesign()) continue;
     serve(server, readyPart(it, it.LCSC));
-    if (auto lands = d.Lands.find(it.Footprint); lands != d.Lands.end() && !lands->second.empty())
-      server.AddEasyEDA(it.LCSC, footprintResult(lands->second));
+    auto lands = d.Lands.find(it.Footprint);
+    if (lands == d.Lands.end() || lands->second.empty()) continue;
+    std::string library;
+    for (const kicad::Placement& p : d.Placements)
+      if (!it.Designators.empty() && p.Designator == it.Designators.front()) library = p.PackageLib;
+    double offset = exporter::correctRotation(it.Footprint, library, false, 0);
+    server.AddEasyEDA(it.LCSC, footprintResult(asVendorDraws(lands->second, offset)));
   }
 }
 

@@ -34,9 +34,9 @@ TEST(Rotation, FromTheVendorsPads) {
       // footprint is turned a quarter clockwise on screen, so the assembler turns it back 270.
       {"pins along the bottom", pinOneAt(-2.5, -1.9), pinOneAt(-1.9, 2.7), false, 0, 270},
       {"pins down the left", pinOneAt(-2.5, -1.9), pinOneAt(-2.7, -1.9), false, 0, 0},
-      // A bottom footprint is stored flipped: pin 1 upper left on the board file is lower left
-      // seen from the top, the vendor's own way; the mirrored rotation stays as it is.
-      {"bottom side", pinOneAt(-2.5, -1.9), pinOneAt(-1.9, 2.7), true, 0, 180},
+      // Lands come as the footprint's library draws them, seen from the top: pin 1 lower left, the
+      // vendor's own way, on a bottom-side part keeps the mirrored rotation as it is.
+      {"bottom side", pinOneAt(-2.5, 1.9), pinOneAt(-1.9, 2.7), true, 0, 180},
       {"no pin 1 on the board", {land("A", 1, 0), land("B", -1, 0)}, pinOneAt(1, 0), false, 0, std::nullopt},
       {"vendor pin 1 on the origin", pinOneAt(1, 0), {land("1", 0, 0)}, false, 0, std::nullopt},
   };
@@ -44,8 +44,8 @@ TEST(Rotation, FromTheVendorsPads) {
     EXPECT_EQ(PadRotation(c.board, c.vendor, c.bottom, c.rotation), c.want) << c.name;
   }
   // The offset is what would replace the rule table's; it never reads as "-0".
-  EXPECT_EQ(padOffset(pinOneAt(-1.1, -0.95), pinOneAt(1.1, 0.95), false), 180);
-  EXPECT_FALSE(std::signbit(*padOffset(pinOneAt(-1, -1), pinOneAt(-1, -1), false)));
+  EXPECT_EQ(padOffset(pinOneAt(-1.1, -0.95), pinOneAt(1.1, 0.95)), 180);
+  EXPECT_FALSE(std::signbit(*padOffset(pinOneAt(-1, -1), pinOneAt(-1, -1))));
 }
 
 TEST(Rotation, AutomaticCorrection) {

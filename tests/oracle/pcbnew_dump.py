@@ -3,6 +3,8 @@
 #   positions BOARD   KiCad's own position file (both sides, mm, csv, the board's plot origin)
 #   footprints BOARD  one JSON object per footprint: designator, value, side, place, angle,
 #                     attribute flags and every property
+#   pads BOARD        one line per pad of a footprint: designator, pad name, side, centre x and y
+#                     on the board in mm (Y down), tab-separated
 # Needs KiCad's Python module (Debian's kicad package); exits 77 without it so a test can skip.
 import json
 import sys
@@ -39,7 +41,17 @@ def footprints(board):
         }, sort_keys=True))
 
 
-if len(sys.argv) != 3 or sys.argv[1] not in ("positions", "footprints"):
-    sys.exit("usage: pcbnew_dump.py positions|footprints BOARD")
+def pads(board):
+    for fp in board.GetFootprints():
+        side = "bottom" if fp.GetLayer() == pcbnew.B_Cu else "top"
+        for pad in fp.Pads():
+            at = pad.GetPosition()
+            print("%s\t%s\t%s\t%.6f\t%.6f" % (fp.GetReference(), pad.GetName(), side,
+                                              pcbnew.ToMM(at.x), pcbnew.ToMM(at.y)))
+
+
+modes = {"positions": positions, "footprints": footprints, "pads": pads}
+if len(sys.argv) != 3 or sys.argv[1] not in modes:
+    sys.exit("usage: pcbnew_dump.py positions|footprints|pads BOARD")
 loaded = pcbnew.LoadBoard(sys.argv[2])
-{"positions": positions, "footprints": footprints}[sys.argv[1]](loaded)
+modes[sys.argv[1]](loaded)

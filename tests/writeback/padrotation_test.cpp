@@ -23,52 +23,13 @@
 #include "export/rotation.hpp"
 #include "kicad/padalign.hpp"
 #include "kicad/pcb.hpp"
+#include "kicad/seating.hpp"
 #include "support/fixtures.hpp"
 #include "support/printers.hpp"
+#include "support/vendorparts.hpp"
 
 namespace exporter {
 namespace {
-
-// The package a board footprint name or a vendor footprint title stands for, as both spell it:
-// "SOD-123" for "D_SOD-123", "SOT-23-3" for KiCad's "SOT-23", "R0402" for "R_0402_1005Metric".
-std::string packageKey(std::string_view name) {
-  std::string key(name.substr(name.rfind(':') == std::string_view::npos ? 0 : name.rfind(':') + 1));
-  std::string letter, size;
-  if (RE2::PartialMatch(key, R"(^([RCL])_?(\d{4})(?:_|$))", &letter, &size)) return letter + size;
-  RE2::Replace(&key, "^D_", "");
-  key = key.substr(0, key.find('_'));
-  RE2::Replace(&key, "-1EP$", "");
-  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
-  return key == "SOT-23" ? "SOT-23-3" : key;
-}
-
-struct VendorPart {
-  std::string code, title;
-  std::vector<kicad::Land> lands;
-};
-
-std::vector<VendorPart> recordedParts() {
-  std::vector<VendorPart> out;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(testsupport::FixturesDir() + "/vendor/easyeda", ec)) {
-    std::string file = e.path().filename().string();
-    if (!file.ends_with(".raweasy.json")) continue;
-    std::string code = file.substr(0, file.find('.'));
-    auto text = base::ReadFile(e.path().string());
-    auto fp = text ? easyeda::parse(code, *text) : base::Result<easyeda::Footprint>(base::Error("unreadable"));
-    if (fp) out.push_back({code, fp->Package, fp->Lands});
-  }
-  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.code < b.code; });
-  return out;
-}
-
-std::vector<kicad::Component> boardFootprints() {
-  std::vector<kicad::Component> out;
-  for (const std::string& project : testsupport::KicadProjects())
-    if (auto p = kicad::LoadProject(testsupport::BoardOf(project)))
-      out.insert(out.end(), p->Components.begin(), p->Components.end());
-  return out;
-}
 
 // How one vendor part's pads meet one table row on one side of the board.
 struct Tally {
@@ -110,7 +71,7 @@ Study study() {
     for (const kicad::Component& c : boards) {
       if (c.LCSC != part.code && packageKey(c.Footprint) != packageKey(part.title)) continue;
       bool bottom = c.Layer == "bottom";
-      auto pads = PadRotation(c.Lands, part.lands, bottom, c.Rot);
+      auto pads = PadRotation(kicad::LibraryLands(c.Lands, bottom), part.lands, bottom, c.Rot);
       if (!pads) continue;
       paired = true;
       double rule = correctRotation(c.Footprint, c.FootprintLib, bottom, c.Rot);

@@ -27,6 +27,9 @@ hints hintsFor(const Model& m) {
         return {{"↑↓", "pick"}, {"y", "accept"}, {"u", "undo this one"}, {"enter", "search for it"}, {"esc", "back"}};
       if (m.filter.open)
         return {{"type", "narrow"}, {"↑↓", "pick"}, {"tab", "complete"}, {"enter", "go to the rows"}, {"esc", "clear"}};
+      if (offsetSuggestion(m, m.sel()))
+        return {{"enter", "assign"}, {"m", "centre as the pads say"}, {"a", "auto"}, {"u/U", "undo/redo"},
+                {"c", "clear code"}, {"tab", "filter"}, {"w", "save"}, {"[ ]", "tabs"}};
       if (padSuggestion(m, m.sel()))
         return {{"enter", "assign"}, {"p", "rotate as the pads say"}, {"a", "auto"}, {"u/U", "undo/redo"},
                 {"c", "clear code"}, {"tab", "filter"}, {"w", "save"}, {"[ ]", "tabs"}};

@@ -164,6 +164,14 @@ struct boardWatchState {
 };
 
 // Export tab.
+// The order as placed, opened from the Export tab: the placed parts (failing ones first) and the
+// one under the cursor; the board drawing shares the tab's zoom and pan.
+struct placedState {
+  bool open = false;
+  int cur = 0;
+  int top = 0;
+};
+
 struct checkState {
   textfield out{"› ", "output .zip path", 56};
   int top = 0;
@@ -174,6 +182,7 @@ struct checkState {
   checkPane pane = paneIssues;
   bool exporting = false;  // an export task is running
   bool cliFound = false;   // kicad-cli was on this machine when the tab was last entered
+  placedState placed;
 
   // Fills the output path once: beside `path`, named after it with "-order.zip".
   void setDefault(const std::string& path);

@@ -167,6 +167,15 @@ std::optional<padHint> padSuggestion(const Model& m, int i);
 std::optional<verdict::RotationCheck> rotationCheckOf(const Model& m, int i);
 // "p" in the table: the selected line item's override becomes the pads' suggestion.
 void applyPadRotation(Model& m);
+// The part's centre the vendor's pads call for, from the footprint's anchor in its drawing, when
+// it differs from the centre positions.csv sends (components/partoffset).
+std::optional<kicad::Point> offsetSuggestion(const Model& m, int i);
+// "m" and "M" in the table: send the part at the centre its pads call for, or at its anchor again.
+void applyPartOffset(Model& m);
+void resetPartOffset(Model& m);
+// Under the rotation ("centre"): how far the centre the pads call for lies from the anchor, or the
+// one the user applied; empty when neither.
+text::Line offsetNote(const Model& m, int i);
 using verdict::Shortfall;
 // Whether item i's stock cannot fill the order of the board count in force.
 Shortfall stockShort(const Model& m, int i);

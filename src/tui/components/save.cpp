@@ -45,7 +45,8 @@ void resetRotOverride(Model& m) {
 
 itemChoice choiceOf(const Model& m, int i) {
   const kicad::Item& it = m.items[i];
-  return {it.LCSC, m.isExcluded(i), it.HasRotOverride ? std::optional<int>(it.RotOverride) : std::nullopt};
+  return {it.LCSC, m.isExcluded(i), it.HasRotOverride ? std::optional<int>(it.RotOverride) : std::nullopt,
+          it.PartOffset};
 }
 
 itemChoice boardChoice(const Model& m, int i) {
@@ -68,7 +69,7 @@ int unsavedItems(const Model& m) {
   for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
     itemChoice now = choiceOf(m, i), was = boardChoice(m, i);
     // Do-not-populate items keep the board's exclusion and override whatever the table says.
-    if (m.items[i].DNP) now.excluded = was.excluded, now.rot = was.rot;
+    if (m.items[i].DNP) now.excluded = was.excluded, now.rot = was.rot, now.offset = was.offset;
     if (now != was) ++n;
   }
   return n;
@@ -90,6 +91,7 @@ saveMaps saveMapsOf(const Model& m) {
     for (const kicad::FootprintKey& f : it.Members) {
       if (now.excluded != was.excluded) maps.exclusions[f] = now.excluded;
       if (now.rot != was.rot) maps.rotations[f] = now.rot;
+      if (now.offset != was.offset) maps.offsets[f] = now.offset;
     }
   }
   return maps;
@@ -102,6 +104,7 @@ std::set<kicad::FootprintKey> chosenKeys(const saveMaps& maps) {
   for (const auto& e : maps.codes) keys.insert(e.first);
   for (const auto& e : maps.exclusions) keys.insert(e.first);
   for (const auto& e : maps.rotations) keys.insert(e.first);
+  for (const auto& e : maps.offsets) keys.insert(e.first);
   return keys;
 }
 
@@ -109,7 +112,7 @@ std::set<kicad::FootprintKey> chosenKeys(const saveMaps& maps) {
 // the table was read from.
 Msg writeBoard(const std::string& path, const saveMaps& maps, const kicad::FileStamp& expected,
                std::vector<itemChoice> saved, bool reload) {
-  auto res = kicad::WriteBack(path, maps.codes, maps.exclusions, maps.rotations, expected);
+  auto res = kicad::WriteBack(path, maps.codes, maps.exclusions, maps.rotations, expected, maps.offsets);
   if (!res) return savedMsg{path, {}, res.error(), {}, {}, false};
   return savedMsg{path, *res, std::nullopt, std::move(saved), maps.codes, reload};
 }
@@ -171,6 +174,7 @@ Cmd updateSaved(Model& m, const savedMsg& msg) {
   }
   m.flash = base::Sprintf("✓ saved %s — %d code, %d exclude, %d rotation changes", file,
                           r.CodesUpdated + r.CodesInserted, r.Excluded + r.Included, r.RotSet + r.RotCleared);
+  if (int moved = r.OffsetSet + r.OffsetCleared; moved > 0) m.flash += base::Sprintf(", %d centre changes", moved);
   return {};
 }
 

@@ -17,6 +17,7 @@ struct saveMaps {
   kicad::CodeMap codes;
   kicad::ExclusionMap exclusions;
   kicad::RotationMap rotations;
+  kicad::OffsetMap offsets;
 };
 // Codes of every coded line item; the exclusion and the override of each line item not marked DNP
 // whose choice differs from what the board holds, so nothing the user left alone is rewritten.

@@ -134,6 +134,8 @@ text::Block selectedInspector(const Model& m, int S, int n) {
   }
   lines.push_back(labelled("footprint", text::Line(it.Footprint, faintStyle)));
   lines.push_back(labelled("rotation", rotCell(m, i) + rotationNote(m, i)));
+  // Right under the rotation: the other half of where the part is placed.
+  if (text::Line centre = offsetNote(m, i); !centre.Plain().empty()) lines.push_back(labelled("centre", centre));
   if (static_cast<int>(lines.size()) > n - 2) lines.resize(n - 2);
   return sideCard(S, "◆ " + refText(it), lines);
 }

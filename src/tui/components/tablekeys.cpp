@@ -123,14 +123,16 @@ Cmd updateTable(Model& m, const term::KeyMsg& key) {
     return saveCmd(m);
   }
 
-  if ((k == "x" || k == "o" || k == "O") && keptAsOnBoard(m)) return {};
+  if ((k == "x" || k == "o" || k == "O" || k == "m" || k == "M") && keptAsOnBoard(m)) return {};
   int rows = visibleRows(m);
-  if (k == "x" || k == "o" || k == "O" || k == "p") {
+  if (k == "x" || k == "o" || k == "O" || k == "p" || k == "m" || k == "M") {
     itemSnap before = snapOf(m, m.sel());
     if (k == "x") toggleExclusion(m);
     if (k == "o") cycleRotOverride(m);
     if (k == "O") resetRotOverride(m);
     if (k == "p") applyPadRotation(m);
+    if (k == "m") applyPartOffset(m);
+    if (k == "M") resetPartOffset(m);
     recordEdit(m, m.sel(), before);
   } else if (k == "c") {
     clearCode(m);

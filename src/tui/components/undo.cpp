@@ -37,6 +37,7 @@ void restore(Model& m, int i, const itemSnap& s) {
   it.LCSC = s.choice.code;
   it.HasRotOverride = s.choice.rot.has_value();
   it.RotOverride = s.choice.rot.value_or(0);
+  it.PartOffset = s.choice.offset;
   if (m.excluded.size() < m.items.size()) m.excluded.resize(m.items.size(), false);
   m.excluded[i] = s.choice.excluded;
   if (m.assigned.size() < m.items.size()) m.assigned.resize(m.items.size());

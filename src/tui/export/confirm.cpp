@@ -12,6 +12,7 @@
 #include "tui/widgets/overlay.hpp"
 #include "tui/widgets/styles.hpp"
 #include "verdict/order.hpp"
+#include "verdict/placement.hpp"
 #include "verdict/preflight.hpp"
 
 namespace tui {
@@ -82,10 +83,11 @@ Cmd exportCmd(const Model& m, const std::string& path) {
   std::vector<kicad::Item> items = verdict::OrderItems(ls);
   exporter::SkipSet skip = verdict::ExcludedDesignators(ls);
   exporter::Overrides overrides = verdict::RotationOverrides(ls);
+  exporter::Shifts shifts = verdict::PartShifts(ls, m.placements);
   return term::Task<Msg>([path, items = std::move(items), placements = m.placements,
-                          board = exporter::OrderBoard{m.pcbPath, m.placeOrigin},
-                          skip = std::move(skip), overrides = std::move(overrides)]() -> Msg {
-    base::Status st = exporter::WriteOrderZip(path, items, placements, skip, board, overrides);
+                          board = exporter::OrderBoard{m.pcbPath, m.placeOrigin}, skip = std::move(skip),
+                          overrides = std::move(overrides), shifts = std::move(shifts)]() -> Msg {
+    base::Status st = exporter::WriteOrderZip(path, items, placements, skip, board, overrides, shifts);
     if (!st) return exportDoneMsg{path, st.error()};
     return exportDoneMsg{path, std::nullopt};
   });

@@ -15,6 +15,7 @@
 #include "tui/app/views.hpp"
 #include "tui/background/records.hpp"
 #include "tui/components/table.hpp"
+#include "tui/export/placed.hpp"
 #include "tui/export/preview.hpp"
 #include "tui/export/tab.hpp"
 #include "tui/verify/lastorder.hpp"
@@ -207,6 +208,8 @@ verdict::DesignFacts designFactsOf(const Model& m, const verdict::Lines& ls) {
   d.Placements = static_cast<int>(m.placements.size());
   d.CPLName = base::BaseName(m.cplPath);
   d.Fits = fitTally(m);
+  verdict::PlacementReview placed = placedReview(m, ls);
+  d.Seating = {placed.Checked, placed.Failing, placed.NoPads};
   d.VendorWaiting = waitingOnVendor(m);
   d.AsmLib = asmCounts(m, ls);
   return d;
@@ -290,6 +293,7 @@ text::Block boardPane(const Model& m, int width, int height) {
 }
 
 text::Block viewCheck(const Model& m, int W, int H) {
+  if (m.check.placed.open) return viewPlaced(m, W, H);
   int L = W / 2;
   int R = W - L - 1;
   bool editingQty = m.check.qty.Focused();
@@ -301,6 +305,7 @@ text::Block viewCheck(const Model& m, int W, int H) {
   std::vector<Issue> list = verdict::Issues(ls, boardCount(m));
   text::Block left{countsLine(m, ls), text::Line()};
   for (text::Line& l : issueBlock(m, list, L)) left.push_back(std::move(l));
+  for (text::Line& l : placementBlock(placedReview(m, ls), L)) left.push_back(std::move(l));
   left.emplace_back();
   for (text::Line& l : preflightAndManifest(m, ls, L)) left.push_back(std::move(l));
   left.emplace_back();
@@ -313,7 +318,7 @@ text::Block viewCheck(const Model& m, int W, int H) {
   text::Line output = outFocused ? text::Line("▸ Output  ", boldStyle) : text::Line("  ").Append("Output  ", faintStyle);
   out.push_back(output + m.check.out.View());
   out.push_back(text::Line(outFocused ? "  enter export · tab moves on · esc back to the issues"
-                                      : "  enter opens the issue · x export · v verify against a bom · tab moves pane",
+                                      : "  enter opens the issue · x export · p as placed · v verify against a bom · tab moves pane",
                            faintStyle));
   return out;
 }
@@ -384,6 +389,14 @@ Cmd updateCheck(Model& m, const term::KeyMsg& key) {
   if (m.check.confirm.open) return updateConfirmKey(m, key);
   if (m.check.qty.Focused()) return updateQty(m, key);
   if (m.check.pane == paneOutput) return updateOutput(m, key);
+  if (m.check.placed.open) {
+    // The tab keys still switch tabs; coming back shows the Export tab itself.
+    if (tabKeyResult r = tabSwitchKey(m, key.Name); r.handled) {
+      m.check.placed.open = false;
+      return r.cmd;
+    }
+    return updatePlaced(m, key);
+  }
   if (tabKeyResult r = tabSwitchKey(m, key.Name); r.handled) return r.cmd;
   const std::string& k = key.Name;
   bool board = m.check.pane == paneBoard;
@@ -425,6 +438,8 @@ Cmd updateCheck(Model& m, const term::KeyMsg& key) {
     return requestExport(m);
   } else if (k == "v") {
     openVerify(m);
+  } else if (k == "p") {
+    m.check.placed = {.open = true};
   } else if (k == "t" || k == "b" || k == "i") {
     return openRender(m, k == "t" ? "top" : k == "b" ? "bottom" : "iso");
   } else if (k == "enter") {
@@ -444,6 +459,8 @@ Cmd updateCheck(Model& m, const term::KeyMsg& key) {
 }
 
 Cmd mouseCheck(Model& m, const mouseEvent& ev) {
+  // The order as placed is worked from the keyboard; the issue rows it covers take no clicks.
+  if (m.check.placed.open) return {};
   int n = static_cast<int>(issues(m).size());
   if (ev.wheel) {
     if (n == 0) return {};

@@ -239,12 +239,8 @@ Cmd updateSearchKey(Model& m, const term::KeyMsg& key) {
     return {};
   }
   if (k == "esc") {
-    if (s.field.Focused()) {
-      s.field.Blur();
-      m.mode = modeTable;
-    } else {
-      s.field.Focus();
-    }
+    s.field.Blur();
+    m.mode = modeTable;
     return {};
   }
   if (k == "tab" || k == "shift+tab") {

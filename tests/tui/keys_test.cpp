@@ -50,8 +50,9 @@ std::vector<viewState> everyState() {
   return {
       {"load, field focused", [](Model& m) { m.mode = modeLoad, m.load.focusPath(); }},
       {"load", [](Model& m) { m.mode = modeLoad, m.load.field.Blur(); }},
-      {"table", [](Model& m) { m.cursor = 3; }},
-      {"table, filter open", [](Model& m) { m.filter.open = true, m.filter.field.Focus(); }},
+      {"table", [](Model& m) { m.cursor = 3, m.hoff = 8; }},
+      {"table, filter open",
+       [](Model& m) { m.filter.open = true, m.filter.field.Focus(), m.filter.field.SetValue("st:"), m.filter.sug = 1; }},
       {"search, field focused",
        [=](Model& m) { m.mode = modeSearch, results(m.search), m.search.field.Focus(); }},
       {"search", [=](Model& m) { m.mode = modeSearch, results(m.search), m.search.field.Blur(); }},
@@ -60,35 +61,44 @@ std::vector<viewState> everyState() {
       {"parts, categories",
        [](Model& m) {
          m.mode = modeParts, m.cat.open = true, m.cat.field.Focus();
-         for (const char* c : {"Resistors", "Capacitors", "Inductors", "Diodes", "Crystals"})
-           m.cat.cats.push_back(taxonomy::Cat{"Passives", c});
-         m.cat.loaded = m.srcID(), m.cat.cursor = 1;
+         for (int i = 0; i < 40; ++i) m.cat.cats.push_back(taxonomy::Cat{"Passives", "Kind " + std::to_string(i)});
+         m.cat.loaded = m.srcID(), m.cat.cursor = 12;
        }},
       {"compare",
        [](Model& m) {
-         for (int i = 0; i < 3; ++i) m.parts.pinned.push_back(catalogPart("C" + std::to_string(2000 + i), "RES 1k"));
-         m.mode = modeCompare, m.compare.sel = 1;
+         for (int i = 0; i < 3; ++i) {
+           part::Part p = catalogPart("C" + std::to_string(2000 + i), "RES 1k");
+           // Cards longer than the panel, so there is something to scroll.
+           for (int k = 0; k < 60; ++k) p.Params.push_back({"Field " + std::to_string(k), std::to_string(k * i)});
+           m.parts.pinned.push_back(p);
+         }
+         m.mode = modeCompare, m.compare.sel = 1, m.compare.top = 1;
        }},
       {"nets, field focused", [](Model& m) { tuitest::press(m, "n"), m.nets.cursor = 2; }},
       {"nets", [](Model& m) { tuitest::press(m, "n"), m.nets.field.Blur(), m.nets.cursor = 2; }},
-      {"export", [](Model& m) { gotoTab(m, modeCheck), m.check.cur = 1; }},
-      {"export, board pane", [](Model& m) { gotoTab(m, modeCheck), m.check.pane = paneBoard, m.boardv.zoomIn(); }},
+      {"export", [](Model& m) { gotoTab(m, modeCheck), m.check.cur = 1, m.check.scroll = 2; }},
+      {"export, board pane",
+       [](Model& m) { gotoTab(m, modeCheck), m.check.pane = paneBoard, m.boardv.zoomIn(), m.check.scroll = 2; }},
       {"export, output path",
        [](Model& m) { gotoTab(m, modeCheck), m.check.pane = paneOutput, m.check.out.Focus(); }},
       {"export, board count", [](Model& m) { gotoTab(m, modeCheck), m.check.qty.Focus(); }},
       {"export, confirmation", [](Model& m) { gotoTab(m, modeCheck), m.check.confirm.open = true; }},
-      {"verify, path field", [](Model& m) { m.mode = modeDiff, m.diff.field.Focus(); }},
+      {"verify, path field",
+       [](Model& m) {
+         m.mode = modeDiff, m.diff.field.Focus();
+         m.diff.field.SetValue(tuitest::fixture("m17-hmi/production/bo"));
+       }},
   };
 }
 
-// What a key press can change: the screen, the view, the notice, or a task it starts.
+// What a key press can change: the screen (styles too), the view, the notice, or a task it starts.
 struct seen {
-  std::vector<std::string> screen;
+  text::Block screen;
   int mode;
   std::string flash, err;
   bool operator==(const seen&) const = default;
 };
-seen look(const Model& m) { return {tuitest::rows(View(m)), m.mode, m.flash, m.err}; }
+seen look(const Model& m) { return {View(m), m.mode, m.flash, m.err}; }
 
 TEST(KeyTable, EveryKeyOfEveryViewDoesSomething) {
   for (const viewState& st : everyState()) {
@@ -126,7 +136,7 @@ TEST(KeyTable, HintsAndHelpComeFromTheTable) {
     std::string screen;
     for (const std::string& row : tuitest::rows(View(helped))) screen += row + "\n";
     for (const keyUse& k : keys)
-      EXPECT_NE(screen.find(pad(k.cap, 1)), std::string::npos) << st.name << ": " << k.cap << "\n" << screen;
+      EXPECT_NE(screen.find(k.cap), std::string::npos) << st.name << ": " << k.cap << "\n" << screen;
     EXPECT_NE(screen.find("close the help"), std::string::npos) << screen;
     // Any key closes the help and does nothing else.
     Model closed = helped;

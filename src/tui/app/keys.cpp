@@ -2,6 +2,7 @@
 #include "tui/app/keys.hpp"
 
 #include "kicad/schdiff.hpp"
+#include "tui/app/app.hpp"
 #include "tui/app/views.hpp"
 
 namespace tui {
@@ -15,7 +16,13 @@ keyUse more(std::string cap, std::vector<std::string> names, std::string does) {
 }
 
 const keyUse tabsKey{"[ ]", {"[", "]"}, "tabs"};
-const keyUse tabNumbers = more("1-4", {"1", "2", "3", "4"}, "go to a tab: Load, Components, Parts, Export");
+// The number keys of the other tabs.
+keyUse tabNumbersFrom(const Model& m) {
+  std::vector<std::string> names;
+  for (int i = 0; i < static_cast<int>(std::size(tabs)); ++i)
+    if (tabs[i].mode != tabOf(m.mode)) names.push_back(std::to_string(i + 1));
+  return more("1-4", std::move(names), "go to a tab: Load, Components, Parts, Export");
+}
 
 keys loadKeys(const Model& m) {
   if (m.load.cursor >= 0)
@@ -25,7 +32,7 @@ keys loadKeys(const Model& m) {
             tabsKey,
             more("g/G", {"G", "g"}, "first or last entry"),
             more("esc", {"esc"}, "back to the path field"),
-            tabNumbers};
+            tabNumbersFrom(m)};
   if (m.load.field.Focused())
     return {{"↓", {"down"}, "browse"},
             {"tab", {"tab"}, "complete"},
@@ -38,7 +45,7 @@ keys loadKeys(const Model& m) {
           {"enter", {"enter"}, "open"},
           tabsKey,
           {"ctrl+c", {}, "quit"},
-          tabNumbers};
+          tabNumbersFrom(m)};
 }
 
 keys tableKeys(const Model& m) {
@@ -79,7 +86,7 @@ keys tableKeys(const Model& m) {
                    more("r", {"r"}, "refresh stock and prices"),
                    more("d", {"d"}, "open the datasheet"),
                    more("q", {"q"}, "quit"),
-                   tabNumbers})
+                   tabNumbersFrom(m)})
     k.push_back(std::move(u));
   if (m.filter.f.active()) k.push_back(more("esc", {"esc"}, "clear the filter"));
   return k;
@@ -103,7 +110,7 @@ keys searchKeys(const Model& m) {
           more("f/t/s/b", {"f", "t", "s", "b"}, "package, type, stock, basic filters"),
           more("o", {"o"}, "the other catalog"),
           more("g/G", {"G", "g"}, "first or last result"),
-          tabNumbers};
+          tabNumbersFrom(m)};
 }
 
 keys partsKeys(const Model& m) {
@@ -132,10 +139,10 @@ keys partsKeys(const Model& m) {
           more("o", {"o"}, "the other catalog"),
           more("pgup/pgdn", {"pgdown", "pgup"}, "a page down or up"),
           more("g/G", {"G", "g"}, "first or last result"),
-          tabNumbers};
+          tabNumbersFrom(m)};
 }
 
-keys compareKeys() {
+keys compareKeys(const Model& m) {
   return {{"tab", {"tab"}, "card"},
           {"↑↓", {"down", "up"}, "scroll"},
           {"x", {"x"}, "unpin"},
@@ -144,7 +151,7 @@ keys compareKeys() {
           {"esc", {"esc"}, "back"},
           more("←→ h/l", {"right", "left", "l", "h"}, "the next or previous card"),
           more("pgup/pgdn", {"pgdown", "pgup"}, "scroll a page"),
-          tabNumbers};
+          tabNumbersFrom(m)};
 }
 
 keys netKeys(const Model& m) {
@@ -180,7 +187,7 @@ keys checkKeys(const Model& m) {
             tabsKey,
             {"esc", {"esc"}, "back"},
             more("pgup/pgdn", {"pgdown", "pgup"}, "scroll the left column"),
-            tabNumbers};
+            tabNumbersFrom(m)};
   if (m.check.pane == paneOutput)
     return {{"type", {"a"}, "output path"},
             {"enter", {"enter"}, "export"},
@@ -198,14 +205,14 @@ keys checkKeys(const Model& m) {
           more("e", {"e"}, "edit the output path"),
           more("t/b/i", {"t", "b", "i"}, "3D render from the top, bottom or side"),
           more("esc", {"esc"}, "back to Components"),
-          tabNumbers};
+          tabNumbersFrom(m)};
 }
 
 keys diffKeys(const Model& m) {
   if (m.diff.field.Focused())
     return {{"type", {"a"}, "bom path"},
             {"enter", {"enter"}, "compare"},
-            {"tab", {"tab"}, "to the list"},
+            {"tab", {"tab"}, "complete, else to the list"},
             {"esc", {"esc"}, "back"}};
   return {{"enter", {"enter"}, "open in Components"},
           {"↑↓", {"down", "up"}, "move"},
@@ -232,7 +239,7 @@ std::vector<keyUse> keysFor(const Model& m) {
     case modeParts:
       return partsKeys(m);
     case modeCompare:
-      return compareKeys();
+      return compareKeys(m);
     case modeNets:
       return netKeys(m);
     case modeCheck:

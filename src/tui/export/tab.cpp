@@ -418,15 +418,15 @@ Cmd updateCheck(Model& m, const term::KeyMsg& key) {
   if (k == "up" || k == "k") {
     if (board)
       m.boardv.pan(0, -step);
-    else if (m.check.scroll > 0 || m.check.cur <= 0)
+    else if (m.check.scroll > 0)
       scrollColumn(m, -1);
     else
       moveIssue(m, m.check.cur - 1);
   } else if (k == "down" || k == "j") {
-    // Past the last issue the arrows go on down the column.
+    // Past the last issue, and while the column is scrolled, the arrows scroll the column.
     if (board)
       m.boardv.pan(0, step);
-    else if (m.check.cur >= last)
+    else if (m.check.scroll > 0 || m.check.cur >= last)
       scrollColumn(m, +1);
     else
       moveIssue(m, m.check.cur + 1);

@@ -255,10 +255,9 @@ Cmd togglePartsBasic(Model& m) {
   return researchParts(m);
 }
 
-void openPartsDatasheet(const Model& m) {
+void openPartsDatasheet(Model& m) {
   std::vector<part::Part> rows = m.parts.rows();
-  const part::Part* p = cursorPart(rows, m.parts.cursor);
-  if (p && !p->Datasheet.empty()) (void)openWebAddress(p->Datasheet);
+  m.flash = openDatasheetOf(cursorPart(rows, m.parts.cursor));
 }
 
 Cmd updatePartsKey(Model& m, const term::KeyMsg& key) {

@@ -80,7 +80,7 @@ TEST(TableKeys, HorizontalScrollStepsByEightUpToTheEnd) {
   press(m, "h");
   EXPECT_EQ(m.hoff, 23);
   text::Block body = viewTable(m, 120, 36);
-  EXPECT_TRUE(body[0].Plain().starts_with("   | VALUE")) << body[0].Plain();  // "STATE" scrolled off at cell 23
+  EXPECT_TRUE(body[0].Plain().starts_with("    | VALUE")) << body[0].Plain();  // "STATE" scrolled off at cell 23
 }
 
 TEST(TableKeys, MovementQuitAndTheCsvRefusals) {
@@ -234,7 +234,7 @@ TEST(TableRows, MarkersNotesAndCellStyles) {
   const text::Line sep(" │ ", faintStyle);
 
   text::Line cursorRow = rowView(m, 0, sep);
-  EXPECT_TRUE(cursorRow.Plain().starts_with("▶ R1 ×3     ◌ unchecked    10k")) << cursorRow.Plain();
+  EXPECT_TRUE(cursorRow.Plain().starts_with("▶ R1 ×3       ◌ unchecked    10k")) << cursorRow.Plain();
   EXPECT_EQ(tuitest::styleAt(cursorRow, 0), selectedRowStyle);
   EXPECT_EQ(tuitest::styleAt(cursorRow, 149), selectedRowStyle);
   EXPECT_EQ(cursorRow.Width(), 150);
@@ -270,7 +270,7 @@ TEST(TableRows, MarkersNotesAndCellStyles) {
 }
 
 TEST(TableScroll, BarsThumbsClicksAndDrags) {
-  Model m = table(100, 0, 124, 30);  // content 120 × 26: 23 rows, table 70 cells
+  Model m = table(100, 0, 124, 30);  // content 120 × 26: 23 rows, table 119 cells, no sidebar
   tableLayout l = layoutOf(m);
   ASSERT_EQ(l.rows, 23);
   text::Block bar = vScrollCol(m, 26);
@@ -294,9 +294,9 @@ TEST(TableScroll, BarsThumbsClicksAndDrags) {
   EXPECT_EQ(m.top, 38);  // no drag any more
 
   EXPECT_EQ(hScrollRow(70, 136, 0).Plain(), repeat("━", 36) + repeat("─", 34));  // 70 × 70 / 136 = 36
-  Update(m, tuitest::click(2 + 69, l.h + 1));  // the horizontal bar's right end
+  Update(m, tuitest::click(2 + 118, l.h + 1));  // the horizontal bar's right end
   EXPECT_EQ(m.drag, 2);
-  EXPECT_EQ(m.hoff, 66);
+  EXPECT_EQ(m.hoff, 31);
   Update(m, mouse(2, l.h + 1, term::MouseButton::Left, term::MouseAction::Motion));
   EXPECT_EQ(m.hoff, 0);
 

@@ -44,7 +44,7 @@ class Screens : public e2e::AppTest {
   static void helpOver(e2e::Program& p, const std::string& view, bool typing = false) {
     p.Key(typing ? "f1" : "?");
     EXPECT_TRUE(p.WaitForText("Keys · " + view)) << p.ScreenText();
-    EXPECT_TRUE(p.Contains("close the help")) << p.ScreenText();
+    EXPECT_TRUE(p.Contains("close the help")) << view << "\n" << p.ScreenText();
     framed(p, "help over " + view);
     p.Key("esc");
     EXPECT_TRUE(p.WaitUntil([&] { return !p.Contains("Keys · "); })) << p.ScreenText();

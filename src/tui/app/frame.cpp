@@ -74,6 +74,8 @@ text::Block screen(const Model& m) {
   if (m.help) {
     int W = m.contentW();
     text::Block box = helpOverlay(m, W, m.contentH());
+    // A view may draw fewer rows than the panel holds; the help lies over the whole panel.
+    if (static_cast<int>(tb.body.size()) < m.contentH()) tb.body.resize(m.contentH());
     tb.body = overlay(tb.body, box, std::max((W - text::Width(box)) / 2, 0), 0, W);
   }
   text::Block out;

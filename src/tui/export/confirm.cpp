@@ -164,9 +164,9 @@ text::Block viewConfirm(const Model& m, int W, int H) {
   int D = std::clamp(static_cast<int>(content.size()) + 4, 6, std::max(6, H - 3));
   // On a short terminal the list gives way; the answers and their keys always show.
   int body = D - 3;
-  if (static_cast<int>(content.size()) > body && body >= 4) {
+  if (static_cast<int>(content.size()) > body && body >= 5) {
     text::Block answers(content.end() - 2, content.end());
-    content.resize(body - 3);
+    content.resize(body - 4);
     content.push_back(text::Line("  …", faintStyle));
     content.push_back(text::Line());
     content.insert(content.end(), answers.begin(), answers.end());

@@ -100,13 +100,20 @@ TEST_F(Table, OpenSortScrollExcludeOverrideAndSaveABoard) {
     }
   EXPECT_TRUE(pinOne) << p->ScreenText();
 
-  // Header clicks sort by quantity, then reverse; REF brings the natural order back.
-  p->Click(50, 2);
+  // Header clicks sort by quantity, then reverse; REF brings the natural order back. The cursor
+  // stays on its line item (C1 ×2) wherever the order puts it.
+  auto cursorOnC1 = [&] {
+    int y = rowOf(*p, "C1 ×2");
+    return y >= 0 && p->Row(y).starts_with("│ ▶ C1 ×2 ");
+  };
+  p->Click(58, 2);  // QTY
   ASSERT_TRUE(p->WaitUntil([&] { return p->Row(2).find("QTY▲") != std::string::npos; })) << p->Row(2);
-  EXPECT_TRUE(p->WaitUntil([&] { return p->Row(4).starts_with("│ ▶ C2 "); })) << p->Row(4);
-  p->Click(50, 2);
+  EXPECT_TRUE(p->WaitUntil([&] { return p->Row(4).starts_with("│ ○ C2 "); })) << p->Row(4);
+  EXPECT_TRUE(cursorOnC1()) << p->ScreenText();
+  p->Click(58, 2);  // QTY
   ASSERT_TRUE(p->WaitUntil([&] { return p->Row(2).find("QTY▼") != std::string::npos; })) << p->Row(2);
-  EXPECT_TRUE(p->WaitUntil([&] { return p->Row(4).starts_with("│ ▶ C3 ×7 "); })) << p->Row(4);
+  EXPECT_TRUE(p->WaitUntil([&] { return p->Row(4).starts_with("│ ○ C3 ×7 "); })) << p->Row(4);
+  EXPECT_TRUE(cursorOnC1()) << p->ScreenText();
   p->Click(4, 2);
   ASSERT_TRUE(p->WaitUntil([&] { return p->Row(2).find("REF▲") != std::string::npos; })) << p->Row(2);
   EXPECT_TRUE(p->WaitUntil([&] { return p->Row(4).starts_with("│ ▶ C1 ×2 "); })) << p->Row(4);
@@ -187,6 +194,7 @@ TEST_F(Table, ACsvDesignListsItsItemsAndWritesItsCodesBesideIt) {
   ASSERT_TRUE(p->WaitUntil([&] { return titleIs(*p, "Components · bom"); })) << p->ScreenText();
   ASSERT_TRUE(p->WaitForText("· cpl positions.csv")) << p->ScreenText();
   EXPECT_TRUE(p->WaitUntil([&] { return p->Row(4).starts_with("│ ▶ C1 ×2 "); })) << p->Row(4);
+  p->Key("s");  // the sidebar, folded away at this width
   EXPECT_TRUE(p->WaitForText("no pad geometry — bom csv has none")) << p->ScreenText();
   p->Key("w");
   ASSERT_TRUE(p->WaitForText("✓ wrote the bom with its codes to bom-with-codes.csv")) << p->ScreenText();

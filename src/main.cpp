@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "headless/headless.hpp"
 #include "source/source.hpp"
 #include "term/program.hpp"
+#include "config/config.hpp"
 #include "tui/app/app.hpp"
+#include "tui/widgets/theme.hpp"
 
 int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -67,6 +70,11 @@ int main(int argc, char** argv) {
   program.Update = tui::Update;
   program.View = tui::View;
   program.Init = tui::Init;
+  config::Config settings = config::Load();
+  program.Options.AskBackground = tui::AsksBackground(settings);
+  program.Options.ChooseColours = [settings](std::optional<text::RGB> background) {
+    return tui::Colours(settings, background);
+  };
   if (base::Status st = program.Run(model); !st) {
     std::fprintf(stderr, "error: %s\n", st.error().Message().c_str());
     return 1;

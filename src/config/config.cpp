@@ -73,7 +73,7 @@ Config loadFrom(const std::string& path) {
   if (doc.is_object()) {
     bool ok = readText(doc, "default_source", c.DefaultSource) && readKeys(doc, c.Keys) &&
               readText(doc, "lcsc_url", c.LCSCURL) && readText(doc, "jlcpcb_url", c.JLCPCBURL) &&
-              readText(doc, "easyeda_url", c.EasyEDAURL);
+              readText(doc, "easyeda_url", c.EasyEDAURL) && readText(doc, "theme", c.Theme);
     if (!ok) return Config{};
   }
   if (c.DefaultSource.empty()) c.DefaultSource = "lcsc";

@@ -14,6 +14,8 @@ struct Config {
   std::string LCSCURL;
   std::string JLCPCBURL;
   std::string EasyEDAURL;
+  // "light" or "dark" forces the screen's theme; anything else follows the terminal's background.
+  std::string Theme;  // "theme"
   // Answer from the disk cache only and never reach a vendor. Asked for on the command line
   // (the check command's -offline), never read from the file.
   bool Offline = false;

@@ -167,13 +167,15 @@ std::vector<kicad::Placement> inPositionFrame(std::vector<kicad::Placement> plac
   return placements;
 }
 
-base::Status writeBOM(ZipWriter& zip, const std::vector<kicad::Item>& items) {
+std::string BOMText(const std::vector<kicad::Item>& items) {
   std::string out;
   appendCSVRecord(out, {"Comment", "Designator", "Footprint", "Quantity", "LCSC Part #"});
   for (const kicad::Item& it : items)
     appendCSVRecord(out, {it.Value, base::Join(it.Designators, ","), it.Footprint, std::to_string(it.Quantity), it.LCSC});
-  return zip.Add("bom.csv", out);
+  return out;
 }
+
+base::Status writeBOM(ZipWriter& zip, const std::vector<kicad::Item>& items) { return zip.Add("bom.csv", BOMText(items)); }
 
 base::Status writeCPL(ZipWriter& zip, const std::vector<kicad::Placement>& placements, const SkipSet& skip,
                       const Overrides& overrides, const Shifts& shifts) {

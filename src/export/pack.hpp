@@ -40,6 +40,8 @@ base::Result<std::vector<kicad::Placement>> genPositions(const OrderBoard& board
 std::vector<kicad::Placement> inPositionFrame(std::vector<kicad::Placement> placements,
                                               const kicad::PositionOrigin& origin);
 
+// The assembler's bill of materials: one row per line item, with its part code.
+std::string BOMText(const std::vector<kicad::Item>& items);
 // bom.csv: one row per line item.
 base::Status writeBOM(ZipWriter& zip, const std::vector<kicad::Item>& items);
 // positions.csv: one row per placement outside `skip`, with the rotation the assembler needs, at

@@ -386,7 +386,7 @@ base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap&
 
   auto edited = applyEdits(*text, std::move(edits), childCount(tree->Root()));
   if (!edited) return edited.error();
-  if (auto st = writeFileAtomic(boardPath, *edited); !st) return st.error();
+  if (auto st = WriteFileAtomic(boardPath, *edited); !st) return st.error();
   res.Board = StampOf(boardPath, *edited);
   return res;
 }
@@ -410,7 +410,7 @@ int writeAll(int fd, std::string_view bytes) {
 
 void ClearLeftovers(const std::string& dir) { base::RemoveLeftovers(dir, kTempPrefix, kTempSuffix); }
 
-base::Status writeFileAtomic(const std::string& path, std::string_view bytes) {
+base::Status WriteFileAtomic(const std::string& path, std::string_view bytes) {
   // Renaming over a symbolic link would replace the link itself with a plain file.
   std::string target = path;
   struct stat st {};

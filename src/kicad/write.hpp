@@ -87,7 +87,7 @@ std::string quoteAtom(std::string_view text);
 
 // Replaces `path` with `bytes` through a temporary file beside it, keeping the permission bits;
 // nothing is left behind on failure. A symbolic link is followed, so the file it names is replaced.
-base::Status writeFileAtomic(const std::string& path, std::string_view bytes);
+base::Status WriteFileAtomic(const std::string& path, std::string_view bytes);
 // Removes from `dir` the temporary files of saves whose process was killed before it could.
 void ClearLeftovers(const std::string& dir);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "text/width.hpp"
 
@@ -17,8 +18,22 @@ void appendNumber(std::string& out, int n) {
   out.append(buf, res.ptr);
 }
 
-void appendColour(std::string& out, const char* intro, const text::RGB& c) {
+text::RGB swapped(const ColourSwaps& swaps, const text::RGB& c) {
+  for (const auto& [from, to] : swaps)
+    if (from == c) return to;
+  return c;
+}
+
+// ";38;2;r;g;b" or ";38;5;n" (intro "38") for the depth in force.
+void appendColour(std::string& out, const char* intro, const text::RGB& c, ColourDepth depth) {
+  out += ';';
   out += intro;
+  if (depth == ColourDepth::Palette256) {
+    out += ";5;";
+    appendNumber(out, Nearest256(c));
+    return;
+  }
+  out += ";2;";
   appendNumber(out, c.R);
   out += ';';
   appendNumber(out, c.G);
@@ -26,15 +41,17 @@ void appendColour(std::string& out, const char* intro, const text::RGB& c) {
   appendNumber(out, c.B);
 }
 
-// Resets every attribute, then sets the style's own, in one sequence.
-void appendSGR(std::string& out, const text::Style& s) {
+// Resets every attribute, then sets the style's own, in one sequence. Without colour a lit
+// background (a selected row, the active tab, the caret) is drawn reversed, so it still shows.
+void appendSGR(std::string& out, const text::Style& s, const Colours& colours) {
+  bool colour = colours.Depth != ColourDepth::None;
   out += "\x1b[0";
   if (s.Bold) out += ";1";
   if (s.Italic) out += ";3";
   if (s.Underline) out += ";4";
-  if (s.Reverse) out += ";7";
-  if (s.Fg) appendColour(out, ";38;2;", *s.Fg);
-  if (s.Bg) appendColour(out, ";48;2;", *s.Bg);
+  if (s.Reverse || (!colour && s.Bg)) out += ";7";
+  if (colour && s.Fg) appendColour(out, "38", swapped(colours.Fg, *s.Fg), colours.Depth);
+  if (colour && s.Bg) appendColour(out, "48", swapped(colours.Bg, *s.Bg), colours.Depth);
   out += 'm';
 }
 
@@ -55,7 +72,7 @@ void appendCursorTo(std::string& out, int row) {
 
 }  // namespace
 
-std::string EncodeLine(const text::Line& line, int width, int* cells) {
+std::string EncodeLine(const text::Line& line, int width, int* cells, const Colours& colours) {
   std::string out;
   int col = 0;
   text::Style current;  // rows start in the default style
@@ -67,7 +84,7 @@ std::string EncodeLine(const text::Line& line, int width, int* cells) {
       if (span.Style.IsPlain()) {
         out += "\x1b[0m";
       } else {
-        appendSGR(out, span.Style);
+        appendSGR(out, span.Style, colours);
       }
       current = span.Style;
     };
@@ -96,6 +113,11 @@ std::string EncodeLine(const text::Line& line, int width, int* cells) {
   return out;
 }
 
+void Renderer::SetColours(Colours colours) {
+  colours_ = std::move(colours);
+  Invalidate();
+}
+
 void Renderer::Invalidate() {
   std::fill(shown_.begin(), shown_.end(), kUnknown);
   std::fill(lines_.begin(), lines_.end(), text::Line());
@@ -117,7 +139,7 @@ std::string Renderer::Render(const text::Block& frame, int width, int height) {
     const text::Line& line = r < frame.size() ? frame[r] : kEmpty;
     if (shown_[r] != kUnknown && line == lines_[r]) continue;
     int cells = 0;
-    std::string enc = r < frame.size() ? EncodeLine(line, width, &cells) : std::string();
+    std::string enc = r < frame.size() ? EncodeLine(line, width, &cells, colours_) : std::string();
     lines_[r] = line;
     if (enc == shown_[r]) continue;
     appendCursorTo(out, row);

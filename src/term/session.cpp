@@ -49,7 +49,50 @@ base::Result<std::unique_ptr<Session>> Session::Open(const Options& opts) {
   }
   s->decoder_ = std::make_unique<Decoder>(type);
   s->size_ = s->term_->Size();
+  if (opts.ChooseColours) {
+    std::optional<text::RGB> background;
+    if (opts.AskBackground) background = s->askBackground();
+    s->renderer_.SetColours(opts.ChooseColours(background));
+  }
   return s;
+}
+
+std::optional<text::RGB> Session::askBackground() {
+  // The background query, then the device attributes query that every terminal answers: its
+  // answer ends the wait early on a terminal that does not know the first one.
+  if (!write("\x1b]11;?\x1b\\\x1b[c")) return std::nullopt;
+  std::string got;
+  auto until = Clock::now() + std::chrono::milliseconds(300);
+  auto attributesAt = [&got] {
+    size_t at = got.find("\x1b[?");
+    while (at != std::string::npos) {
+      size_t end = got.find_first_not_of("0123456789;", at + 3);
+      if (end != std::string::npos && got[end] == 'c') return std::pair{at, end + 1};
+      at = got.find("\x1b[?", at + 1);
+    }
+    return std::pair{std::string::npos, std::string::npos};
+  };
+  while (attributesAt().first == std::string::npos) {
+    pollfd fd{term_->In(), POLLIN, 0};
+    int left = timeoutMs(until);
+    if (left <= 0 || poll(&fd, 1, left) <= 0) break;
+    char buf[256];
+    ssize_t n = read(term_->In(), buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  std::optional<text::RGB> background;
+  if (size_t at = got.find("\x1b]11;"); at != std::string::npos) {
+    size_t end = got.find_first_of("\x07\x1b", at + 5);
+    if (end != std::string::npos) {
+      background = ParseBackgroundReply(std::string_view(got).substr(at, end - at));
+      size_t past = got[end] == '\x07' ? end + 1 : std::min(got.size(), end + 2);
+      got.erase(at, past - at);
+    }
+  }
+  if (auto [from, to] = attributesAt(); from != std::string::npos) got.erase(from, to - from);
+  if (!got.empty()) decoder_->Feed(got);
+  return background;
 }
 
 Session::~Session() { Close(); }

@@ -3,6 +3,7 @@
 // (SIGWINCH through a signalfd) and draws frames through the Renderer. One poll() waits for
 // input, a resize, a wake-up from finished tasks or the next deadline, whichever comes first.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ struct Options {
   int Out = 1;  // the screen goes here
   // TERM name for key decoding; empty means the TERM environment variable.
   std::string TermType;
+  // Chooses how colours are drawn, given the terminal's background when it told it.
+  std::function<Colours(std::optional<text::RGB>)> ChooseColours;
+  // Ask the terminal for its background colour first (a short wait for terminals that never answer).
+  bool AskBackground = false;
 };
 
 class Session {
@@ -46,6 +51,8 @@ class Session {
  private:
   Session() = default;
   base::Status write(const std::string& bytes);
+  // The terminal's background colour, when it answers the query; keys typed meanwhile are kept.
+  std::optional<text::RGB> askBackground();
   // Takes the terminal's size as `now`: the screen is cleared and drawn anew, and the next Wait
   // reports the size.
   base::Status resized(SizeMsg now);

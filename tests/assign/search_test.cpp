@@ -88,7 +88,7 @@ TEST_F(Search, KeysFiltersSourcesAndAssignment) {
   tui::route(m, key("down"));
   EXPECT_FALSE(m.search.field.Focused());
   EXPECT_EQ(m.search.cursor, 1);
-  tui::route(m, key("esc"));
+  tui::route(m, key("tab"));  // back to the field (esc would leave the search)
   EXPECT_EQ(m.mode, tui::modeSearch);
   EXPECT_TRUE(m.search.field.Focused());
 
@@ -160,8 +160,15 @@ TEST_F(Search, AFailedSearchKeepsTheOldResults) {
 }
 
 TEST(ResultsTable, ColumnsFitTheWidth) {
-  tui::resultCols c = tui::resultColsFor(80, true);
-  EXPECT_EQ(c.desc, 8);  // 80 − 71 − 21 − 2 is below 8
+  // At 80 cells DATASHEET, MPN and LIBRARY give way so the description keeps 24 cells or more.
+  tui::resultCols narrow = tui::resultColsFor(80, true);
+  EXPECT_EQ(narrow.sheet, 0);
+  EXPECT_EQ(narrow.mpn, 0);
+  EXPECT_EQ(narrow.lib, 0);
+  EXPECT_EQ(narrow.desc, 80 - 35 - 12 - 2);
+  tui::resultCols c = tui::resultColsFor(120, true);  // only DATASHEET gives way
+  c.sheet = 9;  // drawn as the wider layout has it, for the click test below
+  c.desc = 8;
   tui::resultCols wide = tui::resultColsFor(200, false);
   EXPECT_EQ(wide.desc, 200 - 62 - 18 - 2);
   part::Part p;

@@ -45,7 +45,9 @@ class AppTest : public ::testing::Test {
     opts.Argv = {TALDRUN_BINARY};
     opts.Argv.insert(opts.Argv.end(), args.begin(), args.end());
     opts.Dir = dir;
-    opts.Env = {{"XDG_CONFIG_HOME", config_.path()}, {"XDG_CACHE_HOME", cache_.path()}, {"LC_ALL", "C.UTF-8"}};
+    // Exact colours, whatever the environment the tests run in; env_ may ask for less.
+    opts.Env = {{"XDG_CONFIG_HOME", config_.path()}, {"XDG_CACHE_HOME", cache_.path()}, {"LC_ALL", "C.UTF-8"},
+                {"COLORTERM", "truecolor"}, {"NO_COLOR", ""}};
     opts.Env.insert(opts.Env.end(), env_.begin(), env_.end());
     return opts;
   }

@@ -100,13 +100,20 @@ TEST_F(Table, OpenSortScrollExcludeOverrideAndSaveABoard) {
     }
   EXPECT_TRUE(pinOne) << p->ScreenText();
 
-  // Header clicks sort by quantity, then reverse; REF brings the natural order back.
-  p->Click(50, 2);
+  // Header clicks sort by quantity, then reverse; REF brings the natural order back. The cursor
+  // stays on its line item (C1 ×2) wherever the order puts it.
+  auto cursorOnC1 = [&] {
+    int y = rowOf(*p, "C1 ×2");
+    return y >= 0 && p->Row(y).starts_with("│ ▶ C1 ×2 ");
+  };
+  p->Click(58, 2);  // QTY
   ASSERT_TRUE(p->WaitUntil([&] { return p->Row(2).find("QTY▲") != std::string::npos; })) << p->Row(2);
-  EXPECT_TRUE(p->WaitUntil([&] { return p->Row(4).starts_with("│ ▶ C2 "); })) << p->Row(4);
-  p->Click(50, 2);
+  EXPECT_TRUE(p->WaitUntil([&] { return p->Row(4).starts_with("│ ○ C2 "); })) << p->Row(4);
+  EXPECT_TRUE(cursorOnC1()) << p->ScreenText();
+  p->Click(58, 2);  // QTY
   ASSERT_TRUE(p->WaitUntil([&] { return p->Row(2).find("QTY▼") != std::string::npos; })) << p->Row(2);
-  EXPECT_TRUE(p->WaitUntil([&] { return p->Row(4).starts_with("│ ▶ C3 ×7 "); })) << p->Row(4);
+  EXPECT_TRUE(p->WaitUntil([&] { return p->Row(4).starts_with("│ ○ C3 ×7 "); })) << p->Row(4);
+  EXPECT_TRUE(cursorOnC1()) << p->ScreenText();
   p->Click(4, 2);
   ASSERT_TRUE(p->WaitUntil([&] { return p->Row(2).find("REF▲") != std::string::npos; })) << p->Row(2);
   EXPECT_TRUE(p->WaitUntil([&] { return p->Row(4).starts_with("│ ▶ C1 ×2 "); })) << p->Row(4);
@@ -157,7 +164,7 @@ TEST_F(Table, OpenSortScrollExcludeOverrideAndSaveABoard) {
   ASSERT_TRUE(p->WaitForText("✓ Module17-HMI.kicad_pcb already up to date")) << p->ScreenText();
 
   // In a narrower terminal dragging the horizontal bar shows the far end of the rows and back.
-  p->Resize(110, 34);  // content 106: table 62 of 136 cells
+  p->Resize(110, 34);  // content 106: no sidebar, a table of 105 of 150 cells
   ASSERT_TRUE(p->WaitUntil([&] { return p->Row(32).starts_with("╰"); })) << p->ScreenText();
   p->Press(63, 31);
   ASSERT_TRUE(p->WaitUntil([&] {
@@ -167,17 +174,18 @@ TEST_F(Table, OpenSortScrollExcludeOverrideAndSaveABoard) {
   ASSERT_TRUE(p->WaitUntil([&] { return p->Row(2).find("REF") != std::string::npos; })) << p->Row(2);
   p->Release(2, 31);
 
-  // The sidebar comes and goes with the width.
-  p->Resize(83, 34);
+  // The sidebar comes and goes with the width: it comes when the table keeps its columns up to
+  // STOCK beside it (content 123).
+  p->Resize(126, 34);
   ASSERT_TRUE(p->WaitUntil([&] { return p->Row(1).size() > 0 && !p->Contains("Overview"); })) << p->ScreenText();
-  p->Resize(84, 34);
+  p->Resize(127, 34);
   ASSERT_TRUE(p->WaitForText("Overview")) << p->ScreenText();
 
   p->Key("q");
   EXPECT_EQ(p->WaitExit(), 0);
 }
 
-TEST_F(Table, ACsvDesignListsItsItemsAndHasNothingToWriteBack) {
+TEST_F(Table, ACsvDesignListsItsItemsAndWritesItsCodesBesideIt) {
   REQUIRE_FIXTURES();
   copyProject("m17-hmi");
   auto p = start({work_.path() + "/production/bom.csv"});
@@ -186,9 +194,11 @@ TEST_F(Table, ACsvDesignListsItsItemsAndHasNothingToWriteBack) {
   ASSERT_TRUE(p->WaitUntil([&] { return titleIs(*p, "Components · bom"); })) << p->ScreenText();
   ASSERT_TRUE(p->WaitForText("· cpl positions.csv")) << p->ScreenText();
   EXPECT_TRUE(p->WaitUntil([&] { return p->Row(4).starts_with("│ ▶ C1 ×2 "); })) << p->Row(4);
+  p->Key("s");  // the sidebar, folded away at this width
   EXPECT_TRUE(p->WaitForText("no pad geometry — bom csv has none")) << p->ScreenText();
   p->Key("w");
-  ASSERT_TRUE(p->WaitForText("nothing to write back — this design came from a csv, not a board")) << p->ScreenText();
+  ASSERT_TRUE(p->WaitForText("✓ wrote the bom with its codes to bom-with-codes.csv")) << p->ScreenText();
+  EXPECT_TRUE(std::filesystem::exists(work_.path() + "/production/bom-with-codes.csv"));
   p->Key("ctrl+c");
   EXPECT_EQ(p->WaitExit(), 0);
 }

@@ -112,6 +112,13 @@ const BoardPart kBoardParts[] = {
     {"C75749", "", "DSUB-9 female", "Plugin"}, {"C116423", "", "470uF aluminium capacitor", "SMD,D6.3xL7.7mm"},
 };
 
+// The codes of examples/demo, made after everything else so the rest of the catalog stays as it was.
+const BoardPart kDemoParts[] = {
+    {"C25804", "R", "10k", "0603"},          {"C23162", "R", "4.7k", "0603"}, {"C14663", "C", "100nF", "0603"},
+    {"C15850", "C", "10uF", "0805"},         {"C6186", "", "AMS1117-3.3", "SOT-223"},
+    {"C20526", "", "MMBT3904", "SOT-23"},
+};
+
 // Parts the fixture boards name by part number without carrying a code.
 struct NamedPart {
   const char* mpn;
@@ -380,6 +387,7 @@ std::vector<CatalogPart> generate() {
     b.named(b.nextCode(), n.mpn, n.package, n.category, n.parent);
     b.named(b.nextCode(), std::string(n.mpn) + "-TR", n.package, n.category, n.parent);
   }
+  for (const BoardPart& p : kDemoParts) b.boardPart(p);
   return std::move(b.parts);
 }
 

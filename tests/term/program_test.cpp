@@ -225,3 +225,39 @@ TEST(Program, RestoresTheTerminalOnACrash) { expectRestoredOnSignal(SIGSEGV, "s"
 TEST(Program, RestoresTheTerminalOnAbort) { expectRestoredOnSignal(SIGABRT, "a"); }
 
 }  // namespace
+
+namespace {
+
+// The terminal is asked for its background before the first frame; its answer picks the
+// colours, and a key typed while it answered still arrives.
+TEST(Program, AsksTheTerminalForItsBackgroundAndKeepsKeysTypedMeanwhile) {
+  Pty pty(40, 10);
+  std::optional<text::RGB> told;
+  term::Program<Model, Msg> p = program(pty.slave);
+  p.Options.AskBackground = true;
+  p.Options.ChooseColours = [&told](std::optional<text::RGB> background) {
+    told = background;
+    return term::Colours{term::ColourDepth::Palette256, {}, {}};
+  };
+  Model model;
+  base::Status result;
+  std::atomic<bool> done{false};
+  std::thread loop([&] {
+    result = p.Run(model);
+    done = true;
+  });
+  std::string asked = pty.readFor("\x1b[c");
+  EXPECT_NE(asked.find("\x1b]11;?\x1b\\"), std::string::npos);
+  pty.send("x\x1b]11;rgb:ffff/fafa/f0f0\x1b\\\x1b[?62;22c");
+  std::string screen = pty.readFor("hello");
+  pty.send("\x1b[<0;5;3M\x1b[200~hi\x1b[201~\x1b");
+  screen += pty.readUntil(done);
+  loop.join();
+  ASSERT_TRUE(result) << result.error().Message();
+  EXPECT_EQ(told, (text::RGB{255, 250, 240}));
+  EXPECT_TRUE(model.has("key:x"));             // typed before the answer, not lost
+  EXPECT_FALSE(model.has("key:alt+["));        // the answers themselves are no keys
+  EXPECT_NE(screen.find("\x1b[0;38;5;149mhello"), std::string::npos);
+}
+
+}  // namespace

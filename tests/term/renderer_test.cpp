@@ -119,3 +119,69 @@ TEST(Renderer, TerminalShowsEveryFrameExactly) {
 }
 
 }  // namespace
+
+namespace colours {
+
+TEST(Colours, DepthFollowsNoColorAndColorTerm) {
+  struct Case {
+    const char* noColor;
+    const char* colorTerm;
+    term::ColourDepth want;
+  };
+  for (Case c : {Case{nullptr, "truecolor", term::ColourDepth::TrueColour},
+                 Case{nullptr, "24bit", term::ColourDepth::TrueColour},
+                 Case{nullptr, nullptr, term::ColourDepth::Palette256},
+                 Case{nullptr, "yes", term::ColourDepth::Palette256},
+                 Case{"1", "truecolor", term::ColourDepth::None},
+                 Case{"", "truecolor", term::ColourDepth::TrueColour}})  // an empty NO_COLOR is not set
+    EXPECT_EQ(term::DepthFrom(c.noColor, c.colorTerm), c.want) << (c.noColor ? c.noColor : "-") << " "
+                                                                << (c.colorTerm ? c.colorTerm : "-");
+}
+
+TEST(Colours, NearestOfThePaletteIsTheCubeOrTheGreyRamp) {
+  // xterm's palette: cube levels 0, 95, 135, 175, 215, 255; greys 8, 18, … 238.
+  EXPECT_EQ(term::Nearest256({0, 0, 0}), 16);
+  EXPECT_EQ(term::Nearest256({255, 255, 255}), 231);
+  EXPECT_EQ(term::Nearest256({255, 0, 0}), 196);
+  EXPECT_EQ(term::Nearest256({0x5f, 0x87, 0xaf}), 16 + 36 * 1 + 6 * 2 + 3);
+  EXPECT_EQ(term::Nearest256({0x80, 0x80, 0x80}), 244);  // grey 128 lies on the ramp, not the cube
+  EXPECT_EQ(term::Nearest256({0x1e, 0x1e, 0x1e}), 234);
+}
+
+TEST(Colours, EncodingFollowsTheDepthAndTheTheme) {
+  text::Line l = text::Line("ab", kLime) + text::Line("ef", kRow);
+  term::Colours palette{term::ColourDepth::Palette256, {}, {}};
+  EXPECT_EQ(term::EncodeLine(l, 80, nullptr, palette),
+            "\x1b[0;1;38;5;149mab\x1b[0;4;38;5;188;48;5;236mef\x1b[0m");
+  // Without colour weight and underline stay, and a lit background is drawn reversed.
+  term::Colours none{term::ColourDepth::None, {}, {}};
+  std::string plain = term::EncodeLine(l, 80, nullptr, none);
+  EXPECT_EQ(plain, "\x1b[0;1mab\x1b[0;4;7mef\x1b[0m");
+  // A theme swaps foregrounds and backgrounds apart.
+  term::Colours light{term::ColourDepth::TrueColour, {{{167, 201, 87}, {69, 107, 18}}}, {{{45, 58, 46}, {221, 231, 211}}}};
+  EXPECT_EQ(term::EncodeLine(l, 80, nullptr, light),
+            "\x1b[0;1;38;2;69;107;18mab\x1b[0;4;38;2;213;228;204;48;2;221;231;211mef\x1b[0m");
+}
+
+TEST(Colours, BackgroundRepliesAndLightness) {
+  struct Case {
+    const char* reply;
+    std::optional<text::RGB> want;
+  };
+  for (Case c : {Case{"\x1b]11;rgb:ffff/ffff/ffff", text::RGB{255, 255, 255}},
+                 Case{"\x1b]11;rgb:1e1e/1e1e/1e1e", text::RGB{30, 30, 30}},
+                 Case{"\x1b]11;rgb:f/8/0", text::RGB{255, 136, 0}},
+                 Case{"\x1b]11;rgb:ff/80/00", text::RGB{255, 128, 0}},
+                 Case{"\x1b]11;rgb:ffff/ffff", std::nullopt},
+                 Case{"\x1b]11;?", std::nullopt},
+                 Case{"\x1b]11;rgb:zz/00/00", std::nullopt}})
+    EXPECT_EQ(term::ParseBackgroundReply(c.reply), c.want) << testing::PrintToString(std::string(c.reply));
+  EXPECT_TRUE(term::IsLight({255, 255, 255}));
+  EXPECT_TRUE(term::IsLight({0xfd, 0xf6, 0xe3}));  // a solarized light
+  EXPECT_FALSE(term::IsLight({0, 0, 0}));
+  EXPECT_FALSE(term::IsLight({0x28, 0x2c, 0x34}));
+  EXPECT_NEAR(term::Contrast({0, 0, 0}, {255, 255, 255}), 21.0, 1e-9);
+  EXPECT_NEAR(term::Contrast({0x77, 0x77, 0x77}, {255, 255, 255}), 4.48, 0.01);
+}
+
+}  // namespace colours

@@ -102,8 +102,8 @@ TEST(TabBar, At60ColumnsTheBrandGivesWayToTheCounts) {
   EXPECT_EQ(columnOf(bar, "Load"), 11);
   EXPECT_NE(bar.Plain().find("2/11"), std::string::npos);
   EXPECT_EQ(styleAt(bar, columnOf(bar, "2/11")), okStyle);
-  // The gaps add up to one cell too many at this width, so the bar is cut at the badge.
-  EXPECT_TRUE(bar.Plain().ends_with("  Export    2/11  9 ")) << bar.Plain();
+  // The gaps add up to one cell too many at this width, so the bar is cut at the badge, and says so.
+  EXPECT_TRUE(bar.Plain().ends_with("  Export    2/11  9…")) << bar.Plain();
   EXPECT_EQ(styleAt(bar, 58), badStyle);
   EXPECT_EQ(tabAtX(m, 9), modeLoad);
   EXPECT_EQ(tabAtX(m, 8), std::nullopt);
@@ -180,15 +180,17 @@ TEST(BottomBar, HintsFillTheRestAndKeepTheFirstPair) {
   Model m = fresh();
   Update(m, tuitest::size(110, 34));
   std::string wide = bottomBar(m).Plain();
-  EXPECT_TRUE(wide.ends_with("↓ browse  tab complete  enter open  tab to the list  ctrl+c quit")) << wide;
+  EXPECT_TRUE(wide.ends_with("↓ browse  tab complete  enter open  tab to the list  ctrl+c quit  F1 help")) << wide;
   EXPECT_EQ(text::Width(wide), 110);
 
   m.err = std::string(100, 'x');
   std::string narrow = bottomBar(m).Plain();
-  EXPECT_TRUE(narrow.ends_with("  ↓ browse")) << narrow;  // first pair kept although it overflows
+  // The first pair and the help key are kept; the error gives way, and says it was cut.
+  EXPECT_TRUE(narrow.ends_with("…  ↓ browse  F1 help")) << narrow;
+  EXPECT_EQ(text::Width(narrow), 110);
 
   text::Line help = helpLine(m, 30);
-  EXPECT_EQ(help.Plain(), "↓ browse  tab complete");
+  EXPECT_EQ(help.Plain(), "↓ browse  F1 help");  // the help key's room is kept
   EXPECT_EQ(styleAt(help, 0), boldStyle);
   EXPECT_EQ(styleAt(help, 2), dimStyle);
   EXPECT_EQ(styleAt(help, 8), faintStyle);
@@ -219,7 +221,8 @@ TEST(HelpLine, FollowsModeAndState) {
   m.check.confirm.open = true;
   EXPECT_TRUE(first().starts_with("←→ answer"));
   m.mode = modeDiff;
-  EXPECT_EQ(first(), "enter open in Components  ↑↓ move  o last order  s every part  m vs pcb  r again  esc back to Export");
+  EXPECT_EQ(first(),
+            "enter open in Components  ↑↓ move  o last order  s every part  m vs pcb  r again  esc back to Export  ? help");
   m.diff.show = showSerious;
   m.diff.ref = kicad::Side::Sch;
   EXPECT_NE(first().find("s serious only  m vs schematic"), std::string::npos);

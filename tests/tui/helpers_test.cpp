@@ -36,11 +36,12 @@ TEST(TextHelpers, PadRenderAndTruncateKeepStyles) {
   text::Line l("abc", okStyle);
   l.Append("def", badStyle);
   text::Line cut = padRender(l, 4);
-  EXPECT_EQ(cut.Plain(), "abcd");
+  EXPECT_EQ(cut.Plain(), "abc…");  // a cut text says so, in the style the cut fell in
   EXPECT_EQ(styleAt(cut, 3), badStyle);
+  EXPECT_EQ(padRender(text::Line("ab      "), 4).Plain(), "ab  ");  // only blanks cut: nothing to say
   EXPECT_EQ(padRender(l, 8).Plain(), "abcdef  ");
   EXPECT_EQ(truncANSI(l, 10), l);
-  EXPECT_EQ(truncANSI(text::Block{l, text::Line("xyzxyz")}, 2)[1].Plain(), "xy");
+  EXPECT_EQ(truncANSI(text::Block{l, text::Line("xyzxyz")}, 2)[1].Plain(), "x…");
 }
 
 TEST(TextHelpers, CentreBoardSizeAndColumns) {
@@ -51,7 +52,7 @@ TEST(TextHelpers, CentreBoardSizeAndColumns) {
   EXPECT_EQ(styleAt(boardSize(0, 30), 0), faintStyle);
 
   text::Block sbs = sideBySide({text::Line("left"), text::Line("longer left")}, {text::Line("r")}, 6, 12, 3);
-  EXPECT_EQ(rows(sbs), (std::vector<std::string>{"left   r    ", "longer      ", "            "}));
+  EXPECT_EQ(rows(sbs), (std::vector<std::string>{"left   r    ", "longe…      ", "            "}));
 
   text::Block two = twoCol({text::Line("a")}, {text::Line("x"), text::Line("y")}, 3);
   EXPECT_EQ(rows(two), (std::vector<std::string>{"a    x", "     y"}));
@@ -111,7 +112,7 @@ TEST(Boxes, PopupFrameWithShadow) {
 
 TEST(Boxes, SideCardAndTile) {
   text::Block card = sideCard(12, "R1", {text::Line("value 10k"), text::Line("far too long line")});
-  EXPECT_EQ(rows(card), (std::vector<std::string>{"╭ R1 ──────╮", "│value 10k │", "│far too lo│", "╰──────────╯"}));
+  EXPECT_EQ(rows(card), (std::vector<std::string>{"╭ R1 ──────╮", "│value 10k │", "│far too l…│", "╰──────────╯"}));
   text::Block tile = sideTile("stock", "12,000", 12, okStyle);
   ASSERT_EQ(tile.size(), 4u);
   for (const text::Line& l : tile) EXPECT_EQ(l.Width(), 12);

@@ -142,7 +142,7 @@ TEST(LoadKeys, BrowsingPickingAndTyping) {
 TEST(LoadStart, EmptyPathAndTheStatusByKind) {
   Model m = tuitest::fresh("   ");
   Cmd c = Update(m, tuitest::key("enter"));
-  EXPECT_FALSE(c);
+  EXPECT_EQ(c.Kind(), term::CmdKind::Tick);  // nothing is read; only the error's expiry is timed
   EXPECT_EQ(m.err, "enter a board or BOM path");
   EXPECT_FALSE(m.loading);
 

@@ -180,9 +180,7 @@ TEST(NetList, KeysMouseAndTheEmptyQuery) {
   EXPECT_EQ(rows[3], "  no net matches that");
   press(m, "enter");
   EXPECT_EQ(m.mode, modeNets);
-  press(m, "esc");  // leaves the query
-  EXPECT_EQ(m.mode, modeNets);
-  press(m, "esc");  // back to the table, filter unchanged
+  press(m, "esc");  // one press leaves the popup, from the query too; the filter unchanged
   EXPECT_EQ(m.mode, modeTable);
   EXPECT_EQ(m.filter.f.raw, "net:" + m.designNets[3].Name);
 }

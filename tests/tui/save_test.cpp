@@ -6,6 +6,7 @@
 
 #include "base/paths.hpp"
 #include "design_support.hpp"
+#include "kicad/bom.hpp"
 #include "kicad/pcb.hpp"
 #include "support/compare.hpp"
 #include "support/printers.hpp"
@@ -308,7 +309,7 @@ void swapDesignators(const std::string& board, std::string a, std::string b) {
   if (pa > pb) std::swap(pa, pb), std::swap(a, b);
   text.replace(pb, prop(b).size(), prop(a));  // the later one first: the earlier offset stays valid
   text.replace(pa, prop(a).size(), prop(b));
-  ASSERT_TRUE(kicad::writeFileAtomic(board, text));
+  ASSERT_TRUE(kicad::WriteFileAtomic(board, text));
 }
 
 int itemOf(const Model& m, const std::string& ref) {
@@ -399,6 +400,60 @@ TEST(SaveBoard, TwoProgramsOnOneBoardNeverUndoEachOther) {
   EXPECT_EQ(first.saveReview.drift[0].What, kicad::Drift::Kind::CodeChanged);
   press(first, "esc");
   EXPECT_EQ(codeOn(board, b), "C222222");
+}
+
+}  // namespace
+}  // namespace tui
+
+namespace tui {
+namespace {
+
+TEST(SaveCsv, CodesOfACsvDesignGoToANewCsvBesideItAndQuittingAsksFirst) {
+  REQUIRE_FIXTURES();
+  testsupport::TempDir dir;
+  tuitest::copyProject(dir, "m17-hmi");
+  std::string bom = dir.path() + "/production/bom.csv";
+  auto original = base::ReadFile(bom);
+  ASSERT_TRUE(original);
+  Model m = tuitest::opened(bom);
+  ASSERT_EQ(m.err, "");
+  ASSERT_FALSE(m.fromBoard());
+  m.items[1].LCSC = "C1525";  // as an assignment would
+
+  Cmd quit = Update(m, tuitest::typed("q"));
+  EXPECT_FALSE(quit.Quits());
+  EXPECT_NE(m.flash.find("w writes the bom with codes beside the csv"), std::string::npos) << m.flash;
+
+  press(m, "w");
+  EXPECT_EQ(m.err, "");
+  EXPECT_EQ(m.flash, "✓ wrote the bom with its codes to bom-with-codes.csv");
+  auto written = base::ReadFile(dir.path() + "/production/bom-with-codes.csv");
+  ASSERT_TRUE(written);
+  auto rows = kicad::ImportBOM(dir.path() + "/production/bom-with-codes.csv");
+  ASSERT_TRUE(rows) << rows.error().Message();
+  ASSERT_EQ(rows->size(), m.items.size());
+  for (size_t i = 0; i < rows->size(); ++i) {
+    EXPECT_EQ((*rows)[i].Designators, m.items[i].Designators) << i;
+    EXPECT_EQ((*rows)[i].LCSC, m.items[i].LCSC) << i;
+  }
+  EXPECT_EQ(*base::ReadFile(bom), *original);  // the designer's csv as it was
+  EXPECT_TRUE(Update(m, tuitest::typed("q")).Quits());  // nothing left unwritten
+}
+
+TEST(SaveCsv, ALinkInTheWayOfTheNewCsvDoesNotGetTheOriginalReplaced) {
+  REQUIRE_FIXTURES();
+  testsupport::TempDir dir;
+  tuitest::copyProject(dir, "m17-hmi");
+  std::string bom = dir.path() + "/production/bom.csv";
+  auto original = base::ReadFile(bom);
+  ASSERT_TRUE(original);
+  std::filesystem::create_symlink(bom, dir.path() + "/production/bom-with-codes.csv");
+  Model m = tuitest::opened(bom);
+  ASSERT_EQ(m.err, "");
+  m.items[0].LCSC = "C25804";
+  press(m, "w");
+  EXPECT_EQ(m.err, "write failed: bom-with-codes.csv is the original bom; nothing written");
+  EXPECT_EQ(*base::ReadFile(bom), *original);
 }
 
 }  // namespace

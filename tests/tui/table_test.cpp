@@ -47,8 +47,10 @@ TEST(TableLayout, SidebarAndTableWidthsFollowTheContentWidth) {
   struct Case {
     int W, S, T, noteW, fullW, maxHoff;
   };
-  for (Case c : {Case{79, 0, 78, 24, 136, 58}, Case{80, 32, 46, 24, 136, 90}, Case{120, 48, 70, 24, 136, 66},
-                 Case{200, 48, 150, 38, 150, 0}}) {
+  // The sidebar comes once the table keeps the columns up to STOCK beside it.
+  for (Case c : {Case{79, 0, 78, 23, 150, 72}, Case{80, 0, 79, 23, 150, 71}, Case{120, 0, 119, 23, 150, 31},
+                 Case{122, 0, 121, 23, 150, 29}, Case{123, 48, 73, 23, 150, 77}, Case{200, 48, 150, 23, 150, 0},
+                 Case{240, 48, 190, 63, 190, 0}}) {
     Model m = table(3, 1, c.W + 4, 30);
     tableLayout l = layoutOf(m);
     EXPECT_EQ(l.sideW, c.S) << c.W;
@@ -68,17 +70,17 @@ TEST(TableLayout, SidebarAndTableWidthsFollowTheContentWidth) {
 }
 
 TEST(TableKeys, HorizontalScrollStepsByEightUpToTheEnd) {
-  Model m = table(3, 1);  // content width 120: 66 cells to scroll
+  Model m = table(3, 1);  // content width 120: 31 cells to scroll
   std::vector<int> seen;
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < 5; ++i) {
     press(m, "right");
     seen.push_back(m.hoff);
   }
-  EXPECT_EQ(seen, (std::vector<int>{8, 16, 24, 32, 40, 48, 56, 64, 66}));
+  EXPECT_EQ(seen, (std::vector<int>{8, 16, 24, 31, 31}));
   press(m, "h");
-  EXPECT_EQ(m.hoff, 58);
+  EXPECT_EQ(m.hoff, 23);
   text::Block body = viewTable(m, 120, 36);
-  EXPECT_TRUE(body[0].Plain().starts_with("C      | STOCK")) << body[0].Plain();  // "LCSC" cut at cell 58
+  EXPECT_TRUE(body[0].Plain().starts_with("    | VALUE")) << body[0].Plain();  // "STATE" scrolled off at cell 23
 }
 
 TEST(TableKeys, MovementQuitAndTheCsvRefusals) {
@@ -111,8 +113,9 @@ TEST(TableKeys, MovementQuitAndTheCsvRefusals) {
   EXPECT_EQ(m.mode, modeTable);
   m.pcbPath.clear();
   m.bomPath = "/x/bom.csv";
-  press(m, "w");
-  EXPECT_EQ(m.flash, "nothing to write back — this design came from a csv, not a board");
+  press(m, "w");  // the codes go to a new csv beside it, here in a folder that is not there
+  EXPECT_TRUE(m.err.starts_with("write failed: ")) << m.err;
+  m.err.clear();
   press(m, "n");
   EXPECT_EQ(m.flash, "no nets — a bom csv carries no connectivity");
   EXPECT_TRUE(Update(m, tuitest::typed("q")).Quits());
@@ -153,17 +156,17 @@ TEST(TableSort, HeaderClicksSortAndReverseKeepingDesignOrderAmongEquals) {
   int qty[] = {3, 1, 2, 1};
   for (int i = 0; i < 4; ++i) m.items[i].Quantity = qty[i];
   const int header = 2;
-  Update(m, tuitest::click(2 + 48, header));  // "QTY" starts at cell 48 of the row
+  Update(m, tuitest::click(2 + 54, header));  // "QTY" starts at cell 54 of the row
   EXPECT_EQ(m.sort, sortQty);
   EXPECT_TRUE(m.sortAsc);
   EXPECT_EQ(m.view, (std::vector<int>{1, 3, 2, 0}));
   EXPECT_NE(headRow(m).Plain().find("QTY▲"), std::string::npos);
-  Update(m, tuitest::click(2 + 51, header));
+  Update(m, tuitest::click(2 + 57, header));
   EXPECT_FALSE(m.sortAsc);
   EXPECT_EQ(m.view, (std::vector<int>{0, 2, 1, 3}));
   EXPECT_NE(headRow(m).Plain().find("QTY▼"), std::string::npos);
 
-  for (int x : {2 + 92, 2 + 112, 2 + 46, 2 + 200}) {  // DATASHEET, NOTE, between columns, past the row
+  for (int x : {2 + 115, 2 + 127, 2 + 20, 2 + 12, 2 + 200}) {  // DATASHEET, NOTE, STATE, between columns, past the row
     Update(m, tuitest::click(x, header));
     EXPECT_EQ(m.sort, sortQty) << x;
     EXPECT_FALSE(m.sortAsc) << x;
@@ -231,7 +234,7 @@ TEST(TableRows, MarkersNotesAndCellStyles) {
   const text::Line sep(" │ ", faintStyle);
 
   text::Line cursorRow = rowView(m, 0, sep);
-  EXPECT_TRUE(cursorRow.Plain().starts_with("▶ R1 ×3       10k"));
+  EXPECT_TRUE(cursorRow.Plain().starts_with("▶ R1 ×3       ◌ unchecked    10k")) << cursorRow.Plain();
   EXPECT_EQ(tuitest::styleAt(cursorRow, 0), selectedRowStyle);
   EXPECT_EQ(tuitest::styleAt(cursorRow, 149), selectedRowStyle);
   EXPECT_EQ(cursorRow.Width(), 150);
@@ -260,13 +263,14 @@ TEST(TableRows, MarkersNotesAndCellStyles) {
   EXPECT_EQ(rowView(m, 9, sep).Plain(), std::string(150, ' '));
 
   text::Block body = tableBlock(m, 150, 36);
-  EXPECT_TRUE(body[0].Plain().starts_with("  REF       | VALUE      | FOOTPRINT    ")) << body[0].Plain();
+  EXPECT_TRUE(body[0].Plain().starts_with("  REF       | STATE        | VALUE      | LCSC      | QTY  | STOCK       | FOOTPRINT"))
+      << body[0].Plain();
   EXPECT_EQ(tuitest::styleAt(body[0], 3), headerStyle);
   EXPECT_EQ(body[1].Plain(), repeat("─", 150));
 }
 
 TEST(TableScroll, BarsThumbsClicksAndDrags) {
-  Model m = table(100, 0, 124, 30);  // content 120 × 26: 23 rows, table 70 cells
+  Model m = table(100, 0, 124, 30);  // content 120 × 26: 23 rows, table 119 cells, no sidebar
   tableLayout l = layoutOf(m);
   ASSERT_EQ(l.rows, 23);
   text::Block bar = vScrollCol(m, 26);
@@ -290,9 +294,9 @@ TEST(TableScroll, BarsThumbsClicksAndDrags) {
   EXPECT_EQ(m.top, 38);  // no drag any more
 
   EXPECT_EQ(hScrollRow(70, 136, 0).Plain(), repeat("━", 36) + repeat("─", 34));  // 70 × 70 / 136 = 36
-  Update(m, tuitest::click(2 + 69, l.h + 1));  // the horizontal bar's right end
+  Update(m, tuitest::click(2 + 118, l.h + 1));  // the horizontal bar's right end
   EXPECT_EQ(m.drag, 2);
-  EXPECT_EQ(m.hoff, 66);
+  EXPECT_EQ(m.hoff, 31);
   Update(m, mouse(2, l.h + 1, term::MouseButton::Left, term::MouseAction::Motion));
   EXPECT_EQ(m.hoff, 0);
 

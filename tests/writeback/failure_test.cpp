@@ -114,7 +114,7 @@ TEST(WriteBackFailure, RenameOverAFolderFails) {
   std::string target = dir.file("occupied");
   fs::create_directory(target);
   dir.write("occupied/keep", "x");
-  auto st = writeFileAtomic(target, "new content");
+  auto st = WriteFileAtomic(target, "new content");
   ASSERT_FALSE(st.has_value());
   EXPECT_TRUE(st.error().Message().starts_with("rename ")) << st.error().Message();
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"occupied"});

@@ -104,7 +104,7 @@ TEST_P(Reannotated, ASwapBetweenLoadAndSaveLeavesEachCodeOnItsFootprint) {
   std::string text = base::ReadFile(board).value();
   std::vector<std::string> refs = designators(text);
   for (std::string& r : refs) r = r == a->Ref ? b->Ref : r == b->Ref ? a->Ref : r;
-  ASSERT_TRUE(writeFileAtomic(board, reannotated(text, refs)));
+  ASSERT_TRUE(WriteFileAtomic(board, reannotated(text, refs)));
 
   auto now = LoadProject(board);
   ASSERT_TRUE(now) << now.error().Message();
@@ -143,13 +143,13 @@ TEST(Reannotation, RandomPermutationsNeverMoveAChoiceToAnotherFootprint) {
     std::vector<std::string> refs = designators(original);
     std::mt19937 rng(20250);
     for (int round = 0; round < 12; ++round) {
-      ASSERT_TRUE(writeFileAtomic(board, original));
+      ASSERT_TRUE(WriteFileAtomic(board, original));
       CodeMap codes;
       for (const Component& c : loaded->Components)
         if (!c.ID.empty() && rng() % 3 == 0) codes[c.Key()] = "C7" + std::to_string(rng() % 100000);
       std::vector<std::string> shuffled = refs;
       std::shuffle(shuffled.begin(), shuffled.end(), rng);
-      ASSERT_TRUE(writeFileAtomic(board, reannotated(original, shuffled)));
+      ASSERT_TRUE(WriteFileAtomic(board, reannotated(original, shuffled)));
 
       auto res = WriteBack(board, codes, {}, {});
       ASSERT_TRUE(res) << res.error().Message();
@@ -215,7 +215,7 @@ TEST(WriteBackIdentity, ABoardChangedSinceItWasShownIsLeftAlone) {
   ASSERT_TRUE(loaded);
   std::string other = kBoard;
   other.replace(other.find("\"1k\""), 4, "\"2k\"");
-  ASSERT_TRUE(writeFileAtomic(board, other));
+  ASSERT_TRUE(WriteFileAtomic(board, other));
   auto res = WriteBack(board, {{FootprintKey{"b", "R2", 0}, "C9"}}, {}, {}, loaded->Stamp);
   ASSERT_FALSE(res);
   EXPECT_EQ(res.error().Message(), kChangedMeanwhile);

@@ -6,16 +6,32 @@
 #include "export/pack.hpp"
 #include "term/cmd.hpp"
 #include "tui/app/focus.hpp"
+#include "tui/app/keys.hpp"
 #include "tui/background/records.hpp"
+#include "tui/components/bomsave.hpp"
 #include "tui/components/leave.hpp"
 
 namespace tui {
 
 Cmd Init(Model& m) { return m.spin.TickCmd<Msg>(); }
 
+namespace {
+
+// How long an error or a notice stays on the bottom bar before it makes way for the summary.
+constexpr auto kNoticeLife = std::chrono::seconds(8);
+
+// A new notice starts its own expiry; one still asking a question stays until it is answered.
+Cmd expiryCmd(Model& m, const std::string& errBefore, const std::string& flashBefore) {
+  if ((m.err.empty() || m.err == errBefore) && (m.flash.empty() || m.flash == flashBefore)) return {};
+  return term::Tick<Msg>(kNoticeLife, noticeExpiryMsg{++m.noticeSeq});
+}
+
+}  // namespace
+
 Cmd Update(Model& m, const Msg& msg) {
+  std::string errBefore = m.err, flashBefore = m.flash;
   Cmd routed = route(m, msg);
-  return term::Batch<Msg>({routed, askPadsCmd(m, m.selCode())});
+  return term::Batch<Msg>({routed, askPadsCmd(m, m.selCode()), expiryCmd(m, errBefore, flashBefore)});
 }
 
 namespace {
@@ -49,6 +65,14 @@ Cmd route(Model& m, const Msg& msg) {
           m.flash.clear();
           leaveStep asked = m.pending;
           if (asked != leaveNone && v.Name == "y") return confirmLeave(m, asked);
+          if (m.help) {
+            m.help = false;  // any key closes the help, and does nothing else
+            return {};
+          }
+          if (v.Name == "f1" || (v.Name == "?" && !typingFocused(m))) {
+            m.help = true;
+            return {};
+          }
           Cmd routed = routeKey(m, v);
           if (m.pending == asked) m.pending = leaveNone;  // any other key lets the question go
           return routed;
@@ -104,6 +128,14 @@ Cmd route(Model& m, const Msg& msg) {
           return updateExportDone(m, v);
         } else if constexpr (std::is_same_v<T, renderDoneMsg>) {
           return updateRenderDone(m, v);
+        } else if constexpr (std::is_same_v<T, bomSavedMsg>) {
+          return updateBOMSaved(m, v);
+        } else if constexpr (std::is_same_v<T, noticeExpiryMsg>) {
+          if (v.seq == m.noticeSeq && m.pending == leaveNone) {
+            m.err.clear();
+            m.flash.clear();
+          }
+          return {};
         } else {
           static_assert(sizeof(T) == 0, "a message type without a route");
         }

@@ -60,5 +60,7 @@ text::Line readinessBar(double fraction);
 text::Line nextStep(const Model& m);
 // Key hints for the current mode and state, as many as fit in `width` (always the first).
 text::Line helpLine(const Model& m, int width);
+// The help popup for the current view, at most w × h cells.
+text::Block helpOverlay(const Model& m, int w, int h);
 
 }  // namespace tui

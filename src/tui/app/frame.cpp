@@ -71,6 +71,13 @@ text::Block screen(const Model& m) {
     return screen(sized);
   }
   titledBody tb = titleBody(m);
+  if (m.help) {
+    int W = m.contentW();
+    text::Block box = helpOverlay(m, W, m.contentH());
+    // A view may draw fewer rows than the panel holds; the help lies over the whole panel.
+    if (static_cast<int>(tb.body.size()) < m.contentH()) tb.body.resize(m.contentH());
+    tb.body = overlay(tb.body, box, std::max((W - text::Width(box)) / 2, 0), 0, W);
+  }
   text::Block out;
   out.reserve(std::max(m.h, 8));
   out.push_back(tabBar(m));
@@ -158,8 +165,10 @@ text::Line bottomBar(const Model& m) {
   } else {
     left = text::Line(m.status, dimStyle);
   }
+  text::Line right = helpLine(m, W - left.Width() - 3);
+  // The keys keep their place; a notice too long for the rest is cut, and says so.
+  if (left.Width() + right.Width() + 3 > W) left = truncANSI(left, std::max(W - right.Width() - 3, 1));
   int leftW = left.Width();
-  text::Line right = helpLine(m, W - leftW - 3);
   text::Line line(" ");
   line += left;
   line += text::Blanks(std::max(2, W - leftW - right.Width() - 1));

@@ -41,6 +41,9 @@ using enum verdict::ItemState;
 using verdict::ItemCounts;
 
 // Steps that drop the table's unsaved choices.
+// Whether the Components table has its sidebar: as the width allows, or as the user asked.
+enum sidebarMode : int { sidebarAuto = 0, sidebarShown = 1, sidebarHidden = 2 };
+
 enum leaveStep : int { leaveNone = 0, leaveQuit = 1, leaveLoad = 2 };
 
 // The table's sort column.
@@ -69,6 +72,8 @@ struct Model {
   std::string err;
   std::string status;
   std::string flash;
+  bool help = false;  // the key help lies over the view
+  int noticeSeq = 0;  // counts the notices shown, so an expiry clears only its own
   term::Spinner spin = newSpinner();
   bool loading = false;
 
@@ -130,6 +135,7 @@ struct Model {
   int drag = 0;
   sortKey sort = sortNone;
   bool sortAsc = false;
+  sidebarMode sidebar = sidebarAuto;
   int autoRemaining = 0, autoOK = 0;
   undoState undo;
   reviewState review;

@@ -112,6 +112,16 @@ struct boardWatchMsg {
   bool changed = false;
   kicad::FileStamp seen;
 };
+// A notice on the bottom bar has been up long enough; `seq` tells whether it is still the same.
+// The bill of materials with the codes of a csv design was written (or not) to `path`.
+struct bomSavedMsg {
+  std::string path;
+  Err err;
+  std::vector<itemChoice> saved;  // every item's choices as written
+};
+struct noticeExpiryMsg {
+  int seq = 0;
+};
 struct renderDoneMsg {
   std::string side;
   std::string path;
@@ -127,7 +137,7 @@ using Msg = std::variant<term::KeyMsg, term::MouseMsg, term::SizeMsg, term::Spin
                          projectLoadedMsg, searchDoneMsg, searchDebounceMsg, partsDoneMsg, partsDebounceMsg,
                          catsLoadedMsg, autoAssignedMsg, detailDoneMsg, refreshDoneMsg, asmDoneMsg, asmResumeMsg,
                          footprintDoneMsg, padResumeMsg, pinDetailMsg, exportDoneMsg, savedMsg, saveReviewMsg,
-                         boardWatchMsg, renderDoneMsg, diffDoneMsg>;
+                         boardWatchMsg, renderDoneMsg, diffDoneMsg, noticeExpiryMsg, bomSavedMsg>;
 
 using Cmd = term::Cmd<Msg>;
 

@@ -117,4 +117,11 @@ base::Status openExternalWith(const std::string& program, const std::string& tar
   return {};
 }
 
+std::string openDatasheetOf(const part::Part* p) {
+  if (p == nullptr) return "no part here — nothing to open";
+  if (p->Datasheet.empty()) return p->Code + " has no datasheet";
+  if (auto ok = openWebAddress(p->Datasheet); !ok) return ok.error().Message();
+  return {};
+}
+
 }  // namespace tui

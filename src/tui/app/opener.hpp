@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/error.hpp"
+#include "part/part.hpp"
 
 namespace tui {
 
@@ -16,5 +17,7 @@ base::Status openExternalWith(const std::string& program, const std::string& tar
 // any other scheme, must not make the desktop open it.
 base::Status openWebAddress(const std::string& address);
 base::Status openWebAddressWith(const std::string& program, const std::string& address);
+// Opens a part's datasheet; what to tell the user when it cannot ("" when it was opened).
+std::string openDatasheetOf(const part::Part* p);
 
 }  // namespace tui

@@ -176,6 +176,7 @@ struct checkState {
   textfield out{"› ", "output .zip path", 56};
   int top = 0;
   int cur = 0;
+  int scroll = 0;  // first row of the left column shown
   int target = 0;  // board count for pricing and stock checks; 0 while unset
   textfield qty{"boards › ", "how many boards?", 10};
   confirmState confirm;

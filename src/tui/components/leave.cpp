@@ -17,8 +17,9 @@ bool mayLeave(Model& m, leaveStep step, std::string_view key) {
   m.pending = step;
   // The question must be seen: an older failure would hide it.
   m.err.clear();
-  m.flash = base::Sprintf("%s unsaved — w saves them · %s again or y %s without saving",
-                          n == 1 ? std::string("1 line item") : base::Sprintf("%d line items", n), key,
+  m.flash = base::Sprintf("%s unsaved — w %s · %s again or y %s without saving",
+                          n == 1 ? std::string("1 line item") : base::Sprintf("%d line items", n),
+                          m.fromBoard() ? "saves them" : "writes the bom with codes beside the csv", key,
                           step == leaveQuit ? "quits" : "loads");
   return false;
 }

@@ -98,12 +98,9 @@ Cmd updateNetKey(Model& m, const term::KeyMsg& key) {
   } else if (k == "enter") {
     if (s.cursor >= 0 && s.cursor < n) pickNet(m, m.designNets[match[s.cursor]].Name);
   } else if (k == "esc") {
-    if (typing) {
-      s.field.Blur();
-    } else {
-      s.open = false;
-      m.mode = modeTable;
-    }
+    s.field.Blur();
+    s.open = false;
+    m.mode = modeTable;
   } else if (k == "tab" || k == "shift+tab") {
     if (typing) {
       s.field.Blur();

@@ -64,10 +64,13 @@ std::vector<itemChoice> choicesOf(const Model& m) {
 void markSaved(Model& m) { m.onBoard = choicesOf(m); }
 
 int unsavedItems(const Model& m) {
-  if (!m.fromBoard()) return 0;
+  if (m.sourcePath().empty()) return 0;
   int n = 0;
   for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
     itemChoice now = choiceOf(m, i), was = boardChoice(m, i);
+    // A csv keeps only the codes.
+    if (!m.fromBoard() && now.code != was.code) ++n;
+    if (!m.fromBoard()) continue;
     // Do-not-populate items keep the board's exclusion and override whatever the table says.
     if (m.items[i].DNP) now.excluded = was.excluded, now.rot = was.rot, now.offset = was.offset;
     if (now != was) ++n;

@@ -29,7 +29,8 @@ itemChoice choiceOf(const Model& m, int i);
 itemChoice boardChoice(const Model& m, int i);
 // Takes the table's current choices as what the board holds (after a load).
 void markSaved(Model& m);
-// Line items whose code, exclusion or override the board does not hold yet (board designs only).
+// Line items whose code, exclusion or override the board does not hold yet; of a csv design,
+// those whose code is not written to a csv yet.
 int unsavedItems(const Model& m);
 // The write-back task for a board design; nothing for a csv design. When the board changed on
 // disk since it was read, the task answers with what moved under the choices instead of writing.

@@ -21,7 +21,7 @@ constexpr int labelWidth = 10;
 // `n` lines: the block's first n, blank lines after it.
 text::Block fitLines(text::Block block, int n, int S) {
   block.resize(std::max(n, 0));
-  for (text::Line& l : block) l = text::Fit(l, S);
+  for (text::Line& l : block) l = padRender(l, S);
   return block;
 }
 
@@ -165,7 +165,7 @@ text::Block footprintHeader(const Model& m, int S) {
     text::Line summary(render::FootprintSummary(*lands), faintStyle);
     summary += text::Blanks(std::max(S - summary.Width() - rot.Width(), 1));
     summary += rot;
-    second = text::Fit(summary, S);
+    second = padRender(summary, S);
   }
   return {first, second};
 }

@@ -75,6 +75,8 @@ double rotOf(const Model& m, int i) {
 bool itemLess(const Model& m, int a, int b) { return keyLess(m.sort, keyOf(m, a), keyOf(m, b)); }
 
 void reindex(Model& m) {
+  // The selected line item keeps the cursor wherever the new order puts it.
+  int selected = m.sel();
   m.view.clear();
   int n = static_cast<int>(m.items.size());
   for (int i = 0; i < n; ++i)
@@ -89,6 +91,8 @@ void reindex(Model& m) {
       std::stable_sort(m.view.begin(), m.view.end(), [&](int a, int b) { return keyLess(k, keys[b], keys[a]); });
     }
   }
+  if (auto at = std::find(m.view.begin(), m.view.end(), selected); selected >= 0 && at != m.view.end())
+    m.cursor = static_cast<int>(at - m.view.begin());
   clampScroll(m);
 }
 

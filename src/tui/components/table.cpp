@@ -13,16 +13,21 @@ namespace tui {
 
 namespace {
 
-constexpr std::array<int, columnCount - 1> fixedWidths = {9, 10, 18, 4, 9, 11, 8, 9, 5};
-constexpr std::array<std::string_view, columnCount> headers = {"REF",   "VALUE", "FOOTPRINT", "QTY", "LCSC",
-                                                              "STOCK", "PRICE", "DATASHEET", "ROT", "NOTE"};
-constexpr std::array<sortKey, columnCount> columnKeys = {sortRef,   sortValue, sortFootprint, sortQty,  sortCode,
-                                                         sortStock, sortPrice, sortNone,      sortRot,  sortNone};
-// Two leading cells and nine separators of three.
+// The columns in the order they give way to a narrow terminal: what identifies a line item and
+// whether it is ready come first, so the state is on screen at 80 columns; the rest is reached by
+// scrolling sideways.
+constexpr std::array<int, columnCount - 1> fixedWidths = {9, 12, 10, 9, 4, 11, 18, 8, 5, 9};
+constexpr std::array<std::string_view, columnCount> headers = {
+    "REF", "STATE", "VALUE", "LCSC", "QTY", "STOCK", "FOOTPRINT", "PRICE", "ROT", "DATASHEET", "NOTE"};
+constexpr std::array<sortKey, columnCount> columnKeys = {sortRef,   sortNone,      sortValue, sortCode, sortQty, sortStock,
+                                                         sortFootprint, sortPrice, sortRot,   sortNone, sortNone};
+// Two leading cells and a separator of three before every column but the first.
 constexpr int rowChrome = 2 + 3 * (columnCount - 1);
-constexpr int minNoteW = 24;
+// A whole row then fits a content width of 200 beside the sidebar.
+constexpr int minNoteW = 23;
 constexpr int sidebarMax = 48;
-constexpr int sidebarMinContent = 80;
+// The table keeps the columns up to STOCK beside the sidebar, or the sidebar folds away.
+constexpr int priorityW = 2 + 9 + 12 + 10 + 9 + 4 + 11 + 3 * 5;
 
 struct cell {
   std::string text;
@@ -49,28 +54,29 @@ std::array<cell, columnCount> rowCells(const Model& m, int i) {
   const kicad::Item& it = m.items[i];
   const part::Part* p = assignedPart(m, i);
   std::array<cell, columnCount> c;
+  stateLook look = lookOf(m, i);
   c[0] = {refText(it), accentStyle};
-  c[1] = {it.Value, {}};
-  c[2] = {it.Footprint, dimStyle};
-  c[3] = {base::Sprintf("%d", it.Quantity), faintStyle};
-  c[4] = it.LCSC.empty() ? cell{"—", faintStyle} : cell{it.LCSC, libStyle(p ? libOf(m, i) : part::Unknown)};
+  c[1] = {look.marker + " " + look.word, look.markerStyle};
+  c[2] = {it.Value, {}};
+  c[3] = it.LCSC.empty() ? cell{"—", faintStyle} : cell{it.LCSC, libStyle(p ? libOf(m, i) : part::Unknown)};
+  c[4] = {base::Sprintf("%d", it.Quantity), faintStyle};
   // An old record's stock is shown with its age, in the colour of a figure to doubt.
   c[5] = !p ? cell{"—", faintStyle}
          : p->Stale ? cell{verdict::WithAge(groupThousands(p->Stock), *p), warnStyle}
                     : cell{groupThousands(p->Stock), okStyle};
-  c[6] = {p ? p->PriceLabel() : "—", warnStyle};
-  c[7] = p && !p->Datasheet.empty() ? cell{"datasheet", linkStyle} : cell{"", {}};
+  c[6] = {it.Footprint, dimStyle};
+  c[7] = {p ? p->PriceLabel() : "—", warnStyle};
   text::Line rot = rotCell(m, i);
   c[8] = {rot.Plain(), rot.Spans().empty() ? text::Style{} : rot.Spans().front().Style};
-  stateLook look = lookOf(m, i);
+  c[9] = p && !p->Datasheet.empty() ? cell{"datasheet", linkStyle} : cell{"", {}};
   if (std::string note = designNote(m, i); !note.empty()) {
-    c[9] = {std::move(note), faintStyle};
+    c[10] = {std::move(note), faintStyle};
   } else if (!look.note.empty()) {
-    c[9] = {look.note, look.noteStyle};
+    c[10] = {look.note, look.noteStyle};
   } else if (p) {
-    c[9] = {!p->Desc.empty() ? p->Desc : !p->MPN.empty() ? p->MPN : "—", dimStyle};
+    c[10] = {!p->Desc.empty() ? p->Desc : !p->MPN.empty() ? p->MPN : "—", dimStyle};
   } else {
-    c[9] = {"—", look.noteStyle};
+    c[10] = {"—", look.noteStyle};
   }
   return c;
 }
@@ -109,23 +115,23 @@ stateLook lookOf(const Model& m, int i) {
 stateLook stateDecor(ItemState s) {
   switch (s) {
     case stateUnassigned:
-      return {"○", faintStyle, "needs LCSC part", faintStyle};
+      return {"○", faintStyle, "needs LCSC part", faintStyle, "needs part"};
     case stateNoAsm:
-      return {"⊘", badStyle, "ASSEMBLER HAS NO SUCH PART", badStyle};
+      return {"⊘", badStyle, "ASSEMBLER HAS NO SUCH PART", badStyle, "NOT AT JLC"};
     case stateOutOfStock:
-      return {"✗", badStyle, "OUT OF STOCK", badStyle};
+      return {"✗", badStyle, "OUT OF STOCK", badStyle, "NO STOCK"};
     case stateShort:
-      return {"▽", badStyle, "NOT ENOUGH STOCK", badStyle};
+      return {"▽", badStyle, "NOT ENOUGH STOCK", badStyle, "SHORT"};
     case stateWrongFootprint:
-      return {"▣", badStyle, "WRONG FOOTPRINT", badStyle};
+      return {"▣", badStyle, "WRONG FOOTPRINT", badStyle, "FOOTPRINT"};
     case stateMismatch:
-      return {"⚠", warnStyle, "value mismatch", warnStyle};
+      return {"⚠", warnStyle, "value mismatch", warnStyle, "mismatch"};
     case stateUnchecked:
-      return {"◌", warnStyle, "unchecked", warnStyle};
+      return {"◌", warnStyle, "unchecked", warnStyle, "unchecked"};
     case stateOK:
-      return {"●", okStyle, "", dimStyle};
+      return {"●", okStyle, "", dimStyle, "ready"};
     case stateExcluded:
-      return {"∅", faintStyle, "excluded from BOM", faintStyle};
+      return {"∅", faintStyle, "excluded from BOM", faintStyle, "excluded"};
   }
   return {" ", {}, "", {}};
 }
@@ -152,14 +158,16 @@ tableLayout layoutOf(const Model& m) {
   tableLayout l;
   l.w = m.contentW();
   l.h = m.contentH();
-  l.sideW = l.w >= sidebarMinContent ? std::min(l.w * 2 / 5, sidebarMax) : 0;
+  int side = std::min(l.w * 2 / 5, sidebarMax);
+  bool fits = l.w - side - 2 >= priorityW + 1;
+  l.sideW = (m.sidebar == sidebarShown || (m.sidebar == sidebarAuto && fits)) ? side : 0;
   l.tableW = l.sideW > 0 ? l.w - l.sideW - 2 : l.w - 1;
   bool bar = filterBarVisible(m);
   l.rows = std::max(1, l.h - (bar ? 4 : 3));
   l.firstRow = bar ? 5 : 4;
-  l.noteW = std::max(l.tableW - 112, minNoteW);
   int fixed = 0;
   for (int w : fixedWidths) fixed += w;
+  l.noteW = std::max(l.tableW - (rowChrome + fixed), minNoteW);
   l.fullW = fixed + l.noteW + rowChrome;
   return l;
 }
@@ -261,7 +269,7 @@ text::Block tableBlock(const Model& m, int T, int H) {
   };
   text::Block out;
   out.reserve(std::max(H, 0));
-  if (filterBarVisible(m)) out.push_back(text::Fit(filterBar(m, T), T));
+  if (filterBarVisible(m)) out.push_back(padRender(filterBar(m, T), T));
   out.push_back(shifted(text::Line(text::Fit(headRow(m), l.fullW).Plain(), headerStyle)));
   out.push_back(shifted(text::Repeat("─", l.fullW, ruleStyle)));
   const text::Line separator(" │ ", faintStyle);
@@ -272,7 +280,7 @@ text::Block tableBlock(const Model& m, int T, int H) {
   if (H > 0) out.push_back(hScrollRow(T, l.fullW, off));
   out.resize(std::max(H, 0));
   text::Block box = suggestBox(m, T);
-  for (int j = 0; j < static_cast<int>(box.size()) && 1 + j <= H - 2; ++j) out[1 + j] = text::Fit(box[j], T);
+  for (int j = 0; j < static_cast<int>(box.size()) && 1 + j <= H - 2; ++j) out[1 + j] = padRender(box[j], T);
   return out;
 }
 

@@ -17,6 +17,7 @@ struct stateLook {
   text::Style markerStyle;
   std::string note;
   text::Style noteStyle;
+  std::string word;  // the state in a word or two, for the STATE column
 };
 stateLook stateDecor(ItemState s);
 // Line item i's look; an unchecked item's note says why.
@@ -54,7 +55,9 @@ tableLayout layoutOf(const Model& m);
 int visibleRows(const Model& m);
 int maxHoff(const Model& m);
 
-inline constexpr int columnCount = 10;
+inline constexpr int columnCount = 11;
+// The column of the datasheet links, which a click opens.
+inline constexpr int datasheetColumn = 9;
 // Column widths, the last (NOTE) from the table width.
 std::array<int, columnCount> columnWidths(int noteW);
 // The sort key of the header cell `c` of the full row; sortNone between columns and on columns
@@ -76,6 +79,7 @@ std::string refText(const kicad::Item& item);
 void vScrollTo(Model& m, int y);
 void hScrollTo(Model& m, int x);
 
-void openDatasheet(const Model& m, int i);
+// Opens line item i's datasheet; false when its part has none.
+bool openDatasheet(const Model& m, int i);
 
 }  // namespace tui

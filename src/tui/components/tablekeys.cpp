@@ -4,6 +4,7 @@
 
 #include "tui/app/app.hpp"
 #include "tui/app/opener.hpp"
+#include "tui/components/bomsave.hpp"
 #include "tui/components/leave.hpp"
 #include "tui/components/save.hpp"
 #include "tui/components/table.hpp"
@@ -12,9 +13,6 @@
 namespace tui {
 
 namespace {
-
-// The datasheet column starts after the first seven columns and their separators.
-constexpr int datasheetColumn = 7;
 
 void moveCursor(Model& m, int delta) {
   int last = static_cast<int>(m.view.size()) - 1;
@@ -81,10 +79,11 @@ void clickRow(Model& m, const mouseEvent& ev, const tableLayout& l) {
 
 }  // namespace
 
-void openDatasheet(const Model& m, int i) {
-  if (i < 0 || i >= static_cast<int>(m.assigned.size()) || !m.assigned[i]) return;
-  if (m.assigned[i]->Datasheet.empty()) return;
+bool openDatasheet(const Model& m, int i) {
+  if (i < 0 || i >= static_cast<int>(m.assigned.size()) || !m.assigned[i]) return false;
+  if (m.assigned[i]->Datasheet.empty()) return false;
   (void)openWebAddress(m.assigned[i]->Datasheet);
+  return true;
 }
 
 Cmd updateTable(Model& m, const term::KeyMsg& key) {
@@ -115,10 +114,8 @@ Cmd updateTable(Model& m, const term::KeyMsg& key) {
   if (k == "i") return openRender(m, "iso");
   if (k == "w") {
     if (m.sourcePath().empty()) return {};
-    if (!m.fromBoard()) {
-      m.flash = "nothing to write back — this design came from a csv, not a board";
-      return {};
-    }
+    // The csv is the designer's: its codes go to a new csv beside it.
+    if (!m.fromBoard()) return saveBOMCmd(m);
     m.watch.saving = true;
     return saveCmd(m);
   }
@@ -140,8 +137,10 @@ Cmd updateTable(Model& m, const term::KeyMsg& key) {
     undoStepBack(m);
   } else if (k == "U" || k == "ctrl+r") {
     redoStep(m);
+  } else if (k == "s") {
+    m.sidebar = layoutOf(m).sideW > 0 ? sidebarHidden : sidebarShown;
   } else if (k == "d") {
-    openDatasheet(m, m.sel());
+    if (!openDatasheet(m, m.sel())) m.flash = "no datasheet — this line item has no part with one";
   } else if (k == "up" || k == "k") {
     moveCursor(m, -1);
   } else if (k == "down" || k == "j") {

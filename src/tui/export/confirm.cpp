@@ -151,6 +151,7 @@ text::Block confirmContent(const Model& m, int width) {
   out.push_back(text::Line(zipContents(m), faintStyle));
   out.emplace_back();
   out.push_back(confirmButtons(m, width));
+  out.push_back(centre(text::Line("y export · n or esc go back · ←→ and enter pick", faintStyle), width));
   return out;
 }
 
@@ -174,6 +175,15 @@ text::Block viewConfirm(const Model& m, int W, int H) {
   P = std::min(P, W);
   text::Block content = confirmContent(m, P - 5);
   int D = std::clamp(static_cast<int>(content.size()) + 4, 6, std::max(6, H - 3));
+  // On a short terminal the list gives way; the answers and their keys always show.
+  int body = D - 3;
+  if (static_cast<int>(content.size()) > body && body >= 5) {
+    text::Block answers(content.end() - 2, content.end());
+    content.resize(body - 4);
+    content.push_back(text::Line("  …", faintStyle));
+    content.push_back(text::Line());
+    content.insert(content.end(), answers.begin(), answers.end());
+  }
   text::Block popup = popupFrame("Export with issues open?", content, P, D);
   int y = (H - D) / 2 > 0 ? (H - D) / 2 - 1 : 0;
   return overlay(base, popup, std::max(0, (W - P) / 2), std::max(0, y), W);

@@ -158,7 +158,7 @@ std::optional<Issue> selectedIssue(const Model& m) {
   return list[m.check.cur];
 }
 
-int issueRows(const Model& m) { return std::max(1, terminalRows(m) - 24); }
+int issueRows(const Model& m) { return std::max(3, terminalRows(m) - 24); }
 
 void clampIssues(Model& m) {
   int n = static_cast<int>(issues(m).size());
@@ -266,10 +266,8 @@ text::Block rotationList(const Model& m, const verdict::Lines& ls, int width) {
     out.push_back(padRender(text::Line("  " + pad("REF", 9) + pad("FOOTPRINT", 22) + pad("BOARD", 8) + pad("CPL", 8) + "WHY",
                                        headerStyle),
                             width));
-  int shown = std::clamp((terminalRows(m) - 26) / 2, 3, 10);
-  for (text::Line& row : rotationRows(review, width, shown)) out.push_back(std::move(row));
-  if (static_cast<int>(fixes.size()) > shown)
-    out.push_back(text::Line(base::Sprintf("  … %d more", static_cast<int>(fixes.size()) - shown), faintStyle));
+  // Every turned part is listed: the column scrolls to reach them.
+  for (text::Line& row : rotationRows(review, width, static_cast<int>(fixes.size()))) out.push_back(std::move(row));
   if (review.Guesses > 0)
     out.push_back(padRender(text::Line(std::string("  ") + verdict::GuessedNote, faintStyle), width));
   return out;
@@ -292,14 +290,13 @@ text::Block boardPane(const Model& m, int width, int height) {
   return out;
 }
 
-text::Block viewCheck(const Model& m, int W, int H) {
-  if (m.check.placed.open) return viewPlaced(m, W, H);
-  int L = W / 2;
-  int R = W - L - 1;
-  bool editingQty = m.check.qty.Focused();
-  // The board-count field takes a row of its own while it is edited.
-  int columnRows = std::max(1, H - 2 - (editingQty ? 1 : 0));
+namespace {
 
+// Rows of the tab's two columns: the board-count field takes a row of its own while it is edited.
+int columnRowsOf(const Model& m) { return std::max(1, m.contentH() - 2 - (m.check.qty.Focused() ? 1 : 0)); }
+
+// The left column whole: counts, issues, pre-flight and manifest, pricing, library, rotations.
+text::Block leftColumn(const Model& m, int L) {
   // One reading of the line items serves every block of the frame.
   verdict::Lines ls = lines(m);
   std::vector<Issue> list = verdict::Issues(ls, boardCount(m));
@@ -311,6 +308,36 @@ text::Block viewCheck(const Model& m, int W, int H) {
   left.emplace_back();
   for (text::Block part : {pricingBlock(m, ls, L), librarySummary(ls), rotationList(m, ls, L)})
     for (text::Line& l : part) left.push_back(std::move(l));
+  return left;
+}
+
+// The first row of the left column that can be shown, and the most it can scroll: while the
+// column is longer than its rows, the last row is the position mark.
+int maxColumnScroll(int length, int rows) { return length > rows ? length - (rows - 1) : 0; }
+
+// The rows of the left column from the scroll position, the last of them saying where they are.
+text::Block scrolledColumn(const text::Block& left, int scroll, int rows) {
+  int n = static_cast<int>(left.size());
+  if (n <= rows || rows < 2) return left;
+  int from = std::clamp(scroll, 0, maxColumnScroll(n, rows));
+  int shown = rows - 1;
+  text::Block out(left.begin() + from, left.begin() + std::min(n, from + shown));
+  std::string where = base::Sprintf("  ── %d–%d of %d", from + 1, std::min(n, from + shown), n);
+  if (from + shown < n) where += " · pgdn more";
+  if (from > 0) where += " · pgup back";
+  out.push_back(text::Line(where + " ──", faintStyle));
+  return out;
+}
+
+}  // namespace
+
+text::Block viewCheck(const Model& m, int W, int H) {
+  if (m.check.placed.open) return viewPlaced(m, W, H);
+  int L = W / 2;
+  int R = W - L - 1;
+  bool editingQty = m.check.qty.Focused();
+  int columnRows = columnRowsOf(m);
+  text::Block left = scrolledColumn(leftColumn(m, L), m.check.scroll, columnRows);
 
   text::Block out = sideBySide(left, boardPane(m, R, columnRows), L, W, columnRows);
   if (editingQty) out.push_back(text::Line("▸ ", boldStyle) + m.check.qty.View());
@@ -380,7 +407,14 @@ Cmd updateOutput(Model& m, const term::KeyMsg& key) {
 
 void moveIssue(Model& m, int to) {
   m.check.cur = to;
+  m.check.scroll = 0;  // the issues are at the top of the column
   clampIssues(m);
+}
+
+// Scrolls the left column by `step` rows, within what it holds.
+void scrollColumn(Model& m, int step) {
+  int most = maxColumnScroll(static_cast<int>(leftColumn(m, m.contentW() / 2).size()), columnRowsOf(m));
+  m.check.scroll = std::clamp(m.check.scroll + step, 0, most);
 }
 
 }  // namespace
@@ -401,16 +435,27 @@ Cmd updateCheck(Model& m, const term::KeyMsg& key) {
   const std::string& k = key.Name;
   bool board = m.check.pane == paneBoard;
   constexpr double step = boardState::panStep;
+  int page = std::max(1, columnRowsOf(m) - 2);
+  int last = static_cast<int>(issues(m).size()) - 1;
   if (k == "up" || k == "k") {
     if (board)
       m.boardv.pan(0, -step);
+    else if (m.check.scroll > 0)
+      scrollColumn(m, -1);
     else
       moveIssue(m, m.check.cur - 1);
   } else if (k == "down" || k == "j") {
+    // Past the last issue, and while the column is scrolled, the arrows scroll the column.
     if (board)
       m.boardv.pan(0, step);
+    else if (m.check.scroll > 0 || m.check.cur >= last)
+      scrollColumn(m, +1);
     else
       moveIssue(m, m.check.cur + 1);
+  } else if (k == "pgdown" || k == "ctrl+d") {
+    scrollColumn(m, +page);
+  } else if (k == "pgup" || k == "ctrl+u") {
+    scrollColumn(m, -page);
   } else if (k == "left" || k == "h") {
     m.boardv.pan(-step, 0);
   } else if (k == "right" || k == "l") {
@@ -463,17 +508,15 @@ Cmd mouseCheck(Model& m, const mouseEvent& ev) {
   if (m.check.placed.open) return {};
   int n = static_cast<int>(issues(m).size());
   if (ev.wheel) {
-    if (n == 0) return {};
-    int step = ev.button == term::MouseButton::WheelUp ? -1 : 1;
-    m.check.top = std::clamp(m.check.top + step, 0, n - 1);
+    scrollColumn(m, ev.button == term::MouseButton::WheelUp ? -3 : 3);
     return {};
   }
   if (!ev.click || ev.button != term::MouseButton::Left || n == 0) return {};
   // Issues are drawn in the left column only.
   if (ev.x < 2 || ev.x >= 2 + m.contentW() / 2) return {};
-  int i = ev.y + m.check.top - firstIssueRow;
+  int i = ev.y + m.check.scroll + m.check.top - firstIssueRow;
   int shown = std::min(issueRows(m), n - std::clamp(m.check.top, 0, n - 1));
-  if (i < 0 || i >= n || ev.y - firstIssueRow >= shown) return {};
+  if (i < 0 || i >= n || ev.y + m.check.scroll - firstIssueRow >= shown) return {};
   focusPane(m, paneIssues);
   m.check.cur = i;
   int item = issues(m)[i].Idx;

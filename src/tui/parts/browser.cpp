@@ -193,6 +193,18 @@ Cmd updatePartsDone(Model& m, const partsDoneMsg& msg) {
   return {};
 }
 
+namespace {
+
+// Pinning moves a part between the pinned rows and the results; the cursor goes with it.
+void followPart(Model& m, const std::string& source, const std::string& code) {
+  std::vector<part::Part> rows = m.parts.rows();
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i)
+    if (rows[i].Source == source && rows[i].Code == code) m.parts.cursor = i;
+  clampParts(m);
+}
+
+}  // namespace
+
 Cmd togglePin(Model& m) {
   partsState& st = m.parts;
   std::vector<part::Part> rows = st.rows();
@@ -201,7 +213,7 @@ Cmd togglePin(Model& m) {
   if (int at = st.pinAt(p->Source, p->Code); at >= 0) {
     m.flash = "unpinned " + p->Code;
     st.pinned.erase(st.pinned.begin() + at);
-    clampParts(m);
+    followPart(m, p->Source, p->Code);
     return {};
   }
   if (static_cast<int>(st.pinned.size()) >= maxPinned) {
@@ -210,7 +222,7 @@ Cmd togglePin(Model& m) {
   }
   st.pinned.push_back(*p);
   m.flash = base::Sprintf("pinned %s (%d/%d)", p->Code, static_cast<int>(st.pinned.size()), maxPinned);
-  clampParts(m);
+  followPart(m, p->Source, p->Code);
   const part::Part& added = st.pinned.back();
   return term::Batch<Msg>({pinDetailCmd(m, added.Source, added.Code), landsCmd(m, added.Code)});
 }
@@ -245,10 +257,9 @@ Cmd togglePartsBasic(Model& m) {
   return researchParts(m);
 }
 
-void openPartsDatasheet(const Model& m) {
+void openPartsDatasheet(Model& m) {
   std::vector<part::Part> rows = m.parts.rows();
-  const part::Part* p = cursorPart(rows, m.parts.cursor);
-  if (p && !p->Datasheet.empty()) (void)openWebAddress(p->Datasheet);
+  m.flash = openDatasheetOf(cursorPart(rows, m.parts.cursor));
 }
 
 Cmd updatePartsKey(Model& m, const term::KeyMsg& key) {

@@ -31,7 +31,7 @@ Cmd togglePin(Model& m);
 Cmd pinDetailCmd(const Model& m, const std::string& source, const std::string& code);
 Cmd switchPartsSource(Model& m);
 Cmd togglePartsBasic(Model& m);
-void openPartsDatasheet(const Model& m);
+void openPartsDatasheet(Model& m);
 
 text::Line pinnedFooter(const Model& m, int width);
 text::Line partsChips(const Model& m);

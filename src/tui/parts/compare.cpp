@@ -333,8 +333,7 @@ Cmd updateCompareKey(Model& m, const term::KeyMsg& key) {
     unpinSelected(m);
   } else if (k == "d") {
     int sel = m.compare.sel;
-    if (sel >= 0 && sel <= last && !m.parts.pinned[sel].Datasheet.empty())
-      (void)openWebAddress(m.parts.pinned[sel].Datasheet);
+    m.flash = openDatasheetOf(sel >= 0 && sel <= last ? &m.parts.pinned[sel] : nullptr);
   } else if (k == "esc") {
     m.mode = modeParts;
   }

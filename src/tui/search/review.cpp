@@ -54,7 +54,7 @@ text::Line listRow(const Model& m, const autoOutcome& o, bool selected, int widt
   std::string what = o.assigned && p ? p->Code + "  " + p->Description() : o.why;
   if (selected) {
     std::string row = "▶ " + pad(refText(it), 10) + " " + pad(it.Value, 10) + " " + what;
-    return text::Fit(text::Line(row, selectedRowStyle), width);
+    return padRender(text::Line(row, selectedRowStyle), width);
   }
   text::Line row(o.assigned ? "✓ " : "– ", o.assigned ? okStyle : faintStyle);
   row.Append(pad(refText(it), 10), accentStyle);
@@ -62,7 +62,7 @@ text::Line listRow(const Model& m, const autoOutcome& o, bool selected, int widt
   row.Append(pad(it.Value, 10));
   row.Append(" ");
   row.Append(what, o.assigned ? dimStyle : faintStyle);
-  return text::Fit(row, width);
+  return padRender(row, width);
 }
 
 text::Block details(const Model& m, int width) {
@@ -70,19 +70,19 @@ text::Block details(const Model& m, int width) {
   const autoOutcome* o = current(m);
   if (o == nullptr) return out;
   const kicad::Item& it = m.items[o->idx];
-  out.push_back(text::Fit(text::Line(it.ID(), boldStyle).Append("  " + it.Value + " · " + it.Footprint, dimStyle), width));
+  out.push_back(padRender(text::Line(it.ID(), boldStyle).Append("  " + it.Value + " · " + it.Footprint, dimStyle), width));
   const part::Part* p = o->assigned ? partOf(m, o->idx) : nullptr;
   if (p != nullptr) {
     value::Parsed v = value::ExtractValue(p->Description());
     std::string shown = v.Found ? value::Format(v.Kind, v.Magnitude) : "no value stated";
     std::string cls = part::Known(p->Lib) ? part::String(p->Lib) : "class unknown";
-    out.push_back(text::Fit(text::Line("→ " + p->Code, boldStyle)
+    out.push_back(padRender(text::Line("→ " + p->Code, boldStyle)
                                 .Append(base::Sprintf("  %s · %s · %s · stock %s · %s", shown, p->Package, cls,
                                                       groupThousands(p->Stock), p->PriceLabel())),
                             width));
-    out.push_back(text::Fit(text::Line("won: " + o->why, okStyle), width));
+    out.push_back(padRender(text::Line("won: " + o->why, okStyle), width));
   } else {
-    out.push_back(text::Fit(text::Line("skipped: " + o->why, warnStyle), width));
+    out.push_back(padRender(text::Line("skipped: " + o->why, warnStyle), width));
     out.push_back(text::Line());
   }
   return out;

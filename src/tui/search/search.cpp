@@ -52,11 +52,6 @@ const part::Part* underCursor(const Model& m) {
   return c >= 0 && c < static_cast<int>(shown.size()) ? shown[c] : nullptr;
 }
 
-void openSheet(Model& m, const part::Part& p) {
-  if (p.Datasheet.empty()) return;
-  if (auto ok = openWebAddress(p.Datasheet); !ok) m.err = ok.error().Message();
-}
-
 void step(Model& m, int delta) {
   moveCursor(m.search, delta, static_cast<int>(m.search.filtered().size()), searchRows(m));
 }
@@ -242,12 +237,8 @@ Cmd updateSearchKey(Model& m, const term::KeyMsg& key) {
     return {};
   }
   if (k == "esc") {
-    if (s.field.Focused()) {
-      s.field.Blur();
-      m.mode = modeTable;
-    } else {
-      s.field.Focus();
-    }
+    s.field.Blur();
+    m.mode = modeTable;
     return {};
   }
   if (k == "tab" || k == "shift+tab") {
@@ -283,9 +274,7 @@ Cmd updateSearchKey(Model& m, const term::KeyMsg& key) {
   if (k == "g" || k == "home") cursorHome(s, n, searchRows(m));
   if (k == "G" || k == "end") cursorEnd(s, n, searchRows(m));
   if (k == "i" || k == "/") s.field.Focus();
-  if (k == "d") {
-    if (const part::Part* p = underCursor(m)) openSheet(m, *p);
-  }
+  if (k == "d") m.flash = openDatasheetOf(underCursor(m));
   return {};
 }
 
@@ -300,7 +289,7 @@ Cmd mouseSearch(Model& m, const mouseEvent& ev) {
   if (i < 0) return {};
   if (inSheetColumn(searchCols(m), ev.x, kTableLeft) && !shown[i]->Datasheet.empty()) {
     m.search.cursor = i;
-    openSheet(m, *shown[i]);
+    m.flash = openDatasheetOf(shown[i]);
     return {};
   }
   if (m.search.cursor != i) {

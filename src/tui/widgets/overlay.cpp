@@ -75,7 +75,7 @@ text::Block popupFrame(std::string_view title, const text::Block& lines, int wid
   for (int i = 0; i < height - 3; ++i) {
     text::Line row("│", ruleStyle);
     row.Append(" ");
-    row += text::Fit(i < static_cast<int>(lines.size()) ? lines[i] : text::Line(), width - 5);
+    row += padRender(i < static_cast<int>(lines.size()) ? lines[i] : text::Line(), width - 5);
     row.Append(" ");
     row.Append("│", ruleStyle);
     row += shadow;

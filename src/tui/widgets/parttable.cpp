@@ -28,22 +28,33 @@ struct cell {
   text::Style style;
 };
 
-// The cells of one part, each fitted to its width, in column order.
+// The cells of one part, each fitted to its width, in column order; a column of width 0 is left out.
 std::vector<cell> cellsOf(const resultCols& c, const part::Part& p) {
   std::vector<cell> out;
-  out.push_back({pad(p.Code, c.code), boldStyle});
-  if (c.lib > 0) {
-    std::string lib = pad(p.Lib == part::Unknown ? "—" : part::String(p.Lib), c.lib);
-    out.push_back({lib, libStyle(p.Lib)});
-  }
-  out.push_back({pad(p.Package, c.pkg), dimStyle});
-  if (p.Stock > 0) out.push_back({pad(groupThousands(p.Stock), c.stock), okStyle});
-  else out.push_back({pad("out", c.stock), badStyle});
-  out.push_back({pad(p.PriceLabel(), c.price), warnStyle});
-  out.push_back({pad(p.Datasheet.empty() ? "" : "datasheet", c.sheet), linkStyle});
-  out.push_back({pad(p.MPN, c.mpn), {}});
-  out.push_back({pad(p.Description(), c.desc), dimStyle});
+  auto add = [&out](int width, const std::string& text, const text::Style& style) {
+    if (width > 0) out.push_back({pad(text, width), style});
+  };
+  add(c.code, p.Code, boldStyle);
+  add(c.lib, p.Lib == part::Unknown ? "—" : std::string(part::String(p.Lib)), libStyle(p.Lib));
+  add(c.pkg, p.Package, dimStyle);
+  if (p.Stock > 0) add(c.stock, groupThousands(p.Stock), okStyle);
+  else add(c.stock, "out", badStyle);
+  add(c.price, p.PriceLabel(), warnStyle);
+  add(c.sheet, p.Datasheet.empty() ? "" : "datasheet", linkStyle);
+  add(c.mpn, p.MPN, {});
+  add(c.desc, p.Description(), dimStyle);
   return out;
+}
+
+// The description says what a part is (its value among it), so it keeps this much room; the
+// columns that matter least give theirs up first.
+constexpr int kMinDesc = 24;
+
+int spent(const resultCols& c) {
+  int cells = 2, columns = 0;
+  for (int w : {c.code, c.lib, c.pkg, c.stock, c.price, c.sheet, c.mpn})
+    if (w > 0) cells += w, ++columns;
+  return cells + 3 * columns;
 }
 
 }  // namespace
@@ -51,9 +62,11 @@ std::vector<cell> cellsOf(const resultCols& c, const part::Part& p) {
 resultCols resultColsFor(int width, bool library) {
   resultCols c;
   c.lib = library ? 9 : 0;
-  int others = c.code + c.lib + c.pkg + c.stock + c.price + c.sheet + c.mpn;
-  int seps = library ? 7 : 6;
-  c.desc = std::max(8, width - others - 3 * seps - 2);
+  for (int* dropped : {&c.sheet, &c.mpn, &c.lib, &c.pkg}) {
+    if (width - spent(c) >= kMinDesc) break;
+    *dropped = 0;
+  }
+  c.desc = std::max(8, width - spent(c));
   return c;
 }
 
@@ -61,13 +74,16 @@ text::Line libCell(part::LibKind kind, std::string_view s) { return text::Line(s
 
 text::Line partHead(const resultCols& c, int width) {
   // Two blanks stand over the rows' cursor mark, so every heading sits over its column.
-  std::vector<std::string> heads = {"  " + pad("CODE", c.code)};
-  if (c.lib > 0) heads.push_back(pad("LIBRARY", c.lib));
-  const std::pair<const char*, int> rest[] = {{"PKG", c.pkg}, {"STOCK", c.stock}, {"PRICE", c.price},
-                                              {"DATASHEET", c.sheet}, {"MPN", c.mpn}, {"DESCRIPTION", c.desc}};
-  for (const auto& [h, w] : rest) heads.push_back(pad(h, w));
-  std::string joined;
-  for (size_t i = 0; i < heads.size(); ++i) joined += (i ? std::string(kSep) : "") + heads[i];
+  const std::pair<const char*, int> cols[] = {{"CODE", c.code},   {"LIBRARY", c.lib},     {"PKG", c.pkg},
+                                              {"STOCK", c.stock}, {"PRICE", c.price},     {"DATASHEET", c.sheet},
+                                              {"MPN", c.mpn},     {"DESCRIPTION", c.desc}};
+  std::string joined = "  ";
+  bool first = true;
+  for (const auto& [h, w] : cols) {
+    if (w <= 0) continue;
+    joined += (first ? "" : std::string(kSep)) + pad(h, w);
+    first = false;
+  }
   return padRender(text::Line(joined, headerStyle), width);
 }
 
@@ -129,8 +145,10 @@ int partAt(const partList& l, int n, int y, int firstRow) {
 }
 
 bool inSheetColumn(const resultCols& c, int x, int left) {
-  int start = left + 2 + c.code + c.pkg + c.stock + c.price + 4 * static_cast<int>(kSep.size());
-  if (c.lib > 0) start += c.lib + static_cast<int>(kSep.size());
+  if (c.sheet <= 0) return false;
+  int start = left + 2;
+  for (int w : {c.code, c.lib, c.pkg, c.stock, c.price})
+    if (w > 0) start += w + static_cast<int>(kSep.size());
   return x >= start && x < start + c.sheet;
 }
 

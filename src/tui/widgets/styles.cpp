@@ -26,7 +26,17 @@ text::Line padRender(const text::Line& line, int n) {
   return text::Pad(line, n);
 }
 
-text::Line truncANSI(const text::Line& line, int n) { return text::Truncate(line, std::max(n, 0)); }
+text::Line truncANSI(const text::Line& line, int n) {
+  if (n <= 0) return {};
+  int w = line.Width();
+  if (w <= n) return line;
+  if (text::Cut(line, n, w).Plain().find_first_not_of(' ') == std::string::npos) return text::Truncate(line, n);
+  // A cut text says so: its last cell becomes "…", in the style the cut fell in.
+  text::Line kept = text::Truncate(line, n - 1);
+  text::Line at = text::Truncate(line, n);
+  text::Style style = at.Spans().empty() ? text::Style{} : at.Spans().back().Style;
+  return kept.Append("…", style);
+}
 
 text::Block truncANSI(const text::Block& block, int n) {
   text::Block out;

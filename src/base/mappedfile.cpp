@@ -79,7 +79,8 @@ int claimGuard(const void* p, size_t bytes) {
 Result<MappedFile> MappedFile::Open(const std::string& path, size_t limit) {
   auto opened = openRegularFile(path, limit);
   if (!opened) return opened.error();
-  auto [fd, size] = *opened;
+  int fd = opened->first;
+  size_t size = opened->second;
   MappedFile f;
   if (size > 0) {
     installHandler();

@@ -132,7 +132,9 @@ Result<std::pair<int, size_t>> openRegularFile(const std::string& path, size_t l
 Result<std::string> ReadFile(const std::string& path, size_t limit) {
   auto opened = openRegularFile(path, limit);
   if (!opened) return opened.error();
-  auto [fd, size] = *opened;
+  // Named one by one: clang 14, which builds the fuzzers, cannot capture a structured binding.
+  int fd = opened->first;
+  size_t size = opened->second;
   std::string data;
   // Read straight into the string's storage; grow it when the file is longer than fstat said.
   size_t want = size > 0 ? size + 1 : size_t{1} << 16;

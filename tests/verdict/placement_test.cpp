@@ -65,6 +65,8 @@ const Seating* seatingOf(const PlacementReview& r, const std::string& ref) {
     if (s.Placement->Designator == ref) return &s;
   return nullptr;
 }
+// The seating points into the review, so a review that is about to go cannot be asked.
+const Seating* seatingOf(PlacementReview&& r, const std::string& ref) = delete;
 
 TEST(PlacementCheck, FixtureBoardsSeatedFromTheRecordedParts) {
   REQUIRE_FIXTURES();
@@ -104,7 +106,8 @@ TEST(PlacementCheck, TheUSBCReceptacleNeedsItsOffsetAndSeatsWithIt) {
   auto off = PadsOffset(*usb);
   ASSERT_TRUE(off);
   EXPECT_TRUE(OffsetMatters(*off));
-  const Seating* before = seatingOf(o.review(), "J402");
+  PlacementReview initial = o.review();
+  const Seating* before = seatingOf(initial, "J402");
   ASSERT_NE(before, nullptr);
   EXPECT_TRUE(before->Fails);
   ASSERT_TRUE(before->Shift);
@@ -143,13 +146,15 @@ TEST(PlacementCheck, PlantedTurnsAndShiftsAreCaughtOnBothSides) {
 
       item->HasRotOverride = true;
       item->RotOverride = 90;
-      const Seating* turned = seatingOf(o.review(), ref);
+      PlacementReview withTurn = o.review();
+      const Seating* turned = seatingOf(withTurn, ref);
       EXPECT_TRUE(turned->Fails) << project << " " << ref << " " << side;
       EXPECT_TRUE(turned->Turn && std::abs(std::abs(*turned->Turn) - 90) < 1e-6) << FaultText(*turned);
       item->HasRotOverride = false;
 
       item->PartOffset = kicad::Point{1.5, 0};
-      const Seating* shifted = seatingOf(o.review(), ref);
+      PlacementReview withShift = o.review();
+      const Seating* shifted = seatingOf(withShift, ref);
       EXPECT_TRUE(shifted->Fails) << project << " " << ref << " " << side;
       ASSERT_TRUE(shifted->Shift) << FaultText(*shifted);
       EXPECT_NEAR(std::hypot(shifted->Shift->X, shifted->Shift->Y), 1.5, 1e-6);

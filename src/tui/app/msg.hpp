@@ -112,13 +112,13 @@ struct boardWatchMsg {
   bool changed = false;
   kicad::FileStamp seen;
 };
-// A notice on the bottom bar has been up long enough; `seq` tells whether it is still the same.
 // The bill of materials with the codes of a csv design was written (or not) to `path`.
 struct bomSavedMsg {
   std::string path;
   Err err;
   std::vector<itemChoice> saved;  // every item's choices as written
 };
+// A notice on the bottom bar has been up long enough; `seq` tells whether it is still the same.
 struct noticeExpiryMsg {
   int seq = 0;
 };

@@ -1,6 +1,8 @@
 // The Load tab: typing, completing and browsing to a design, and filling the model once it is read.
 #include "tui/load/load.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -360,6 +362,9 @@ Cmd updateProjectLoaded(Model& m, const projectLoadedMsg& msg) {
   if (dnp > 0) m.flash += base::Sprintf(" · %d DNP", dnp);
   if (restored > 0) m.flash += base::Sprintf(" · %d excluded restored", restored);
   if (placeless > 0) m.flash += base::Sprintf(" · %d with nothing to place", placeless);
+  // The previous design's memory is free now. Hand it back to the system, or every design opened
+  // in a session would leave its size behind in the allocator's pools.
+  malloc_trim(0);
   if (!m.fromBoard() || !m.watch.enabled) return prefillCmd(m);
   return term::Batch<Msg>({prefillCmd(m), watchBoardCmd(m.pcbPath, m.watch.gen, m.watch.seen)});
 }

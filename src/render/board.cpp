@@ -59,25 +59,10 @@ text::Block Render(const kicad::Board& board, std::span<const kicad::Placement> 
   if (width < 4 || height < 2) return {};
   Canvas c(width, 2 * height);
 
-  // A board that is a single line or point still gets a usable scale along its other side.
-  double ew = board.Max.X - board.Min.X, eh = board.Max.Y - board.Min.Y;
-  if (!(ew > 0)) ew = 1;
-  if (!(eh > 0)) eh = 1;
-  double z = zoom > 0 ? zoom : 1;
-  Transform t{
-      .Scale = z * std::min((width - 4) / ew, (2 * height - 4) / eh),
-      .Centre = {(board.Min.X + board.Max.X) / 2, (board.Min.Y + board.Max.Y) / 2},
-      .HalfW = width / 2,
-      .HalfH = height,
-      .PanX = panX,
-      .PanY = panY,
-  };
+  Transform t = fitBoard(board, width, height, zoom, panX, panY);
 
   if (withCopper) drawCopper(c, t, board);
-  for (const kicad::Segment& s : board.Outline) {
-    Pixel a = t.apply(s.A), b = t.apply(s.B);
-    c.line(a.X, a.Y, b.X, b.Y, Kind::Outline);
-  }
+  drawOutline(c, t, board);
 
   Designators sel(selected), hi(highlighted);
   for (const kicad::Placement& p : placements) {

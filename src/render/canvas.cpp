@@ -172,4 +172,26 @@ text::Block compose(const Canvas& canvas) {
   return rows;
 }
 
+Transform fitBoard(const kicad::Board& board, int width, int height, double zoom, double panX, double panY) {
+  double ew = board.Max.X - board.Min.X, eh = board.Max.Y - board.Min.Y;
+  if (!(ew > 0)) ew = 1;
+  if (!(eh > 0)) eh = 1;
+  double z = zoom > 0 ? zoom : 1;
+  return Transform{
+      .Scale = z * std::min((width - 4) / ew, (2 * height - 4) / eh),
+      .Centre = {(board.Min.X + board.Max.X) / 2, (board.Min.Y + board.Max.Y) / 2},
+      .HalfW = width / 2,
+      .HalfH = height,
+      .PanX = panX,
+      .PanY = panY,
+  };
+}
+
+void drawOutline(Canvas& c, const Transform& t, const kicad::Board& board) {
+  for (const kicad::Segment& s : board.Outline) {
+    Pixel a = t.apply(s.A), b = t.apply(s.B);
+    c.line(a.X, a.Y, b.X, b.Y, Kind::Outline);
+  }
+}
+
 }  // namespace render

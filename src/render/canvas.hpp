@@ -78,6 +78,13 @@ struct Transform {
   Pixel apply(kicad::Point p) const;
 };
 
+// The board's extent fitted to a canvas of width × 2·height pixels with a two-cell margin, then
+// zoomed and panned. A board that is a single line or point still gets a usable scale along its
+// other side.
+Transform fitBoard(const kicad::Board& board, int width, int height, double zoom, double panX, double panY);
+// The board's outline drawn through `t`.
+void drawOutline(Canvas& c, const Transform& t, const kicad::Board& board);
+
 // v truncated toward zero to whole pixels, pinned like Transform::apply's results.
 Px truncatePixels(double v);
 

@@ -26,22 +26,8 @@ text::Block RenderSeating(const kicad::Board& board, std::span<const SeatedPart>
                           double zoom, double panX, double panY) {
   if (width < 4 || height < 2) return {};
   Canvas c(width, 2 * height);
-  double ew = board.Max.X - board.Min.X, eh = board.Max.Y - board.Min.Y;
-  if (!(ew > 0)) ew = 1;
-  if (!(eh > 0)) eh = 1;
-  double z = zoom > 0 ? zoom : 1;
-  Transform t{
-      .Scale = z * std::min((width - 4) / ew, (2 * height - 4) / eh),
-      .Centre = {(board.Min.X + board.Max.X) / 2, (board.Min.Y + board.Max.Y) / 2},
-      .HalfW = width / 2,
-      .HalfH = height,
-      .PanX = panX,
-      .PanY = panY,
-  };
-  for (const kicad::Segment& s : board.Outline) {
-    Pixel a = t.apply(s.A), b = t.apply(s.B);
-    c.line(a.X, a.Y, b.X, b.Y, Kind::Outline);
-  }
+  Transform t = fitBoard(board, width, height, zoom, panX, panY);
+  drawOutline(c, t, board);
   // Lands are outlined under the pads, so a pad that misses its land shows the land beside it;
   // the higher kind wins a pixel whatever the order of drawing.
   for (const SeatedPart& p : parts) {

@@ -134,6 +134,8 @@ struct boardState {
   void resetView();
   // Moves the view by (dx, dy) pixels at zoom 1; nothing while the whole board shows.
   void pan(double dx, double dy);
+  // The keys that move and zoom a board preview (←→ h l, shift+↑↓, + -, 0); whether `key` was one.
+  bool viewKey(const std::string& key);
 
  private:
   void zoomTo(double z);

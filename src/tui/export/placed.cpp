@@ -148,7 +148,6 @@ Cmd updatePlaced(Model& m, const term::KeyMsg& key) {
   std::vector<const verdict::Seating*> parts = listed(r);
   int n = static_cast<int>(parts.size());
   int rows = listRows(m.contentH());
-  constexpr double step = boardState::panStep;
   if (k == "esc" || k == "p") {
     st.open = false;
   } else if (k == "up" || k == "k") {
@@ -159,20 +158,7 @@ Cmd updatePlaced(Model& m, const term::KeyMsg& key) {
     st.cur = 0;
   } else if (k == "end" || k == "G") {
     st.cur = n - 1;
-  } else if (k == "left" || k == "h") {
-    m.boardv.pan(-step, 0);
-  } else if (k == "right" || k == "l") {
-    m.boardv.pan(step, 0);
-  } else if (k == "shift+up") {
-    m.boardv.pan(0, -step);
-  } else if (k == "shift+down") {
-    m.boardv.pan(0, step);
-  } else if (k == "+" || k == "=") {
-    m.boardv.zoomIn();
-  } else if (k == "-" || k == "_") {
-    m.boardv.zoomOut();
-  } else if (k == "0") {
-    m.boardv.resetView();
+  } else if (m.boardv.viewKey(k)) {
   } else if (k == "enter" && st.cur >= 0 && st.cur < n) {
     st.open = false;
     std::string ref = parts[st.cur]->Placement->Designator;

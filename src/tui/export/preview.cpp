@@ -33,6 +33,18 @@ void boardState::pan(double dx, double dy) {
   panY -= dy * zoom;
 }
 
+bool boardState::viewKey(const std::string& k) {
+  if (k == "left" || k == "h") pan(-panStep, 0);
+  else if (k == "right" || k == "l") pan(panStep, 0);
+  else if (k == "shift+up") pan(0, -panStep);
+  else if (k == "shift+down") pan(0, panStep);
+  else if (k == "+" || k == "=") zoomIn();
+  else if (k == "-" || k == "_") zoomOut();
+  else if (k == "0") resetView();
+  else return false;
+  return true;
+}
+
 text::Line boardHeader(const Model& m) {
   if (!m.fromBoard()) {
     text::Line l("Placements", boldStyle);

@@ -434,12 +434,11 @@ Cmd updateCheck(Model& m, const term::KeyMsg& key) {
   if (tabKeyResult r = tabSwitchKey(m, key.Name); r.handled) return r.cmd;
   const std::string& k = key.Name;
   bool board = m.check.pane == paneBoard;
-  constexpr double step = boardState::panStep;
   int page = std::max(1, columnRowsOf(m) - 2);
   int last = static_cast<int>(issues(m).size()) - 1;
   if (k == "up" || k == "k") {
     if (board)
-      m.boardv.pan(0, -step);
+      m.boardv.pan(0, -boardState::panStep);
     else if (m.check.scroll > 0)
       scrollColumn(m, -1);
     else
@@ -447,7 +446,7 @@ Cmd updateCheck(Model& m, const term::KeyMsg& key) {
   } else if (k == "down" || k == "j") {
     // Past the last issue, and while the column is scrolled, the arrows scroll the column.
     if (board)
-      m.boardv.pan(0, step);
+      m.boardv.pan(0, boardState::panStep);
     else if (m.check.scroll > 0 || m.check.cur >= last)
       scrollColumn(m, +1);
     else
@@ -456,20 +455,7 @@ Cmd updateCheck(Model& m, const term::KeyMsg& key) {
     scrollColumn(m, +page);
   } else if (k == "pgup" || k == "ctrl+u") {
     scrollColumn(m, -page);
-  } else if (k == "left" || k == "h") {
-    m.boardv.pan(-step, 0);
-  } else if (k == "right" || k == "l") {
-    m.boardv.pan(step, 0);
-  } else if (k == "shift+up") {
-    m.boardv.pan(0, -step);
-  } else if (k == "shift+down") {
-    m.boardv.pan(0, step);
-  } else if (k == "+" || k == "=") {
-    m.boardv.zoomIn();
-  } else if (k == "-" || k == "_") {
-    m.boardv.zoomOut();
-  } else if (k == "0") {
-    m.boardv.resetView();
+  } else if (m.boardv.viewKey(k)) {
   } else if (k == "home" || k == "g") {
     moveIssue(m, 0);
   } else if (k == "end" || k == "G") {

@@ -1,6 +1,7 @@
 // The S-expression reader on arbitrary bytes: it must return a tree or an error, every node it
 // returns must span its element inside the text, and the skipping parse must agree with the full
-// one on success and on the spans of the top-level lists it skips.
+// one on success and on the spans of the top-level lists it skips, and the parse in two halves
+// must give the same top-level lists and the same errors as the parse in one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +43,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (; a != full.end() && b != fast.end(); ++a, ++b)
       if ((*a).Start() != (*b).Start() || (*a).End() != (*b).End()) std::abort();
     if (a != full.end() || b != fast.end()) std::abort();
+  }
+  // Cut wherever a line allows, however short the text.
+  auto halves = kicad::parseSexpHalves(text, nullptr, nullptr, 0);
+  if (tree.has_value() != halves.has_value()) std::abort();
+  if (!tree && tree.error().Message() != halves.error().Message()) std::abort();
+  if (tree) {
+    auto one = tree->Root().Children();
+    auto a = one.begin();
+    for (const kicad::Tree& t : *halves) {
+      check(t.Root(), size, 0);
+      for (kicad::Node k : t.Root().Children()) {
+        if (a == one.end() || (*a).Start() != k.Start() || (*a).End() != k.End()) std::abort();
+        ++a;
+      }
+    }
+    if (a != one.end()) std::abort();
   }
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "jlcpcb/client.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "base/format.hpp"
 #include "base/strings.hpp"
 

@@ -105,7 +105,7 @@ std::vector<std::string> collapsePanel(const std::vector<std::string>& designato
   return bases;
 }
 
-std::string Item::ID() const {
+const std::string& Item::ID() const {
   if (!Bases.empty()) return Bases.front();
   if (!Designators.empty()) return Designators.front();
   return Value;

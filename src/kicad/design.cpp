@@ -1,5 +1,7 @@
 #include "kicad/design.hpp"
 
+#include <future>
+
 #include "base/format.hpp"
 #include "base/paths.hpp"
 #include "base/strings.hpp"
@@ -11,38 +13,42 @@ namespace kicad {
 
 namespace {
 
-Design fromProject(const Project& p) {
+// The project is spent: its strings and tracks move into the design rather than being copied,
+// which on a large board is most of what a load would otherwise allocate twice.
+Design fromProject(Project&& p) {
   Design d;
-  d.Name = p.Name;
-  d.PCBPath = p.PCBPath;
-  d.Items = p.BOM();
+  // The line items are the largest of the three, and each only reads the footprints.
+  auto items = std::async(std::launch::async, [&p] { return p.BOM(); });
+  d.Nets = p.Nets();
+  d.Footprints = FactsOf(p);
+  d.Items = items.get();
+  d.Name = std::move(p.Name);
+  d.PCBPath = std::move(p.PCBPath);
   d.Placements.reserve(p.Components.size());
-  for (const Component& c : p.Components) {
+  for (Component& c : p.Components) {
+    // As the library draws the footprint, so that one entry serves its footprints on both sides.
+    if (!c.Footprint.empty() && !c.Lands.empty() && !d.Lands.contains(c.Footprint))
+      d.Lands.emplace(c.Footprint, LibraryLands(std::move(c.Lands), c.Layer == "bottom"));
     d.Placements.push_back(Placement{
-        .Designator = c.Ref,
+        .Designator = std::move(c.Ref),
         .X = c.X,
         .Y = c.Y,
         .Rotation = c.Rot,
-        .Layer = c.Layer,
-        .Value = c.Value,
-        .Package = c.Footprint,
-        .PackageLib = c.FootprintLib,
+        .Layer = std::move(c.Layer),
+        .Value = std::move(c.Value),
+        .Package = std::move(c.Footprint),
+        .PackageLib = std::move(c.FootprintLib),
         .BodyW = c.BodyW,
         .BodyH = c.BodyH,
         .ExcludePos = c.ExcludePos,
     });
-    // As the library draws the footprint, so that one entry serves its footprints on both sides.
-    if (!c.Footprint.empty() && !c.Lands.empty())
-      d.Lands.try_emplace(c.Footprint, LibraryLands(c.Lands, c.Layer == "bottom"));
   }
-  d.Board = p.Board();
-  d.Nets = p.Nets();
   d.PlaceOrigin = p.PlaceOrigin;
   d.Layers = p.Layers;
   d.BoardW = p.BoardW;
   d.BoardH = p.BoardH;
   d.Stamp = p.Stamp;
-  d.Footprints = FactsOf(p);
+  d.Board = std::move(p).Board();
   return d;
 }
 
@@ -54,7 +60,7 @@ base::Result<Design> Load(std::string_view path, std::string_view cplPath) {
   if (IsBOMFile(*expanded)) return loadBOM(*expanded, cplPath);
   auto project = LoadProject(*expanded);
   if (!project) return project.error();
-  return fromProject(*project);
+  return fromProject(std::move(*project));
 }
 
 base::Result<Design> loadBOM(const std::string& path, std::string_view cplPath) {

@@ -44,7 +44,7 @@ struct Item {
   std::vector<FootprintKey> Members;
 
   // The identifier the UI uses for a line item: first base, else first designator, else the value.
-  std::string ID() const;
+  const std::string& ID() const;
   // Left out of the order by the design itself (do not populate, excluded from the BOM, or nothing
   // to place and no part code the designer chose), as every line item starts when a design is opened.
   bool ExcludedByDesign() const { return DNP || ExcludeBOM || (!NothingToPlace.empty() && LCSC.empty()); }

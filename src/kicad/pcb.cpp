@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <future>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 
 #include "base/format.hpp"
@@ -468,19 +471,11 @@ TextEntries textEntries(Node footprint) {
   return t;
 }
 
-base::Result<Project> parseProject(std::string_view text, const std::string& path) {
-  auto tree = parseSexp(text, boardUses, boardUsesInside);
-  if (!tree) return base::Wrapf(tree.error(), "parse pcb: %s: %w", base::BaseName(path));
-  Node root = tree->Root();
-  Reader r;
-  r.source = text;
-  for (Node n : root.Children()) {
-    if (n.Head() != "net") continue;
-    std::string_view name = n.Arg(2);
-    double id = num(n.Arg(1));
-    if (!name.empty() && std::isfinite(id) && std::abs(id) < 9e18) r.netNames[static_cast<long long>(id)] = name;
-  }
-  for (Node n : root.Children()) {
+namespace {
+
+// Reads the top-level elements of a board into `r`.
+void readElements(Reader& r, const std::vector<Node>& elements) {
+  for (Node n : elements) {
     if (!n.IsList()) continue;
     std::string_view h = n.Head();
     if (h == "footprint" || h == "module") {
@@ -497,6 +492,57 @@ base::Result<Project> parseProject(std::string_view text, const std::string& pat
     } else if (h == "gr_line" || h == "gr_rect" || h == "gr_circle" || h == "gr_arc" || h == "gr_poly") {
       r.outline(n, h);
     }
+  }
+}
+
+// What `later` read from the elements after those `r` read, added as if `r` had read on.
+void append(Reader& r, Reader&& later) {
+  Project& p = r.p;
+  Project& q = later.p;
+  p.Components.insert(p.Components.end(), std::make_move_iterator(q.Components.begin()),
+                      std::make_move_iterator(q.Components.end()));
+  p.Outline.insert(p.Outline.end(), q.Outline.begin(), q.Outline.end());
+  p.vias.insert(p.vias.end(), q.vias.begin(), q.vias.end());
+  for (auto& [layer, segs] : q.tracks) {
+    std::vector<Segment>& mine = p.tracks[layer];
+    mine.insert(mine.end(), segs.begin(), segs.end());
+  }
+  p.Layers += q.Layers;
+  if (q.PlaceOrigin.Aux) p.PlaceOrigin = q.PlaceOrigin;
+}
+
+}  // namespace
+
+base::Result<Project> parseProject(std::string_view text, const std::string& path) {
+  auto trees = parseSexpHalves(text, boardUses, boardUsesInside);
+  if (!trees) return base::Wrapf(trees.error(), "parse pcb: %s: %w", base::BaseName(path));
+  // The board's top-level elements, in file order, one list per tree.
+  std::vector<std::vector<Node>> halves;
+  for (const Tree& t : *trees) {
+    std::vector<Node>& elements = halves.emplace_back();
+    for (Node n : t.Root().Children()) elements.push_back(n);
+  }
+  Reader r;
+  r.source = text;
+  for (const std::vector<Node>& elements : halves) {
+    for (Node n : elements) {
+      if (n.Head() != "net") continue;
+      std::string_view name = n.Arg(2);
+      double id = num(n.Arg(1));
+      if (!name.empty() && std::isfinite(id) && std::abs(id) < 9e18) r.netNames[static_cast<long long>(id)] = name;
+    }
+  }
+  if (halves.size() == 2) {
+    // Each half read on a thread of its own, as it was parsed.
+    Reader second;
+    second.source = text;
+    second.netNames = r.netNames;
+    auto later = std::async(std::launch::async, [&] { readElements(second, halves[1]); });
+    readElements(r, halves[0]);
+    later.get();
+    append(r, std::move(second));
+  } else {
+    readElements(r, halves[0]);
   }
   Project& p = r.p;
   if (p.Components.empty()) return base::Errorf("no components found in %s", base::BaseName(path));
@@ -536,10 +582,13 @@ base::Result<Project> LoadProject(std::string_view path) {
   if (!resolved) return base::Fail(resolved.error());
   auto file = base::MappedFile::Open(*resolved);
   if (!file) return base::Fail(file.error());
+  // The stamp hashes every byte: on a large board that is worth a thread beside the parse.
+  auto stamp = std::async(std::launch::async, [&] { return StampOf(*resolved, file->Text()); });
   auto p = parseProject(file->Text(), *resolved);
+  FileStamp read = stamp.get();
   // What was read of a file cut short under the mapping is not the board, whatever it parsed as.
   if (!file->Intact()) return base::Errorf("read %s: the file was cut short while it was read; open it again", *resolved);
-  if (p) p->Stamp = StampOf(*resolved, file->Text());
+  if (p) p->Stamp = read;
   return p;
 }
 
@@ -562,26 +611,42 @@ std::vector<Net> Project::Nets() const {
   return nets;
 }
 
-kicad::Board Project::Board() const {
+namespace {
+
+// The board drawing of a project, its tracks copied or moved as `Tracks` is a const or a plain
+// reference to the project's.
+template <class Tracks>
+kicad::Board boardOf(const Project& p, Tracks& tracks) {
   kicad::Board b;
-  b.Outline = Outline;
-  b.Min = Min;
-  b.Max = Max;
-  for (const auto& [layer, segs] : tracks) {
+  b.Outline = p.Outline;
+  b.Min = p.Min;
+  b.Max = p.Max;
+  for (auto& [layer, segs] : tracks) {
     GerberLayer g;
     g.File = layer;
     g.Role = "copper";
     g.Function = layer.starts_with("F.") ? "Top" : layer.starts_with("B.") ? "Bottom" : "Inner";
-    g.Segments = segs;
+    if constexpr (std::is_const_v<Tracks>) g.Segments = segs;
+    else g.Segments = std::move(segs);
     b.Layers.push_back(std::move(g));
   }
-  if (!vias.empty()) {
+  if (!p.vias.empty()) {
     GerberLayer g;
     g.File = "vias";
     g.Role = "via";
-    for (Point v : vias) g.Pads.push_back({v, 0.4, 0.4, true});
+    for (Point v : p.vias) g.Pads.push_back({v, 0.4, 0.4, true});
     b.Layers.push_back(std::move(g));
   }
+  return b;
+}
+
+}  // namespace
+
+kicad::Board Project::Board() const& { return boardOf(*this, tracks); }
+
+kicad::Board Project::Board() && {
+  kicad::Board b = boardOf(*this, tracks);
+  tracks.clear();
   return b;
 }
 

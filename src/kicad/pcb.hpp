@@ -151,7 +151,8 @@ struct Project {
   PositionOrigin PlaceOrigin;
 
   std::vector<kicad::Net> Nets() const;
-  kicad::Board Board() const;
+  kicad::Board Board() const&;
+  kicad::Board Board() &&;  // moves the tracks out
   // One line item per group of footprints with the same value, footprint and do-not-populate flag.
   std::vector<Item> BOM() const;
 };

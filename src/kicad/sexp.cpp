@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -207,104 +208,213 @@ std::vector<Node> Node::ChildrenWith(std::string_view head) const {
   return out;
 }
 
+// One parse of a text into a tree: from the root list's "(", or, for the second half of a cut
+// text, from a top-level list onwards under a root record that stands in for the real one.
+class sexpParser {
+ public:
+  sexpParser(std::string_view text, KeepTopLevel keep, KeepInner keepInner)
+      : text_(text), s_(text.data()), n_(text.size()), keep_(keep), keepInner_(keepInner) {}
+
+  // From the root list's "(" (leading white space skipped).
+  base::Result<bool> startAtRoot() {
+    while (pos_ < n_ && isWhite(s_[pos_])) ++pos_;
+    if (pos_ >= n_ || s_[pos_] != '(') return failure(text_, pos_, "expected '('");
+    if (auto ok = startTree(n_ - pos_); !ok) return ok;
+    openList();
+    return true;
+  }
+
+  // From `pos`, where a top-level list starts, to the end of the text.
+  base::Result<bool> startInside(size_t pos) {
+    if (auto ok = startTree(n_ - pos); !ok) return ok;
+    pos_ = pos;
+    open_.push_back(0);
+    push({at(pos), 0, Tree::kList << Tree::kKindShift});
+    return true;
+  }
+
+  // Parses until the root list closes (true), or until the next element starts at `stopAt` as a
+  // child of the root (false): the tree then holds the root's children before it, and a later
+  // call goes on from there.
+  base::Result<bool> run(size_t stopAt = std::string_view::npos) {
+    for (;;) {
+      while (pos_ < n_ && isWhite(s_[pos_])) ++pos_;
+      if (pos_ == stopAt && open_.size() == 1) {
+        tree_.nodes_[0].end = at(pos_);
+        tree_.nodes_[0].kindAux = at(tree_.count_);
+        return false;
+      }
+      if (pos_ >= n_) return neverClosed(tree_.nodes_[open_.size() > 1 ? open_[1] : 0].start);
+      char c = s_[pos_];
+      if (KeepTopLevel wanted = open_.size() == 1 ? keep_ : keepInner_; c == '(' && wanted) {
+        // A list the caller has no use for: check its balance, keep only its span.
+        size_t head = pos_ + 1;
+        while (head < n_ && isWhite(s_[head])) ++head;
+        size_t headEnd = head;
+        while (headEnd < n_ && !wordEnds[static_cast<unsigned char>(s_[headEnd])] && s_[headEnd] != '"') ++headEnd;
+        if (!wanted(text_.substr(head, headEnd - head))) {
+          size_t runaway = std::string_view::npos;
+          size_t end = skipList(s_, pos_ + 1, n_, runaway);
+          if (end == std::string_view::npos)
+            return runaway != std::string_view::npos ? failure(text_, runaway, kUnterminated)
+                                                     : neverClosed(open_.size() > 1 ? tree_.nodes_[open_[1]].start : pos_);
+          push({at(pos_), at(end), (Tree::kList << Tree::kKindShift) | 1});
+          pos_ = end;
+          continue;
+        }
+      }
+      if (c == '(') {
+        openList();
+      } else if (c == ')') {
+        ++pos_;
+        uint32_t i = open_.back();
+        open_.pop_back();
+        tree_.nodes_[i].end = at(pos_);
+        tree_.nodes_[i].kindAux = at(tree_.count_ - i);  // kind bits 0: a list
+        if (open_.empty()) {
+          // A file holds one list. Anything after it is most often what a stray ")" cut off: the
+          // rest of the board, which must not be dropped without a word.
+          size_t close = pos_ - 1;
+          while (pos_ < n_ && isWhite(s_[pos_])) ++pos_;
+          if (pos_ < n_) return failure(text_, close, "unbalanced ')': the outermost list ends here, but the file goes on");
+          return true;
+        }
+      } else if (c == '"') {
+        if (auto ok = quoted(); !ok) return ok;
+      } else {
+        size_t start = pos_;
+        while (pos_ < n_ && !wordEnds[static_cast<unsigned char>(s_[pos_])]) ++pos_;
+        push({at(start), at(pos_), Tree::kWord << Tree::kKindShift});
+      }
+    }
+  }
+
+  Tree take() { return std::move(tree_); }
+
+ private:
+  static uint32_t at(size_t p) { return static_cast<uint32_t>(p); }
+
+  base::Result<bool> startTree(size_t bytes) {
+    // Every element starts at its own byte, so a text shorter than the index limit can never hold
+    // more nodes than the tree can number. Beyond it, it is not a board anyone can open.
+    if (n_ >= Tree::kAuxMask) return base::Fail("file too large");
+    tree_.text_ = text_;
+    // Real boards average about seven bytes per element; reserving for more costs address space
+    // only, as pages the parse never reaches are never touched.
+    if (!tree_.reserve(bytes / 4 + 16)) return base::Fail("out of memory");
+    return true;
+  }
+
+  void push(Tree::Rec r) {
+    if (tree_.count_ == tree_.capacity_) tree_.grow();
+    tree_.nodes_[tree_.count_++] = r;
+  }
+
+  void openList() {
+    open_.push_back(at(tree_.count_));
+    push({at(pos_), 0, Tree::kList << Tree::kKindShift});
+    ++pos_;
+  }
+
+  base::Error neverClosed(size_t pos) const { return failure(text_, pos, kNeverClosed); }
+
+  base::Result<bool> quoted() {
+    size_t start = pos_++;
+    // The common case, a string without escapes, is one scan for the closing quote.
+    size_t close = findAny(s_, pos_, n_, '"', '\\', '\n');
+    if (close < n_ && s_[close] == '"') {
+      pos_ = close + 1;
+      push({at(start), at(pos_), Tree::kString << Tree::kKindShift});
+      return true;
+    }
+    std::string decoded(s_ + pos_, close - pos_);
+    pos_ = close;
+    while (pos_ < n_ && s_[pos_] != '"') {
+      if (s_[pos_] == '\n') return failure(text_, start, kUnterminated);
+      if (s_[pos_] == '\\' && pos_ + 1 < n_) {
+        decoded += s_[pos_ + 1];
+        pos_ += 2;
+      } else {
+        decoded += s_[pos_++];
+      }
+    }
+    if (pos_ >= n_) return failure(text_, start, kUnterminated);
+    ++pos_;  // the closing quote
+    tree_.decoded_.push_back(std::move(decoded));
+    push({at(start), at(pos_), (Tree::kEscapedString << Tree::kKindShift) | at(tree_.decoded_.size() - 1)});
+    return true;
+  }
+
+  std::string_view text_;
+  const char* s_;
+  size_t n_;
+  KeepTopLevel keep_;
+  KeepInner keepInner_;
+  size_t pos_ = 0;
+  Tree tree_;
+  // Open lists, innermost last. An explicit stack rather than recursion: a hostile file nested a
+  // million levels deep must not overflow the call stack.
+  std::vector<uint32_t> open_;
+};
+
 base::Result<Tree> parseSexp(std::string_view text) { return parseSexp(text, nullptr); }
 
 base::Result<Tree> parseSexp(std::string_view text, KeepTopLevel keep, KeepInner keepInner) {
-  size_t pos = 0;
-  const size_t n = text.size();
-  while (pos < n && isWhite(text[pos])) ++pos;
-  if (pos >= n || text[pos] != '(') return failure(text, pos, "expected '('");
-  // Every element starts at its own byte, so a text shorter than the index limit can never hold
-  // more nodes than the tree can number. Beyond it, it is not a board anyone can open.
-  if (n >= Tree::kAuxMask) return base::Fail("file too large");
+  sexpParser p(text, keep, keepInner);
+  if (auto ok = p.startAtRoot(); !ok) return base::Fail(ok.error());
+  if (auto ok = p.run(); !ok) return base::Fail(ok.error());
+  return p.take();
+}
 
-  Tree tree;
-  tree.text_ = text;
-  // Real boards average about seven bytes per element; reserving for more costs address space
-  // only, as pages the parse never reaches are never touched.
-  if (!tree.reserve(n / 4 + 16)) return base::Fail("out of memory");
-  auto push = [&tree](Tree::Rec r) {
-    if (tree.count_ == tree.capacity_) tree.grow();
-    tree.nodes_[tree.count_++] = r;
-  };
-  // Open lists, innermost last. An explicit stack rather than recursion: a hostile file nested a
-  // million levels deep must not overflow the call stack.
-  std::vector<uint32_t> open;
-  auto at = [](size_t p) { return static_cast<uint32_t>(p); };
-  const char* s = text.data();
+namespace {
 
-  open.push_back(0);
-  push({at(pos), 0, Tree::kList << Tree::kKindShift});
-  ++pos;
-  for (;;) {
-    while (pos < n && isWhite(s[pos])) ++pos;
-    if (pos >= n) return failure(text, tree.nodes_[open.size() > 1 ? open[1] : 0].start, kNeverClosed);
-    char c = s[pos];
-    if (KeepTopLevel wanted = open.size() == 1 ? keep : keepInner; c == '(' && wanted) {
-      // A list the caller has no use for: check its balance, keep only its span.
-      size_t head = pos + 1;
-      while (head < n && isWhite(s[head])) ++head;
-      size_t headEnd = head;
-      while (headEnd < n && !wordEnds[static_cast<unsigned char>(s[headEnd])] && s[headEnd] != '"') ++headEnd;
-      if (!wanted(text.substr(head, headEnd - head))) {
-        size_t runaway = std::string_view::npos;
-        size_t end = skipList(s, pos + 1, n, runaway);
-        if (end == std::string_view::npos)
-          return runaway != std::string_view::npos ? failure(text, runaway, kUnterminated) : failure(text, open.size() > 1 ? tree.nodes_[open[1]].start : pos, kNeverClosed);
-        push({at(pos), at(end), (Tree::kList << Tree::kKindShift) | 1});
-        pos = end;
-        continue;
-      }
-    }
-    if (c == '(') {
-      open.push_back(at(tree.count_));
-      push({at(pos), 0, Tree::kList << Tree::kKindShift});
-      ++pos;
-    } else if (c == ')') {
-      ++pos;
-      uint32_t i = open.back();
-      open.pop_back();
-      tree.nodes_[i].end = at(pos);
-      tree.nodes_[i].kindAux = at(tree.count_ - i);  // kind bits 0: a list
-      if (open.empty()) {
-        // A file holds one list. Anything after it is most often what a stray ")" cut off: the
-        // rest of the board, which must not be dropped without a word.
-        size_t close = pos - 1;
-        while (pos < n && isWhite(s[pos])) ++pos;
-        if (pos < n) return failure(text, close, "unbalanced ')': the outermost list ends here, but the file goes on");
-        break;
-      }
-    } else if (c == '"') {
-      size_t start = pos++;
-      // The common case, a string without escapes, is one scan for the closing quote.
-      size_t close = findAny(s, pos, n, '"', '\\', '\n');
-      if (close < n && s[close] == '"') {
-        pos = close + 1;
-        push({at(start), at(pos), Tree::kString << Tree::kKindShift});
-        continue;
-      }
-      std::string decoded(s + pos, close - pos);
-      pos = close;
-      while (pos < n && s[pos] != '"') {
-        if (s[pos] == '\n') return failure(text, start, kUnterminated);
-        if (s[pos] == '\\' && pos + 1 < n) {
-          decoded += s[pos + 1];
-          pos += 2;
-        } else {
-          decoded += s[pos++];
-        }
-      }
-      if (pos >= n) return failure(text, start, kUnterminated);
-      ++pos;  // the closing quote
-      tree.decoded_.push_back(std::move(decoded));
-      push({at(start), at(pos), (Tree::kEscapedString << Tree::kKindShift) | at(tree.decoded_.size() - 1)});
-    } else {
-      size_t start = pos;
-      while (pos < n && !wordEnds[static_cast<unsigned char>(s[pos])]) ++pos;
-      push({at(start), at(pos), Tree::kWord << Tree::kKindShift});
-    }
+// Where a top-level list starts on a line of its own at or after `from`: after a line break and
+// one level of KiCad's indent (a tab, or two spaces in KiCad 6 and 7). A raw line break never
+// stands inside a string, so this is always where an element starts; whether it is a child of
+// the root is for the parse of the first half to confirm. npos when there is none.
+size_t topLevelLineAfter(std::string_view text, size_t from) {
+  for (size_t nl = text.find('\n', from); nl != std::string_view::npos; nl = text.find('\n', nl + 1)) {
+    std::string_view rest = text.substr(nl + 1);
+    if (rest.starts_with("\t(")) return nl + 2;
+    if (rest.starts_with("  (")) return nl + 3;
   }
-  return tree;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+base::Result<std::vector<Tree>> parseSexpHalves(std::string_view text, KeepTopLevel keep, KeepInner keepInner,
+                                                size_t smallest) {
+  std::vector<Tree> trees;
+  size_t cut = text.size() >= smallest ? topLevelLineAfter(text, text.size() / 2) : std::string_view::npos;
+  sexpParser first(text, keep, keepInner);
+  if (auto ok = first.startAtRoot(); !ok) return base::Fail(ok.error());
+  if (cut != std::string_view::npos) {
+    auto second = std::async(std::launch::async, [&]() -> base::Result<Tree> {
+      sexpParser p(text, keep, keepInner);
+      if (auto ok = p.startInside(cut); !ok) return base::Fail(ok.error());
+      if (auto ok = p.run(); !ok) return base::Fail(ok.error());
+      return p.take();
+    });
+    auto reached = first.run(cut);
+    auto rest = second.get();
+    if (!reached) return base::Fail(reached.error());
+    if (*reached) {
+      // The cut was inside a list after all, and the first parse went on through it to the end.
+      trees.push_back(first.take());
+      return trees;
+    }
+    if (rest) {
+      trees.push_back(first.take());
+      trees.push_back(std::move(*rest));
+      return trees;
+    }
+    // The second half did not parse on its own: the first parse goes on through it, so that any
+    // error is exactly the one a single parse reports.
+  }
+  if (auto ok = first.run(); !ok) return base::Fail(ok.error());
+  trees.push_back(first.take());
+  return trees;
 }
 
 }  // namespace kicad

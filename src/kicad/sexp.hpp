@@ -19,6 +19,7 @@
 namespace kicad {
 
 class Tree;
+class sexpParser;
 
 // A handle on one element of a Tree: cheap to copy, valid while the Tree and its source text live.
 // A default handle is "absent": no atom, no children, empty head.
@@ -94,8 +95,7 @@ class Tree {
 
  private:
   friend class Node;
-  friend base::Result<Tree> parseSexp(std::string_view text, bool (*keep)(std::string_view head),
-                                      bool (*keepInner)(std::string_view head));
+  friend class sexpParser;
   enum Kind : uint32_t { kList = 0, kWord = 1, kString = 2, kEscapedString = 3 };
   static constexpr uint32_t kKindShift = 30;
   static constexpr uint32_t kAuxMask = (1u << kKindShift) - 1;
@@ -144,5 +144,14 @@ using KeepTopLevel = bool (*)(std::string_view head);
 // its pads and properties has no use for them.
 using KeepInner = bool (*)(std::string_view head);
 base::Result<Tree> parseSexp(std::string_view text, KeepTopLevel keep, KeepInner keepInner = nullptr);
+
+// The same parse on two threads for a large text: the text is cut at a line that starts a
+// top-level list, and each half becomes a tree of its own, whose root stands for the one root.
+// The top-level children of the trees, in order, are those of the one tree parseSexp builds, and
+// the errors are its errors. A text too small to be worth it, or a cut that turns out not to be
+// at the top level, gives that one tree. Texts shorter than `smallest` bytes are parsed in one.
+inline constexpr size_t kHalvesFrom = size_t{1} << 20;
+base::Result<std::vector<Tree>> parseSexpHalves(std::string_view text, KeepTopLevel keep, KeepInner keepInner = nullptr,
+                                                size_t smallest = kHalvesFrom);
 
 }  // namespace kicad

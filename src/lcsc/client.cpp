@@ -1,5 +1,7 @@
 #include "lcsc/client.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "base/format.hpp"
 #include "base/strings.hpp"
 #include "webjson/escape.hpp"
@@ -30,8 +32,8 @@ Client::Client(std::shared_ptr<webjson::Client> web, std::string baseURL)
     : web_(std::move(web)), base_(std::move(baseURL)) {}
 
 base::Result<std::string> Client::callRaw(std::string_view method, const std::string& url,
-                                          const std::optional<nlohmann::ordered_json>& body) const {
-  auto reply = web_->Fetch(method, url, body);
+                                          const nlohmann::ordered_json* body) const {
+  auto reply = body ? web_->Fetch(method, url, *body) : web_->Fetch(method, url);
   if (!reply) return base::Fail(reply.error());
   auto env = decodeEnvelope(*reply);
   if (!env) return base::Fail(env.error());
@@ -45,7 +47,7 @@ base::Result<Part> Client::detail(const std::string& code, bool refresh) const {
     if (auto p = decodeCached(cached)) return p;
 
   std::string url = base_ + "/ftps/wm/product/detail?productCode=" + webjson::QueryEscape(code);
-  auto raw = callRaw("GET", url, std::nullopt);
+  auto raw = callRaw("GET", url, nullptr);
   if (!raw) {
     if (cached.OK && !refresh)
       if (auto p = decodeCached(cached)) return p;
@@ -68,7 +70,7 @@ base::Result<SearchPage> Client::Search(const std::string& keyword, int page, in
   body["keyword"] = keyword;
   body["currentPage"] = page;
   body["pageSize"] = size;
-  auto raw = callRaw("POST", base_ + "/ftps/wm/product/query/list", body);
+  auto raw = callRaw("POST", base_ + "/ftps/wm/product/query/list", &body);
   if (!raw) return base::Fail(raw.error());
   auto result = decodeSearch(isNull(*raw) ? std::string_view() : std::string_view(*raw));
   if (!result) return result;

@@ -25,7 +25,7 @@ class Client {
  private:
   // Fetch, then the envelope: the raw payload of a reply whose code is 200.
   base::Result<std::string> callRaw(std::string_view method, const std::string& url,
-                                    const std::optional<nlohmann::ordered_json>& body) const;
+                                    const nlohmann::ordered_json* body) const;
   base::Result<Part> detail(const std::string& code, bool refresh) const;
 
   std::shared_ptr<webjson::Client> web_;

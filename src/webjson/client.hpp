@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+// Only the name of the JSON type: this header reaches most of the program, and the whole JSON
+// library costs every file that includes it more to compile than the file itself.
+#include <nlohmann/json_fwd.hpp>
 
 #include "base/error.hpp"
 
@@ -51,8 +53,11 @@ class Client {
   void SetOffline(bool offline) { offline_ = offline; }
 
   // The reply body, which is always syntactically valid JSON, whatever the HTTP status was.
-  base::Result<std::string> Fetch(std::string_view method, const std::string& url,
-                                  const std::optional<nlohmann::ordered_json>& body = std::nullopt);
+  base::Result<std::string> Fetch(std::string_view method, const std::string& url) { return fetch(method, url, nullptr); }
+  // The same with a JSON request body.
+  base::Result<std::string> Fetch(std::string_view method, const std::string& url, const nlohmann::ordered_json& body) {
+    return fetch(method, url, &body);
+  }
 
   CacheEntry CacheGet(std::string_view key) const;
   void CachePut(std::string_view key, std::string_view bytes) const;
@@ -61,6 +66,8 @@ class Client {
   const std::string& Referer() const { return referer_; }
 
  private:
+  base::Result<std::string> fetch(std::string_view method, const std::string& url, const nlohmann::ordered_json* body);
+
   std::counting_semaphore<kMaxConcurrent> sem_{kMaxConcurrent};
   std::counting_semaphore<kMaxConcurrent> userSem_{kInteractiveSlots};
   std::string cacheDir_;

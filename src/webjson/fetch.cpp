@@ -5,6 +5,8 @@
 #include <optional>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "base/format.hpp"
 #include "base/strings.hpp"
 #include "webjson/client.hpp"
@@ -153,8 +155,8 @@ Deadline::Deadline(std::chrono::steady_clock::time_point until) : outer_(deadlin
 Deadline::~Deadline() { deadline = outer_; }
 std::optional<std::chrono::steady_clock::time_point> Deadline::Current() { return deadline; }
 
-base::Result<std::string> Client::Fetch(std::string_view method, const std::string& url,
-                                        const std::optional<nlohmann::ordered_json>& body) {
+base::Result<std::string> Client::fetch(std::string_view method, const std::string& url,
+                                        const nlohmann::ordered_json* body) {
   if (offline_) return base::Fail("offline: only cached replies are used");
   if (steadyMillis() < refusedUntil_.load())
     return base::Fail(base::Sprintf("could not reach the vendor: it refused a connection moments ago, not asked again for %d s",

@@ -138,3 +138,43 @@ TEST(Sexp, UnwantedTopLevelListsAreCheckedButNotExpanded) {
     EXPECT_EQ(r.error().Message(), want) << text;
   }
 }
+
+// The parse in two halves against the parse in one: the same top-level lists in the same order, the
+// same errors, and one tree whenever the cut turns out not to be at the top level.
+TEST(Sexp, HalvesAgreeWithOneParse) {
+  struct Case {
+    std::string text;
+    size_t trees;  // 0: the text does not parse
+  };
+  const Case cases[] = {
+      {"(kicad_pcb\n\t(a 1)\n\t(b 2)\n\t(c \"x\")\n\t(d (e))\n)\n", 2},
+      {"(kicad_pcb\n  (a 1)\n  (b 2)\n  (c \"x\")\n  (d (e))\n)\n", 2},  // KiCad 6's indent
+      // Every line break after the middle is inside the list a: the first half parses through.
+      {"(k (a\n\t(b)\n\t(c)\n\t(d)\n\t(e)))", 1},
+      // The second half cannot stand alone; the errors are those of one parse.
+      {"(k\n\t(a)\n\t(b)\n\t(c \"oops)\n)", 0},
+      {"(k\n\t(a)\n\t(b)\n\t(c))) (d)\n", 0},
+      {"(k\n\t(a)\n\t(b)\n\t(c (d)\n", 0},
+      {"(k\n\t(a))\n\t(b)\n\t(c)\n\t(d))", 0},  // the root closes in the first half
+      {"(k\n\t(a \"x\n\t(b)\n\t(c)\n\t(d))", 0},  // a string broken by a line in the first
+  };
+  auto keepAB = [](std::string_view head) { return head == "a" || head == "b"; };
+  for (const Case& c : cases) {
+    for (kicad::KeepTopLevel keep : {kicad::KeepTopLevel(nullptr), kicad::KeepTopLevel(keepAB)}) {
+      auto one = kicad::parseSexp(c.text, keep);
+      auto halves = kicad::parseSexpHalves(c.text, keep, nullptr, 0);
+      ASSERT_EQ(one.has_value(), halves.has_value()) << c.text;
+      if (!one) {
+        EXPECT_EQ(c.trees, 0u) << c.text;
+        EXPECT_EQ(halves.error().Message(), one.error().Message()) << c.text;
+        continue;
+      }
+      EXPECT_EQ(halves->size(), c.trees) << c.text;
+      std::vector<std::pair<size_t, size_t>> want, got;
+      for (kicad::Node k : one->Root().Children()) want.emplace_back(k.Start(), k.End());
+      for (const kicad::Tree& t : *halves)
+        for (kicad::Node k : t.Root().Children()) got.emplace_back(k.Start(), k.End());
+      EXPECT_EQ(got, want) << c.text;
+    }
+  }
+}

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/format.hpp"
 #include "fakevendor/harness.hpp"
 #include "support/printers.hpp"

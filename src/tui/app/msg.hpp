@@ -24,7 +24,9 @@ namespace tui {
 using Err = std::optional<base::Error>;
 
 struct projectLoadedMsg {
-  std::optional<kicad::Design> design;
+  // Delivered once, and a large board's design runs to tens of megabytes: the update takes its
+  // parts instead of copying them, so it is mutable through the const message.
+  mutable std::optional<kicad::Design> design;
   Err err;
 };
 struct searchDoneMsg {

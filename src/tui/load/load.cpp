@@ -303,21 +303,21 @@ Cmd updateProjectLoaded(Model& m, const projectLoadedMsg& msg) {
     m.err = msg.err ? msg.err->Message() : "the design could not be read";
     return {};
   }
-  const kicad::Design& d = *msg.design;
-  m.name = d.Name;
-  m.pcbPath = d.PCBPath;
-  m.bomPath = d.BOMPath;
-  m.cplPath = d.CPLPath;
-  m.items = d.Items;
-  m.placements = d.Placements;
+  kicad::Design& d = *msg.design;
+  m.name = std::move(d.Name);
+  m.pcbPath = std::move(d.PCBPath);
+  m.bomPath = std::move(d.BOMPath);
+  m.cplPath = std::move(d.CPLPath);
+  m.items = std::move(d.Items);
+  m.placements = std::move(d.Placements);
   m.placeOrigin = d.PlaceOrigin;
   // The output path belongs to the design: a second design's export must not overwrite the
   // first's zip.
   m.check.out.SetValue("");
   m.check.setDefault(m.sourcePath());
-  m.board = d.Board;
-  m.designNets = d.Nets;
-  m.designLands = d.Lands;
+  m.board = std::move(d.Board);
+  m.designNets = std::move(d.Nets);
+  m.designLands = std::move(d.Lands);
   m.layers = d.Layers;
   m.boardW = d.BoardW;
   m.boardH = d.BoardH;
@@ -341,7 +341,7 @@ Cmd updateProjectLoaded(Model& m, const projectLoadedMsg& msg) {
   resetUndo(m);
   m.pending = leaveNone;
   m.boardStamp = m.watch.seen = d.Stamp;
-  m.boardFootprints = d.Footprints;
+  m.boardFootprints = std::move(d.Footprints);
   m.saveReview = saveReviewState{};
   m.watch.changed = m.watch.saving = false;
   ++m.watch.gen;

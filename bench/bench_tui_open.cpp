@@ -71,12 +71,19 @@ tui::Model loadTab() {
   return m;
 }
 
-// From enter on the Load tab to the bytes of the first frame; the commands the load returns
-// (look-ups, the board watch) are left unrun, as the runtime runs them after drawing.
-bool openToTable(tui::Model& m, term::Renderer& r, size_t& bytes) {
+// The messages a command delivers after a delay, as the runtime would once their time comes.
+void deliverTicks(tui::Model& m, const tui::Cmd& cmd) {
+  if (cmd.Kind() == term::CmdKind::Tick) tui::Update(m, *cmd.TickMsg());
+  for (const tui::Cmd& c : cmd.Children()) deliverTicks(m, c);
+}
+
+// From enter on the Load tab to the bytes of the first frame. The commands the load returns come
+// after the frame, as in the runtime: `after` keeps them for the caller; the tasks among them
+// (look-ups, the board watch) are left unrun.
+bool openToTable(tui::Model& m, term::Renderer& r, size_t& bytes, tui::Cmd& after) {
   tui::Cmd load = tui::Update(m, term::KeyMsg{"enter", ""});
   if (load.Kind() != term::CmdKind::Task) return false;
-  tui::Update(m, load.Run());
+  after = tui::Update(m, load.Run());
   r.Invalidate();
   std::string out = r.Render(tui::View(m), kWidth, kHeight);
   bytes = out.size();
@@ -97,11 +104,15 @@ void openBoard(benchmark::State& state, const std::string& path) {
     m.mode = tui::modeLoad;
     m.load.field.SetValue(path);
     state.ResumeTiming();
-    if (!openToTable(m, r, bytes)) {
+    tui::Cmd after;
+    if (!openToTable(m, r, bytes, after)) {
       state.SkipWithError(("the board did not open: " + m.err).c_str());
       return;
     }
+    state.PauseTiming();
+    deliverTicks(m, after);
     if (first == 0) first = residentMB();
+    state.ResumeTiming();
   }
   state.counters["frame_bytes"] = static_cast<double>(bytes);
   state.counters["rss_after_first_mb"] = first;

@@ -340,6 +340,10 @@ struct Reader {
     } else {
       c.Footprint = id;
     }
+    // One allocation for the pads rather than one per doubling: parts run to hundreds of pins.
+    size_t pads = 0;
+    for (Node k : fp.Children()) pads += k.IsList() && k.Head() == "pad";
+    c.Lands.reserve(pads);
     for (Node k : fp.Children()) {
       if (!k.IsList()) continue;
       std::string_view h = k.Head();

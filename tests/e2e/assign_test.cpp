@@ -4,6 +4,7 @@
 // assignment of the rest, and the new codes written into the board and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -92,7 +93,12 @@ TEST_F(Assign, SearchAssignAutoAssignAndWriteBack) {
   ASSERT_TRUE(p->WaitUntil([&] { return vendor.Count(kSearchPath) == before + 1; }, 15s));
   p->Pump(600ms);
   EXPECT_EQ(vendor.Count(kSearchPath), before + 1);
-  EXPECT_EQ(vendor.Requests().back().Subject, "10kΩ 1%");
+  // Look-ups of codes go on in the background, so the search need not be the last request.
+  auto requests = vendor.Requests();
+  auto search = std::find_if(requests.rbegin(), requests.rend(),
+                             [](const fakevendor::Request& r) { return r.Path.starts_with(kSearchPath); });
+  ASSERT_NE(search, requests.rend());
+  EXPECT_EQ(search->Subject, "10kΩ 1%");
 
   // Filters and the source switch; the library column appears for JLCPCB.
   p->Key("tab");

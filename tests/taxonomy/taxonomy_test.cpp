@@ -6,6 +6,8 @@
 #include <set>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "base/paths.hpp"
 #include "fakevendor/harness.hpp"
 #include "lcsc/provider.hpp"

@@ -141,7 +141,7 @@ TEST_F(FetchTest, RequestsThatCannotBeMadeFailBeforeAnyAttempt) {
        "the search text holds a byte that is not UTF-8 — retype it"},
   };
   for (const auto& c : cases) {
-    auto r = web->Fetch("POST", c.url, c.body);
+    auto r = c.body ? web->Fetch("POST", c.url, *c.body) : web->Fetch("POST", c.url);
     ASSERT_FALSE(r) << c.name;
     EXPECT_THAT(r.error().Message(), testing::HasSubstr(c.want)) << c.name;
   }

@@ -130,6 +130,8 @@ Cmd route(Model& m, const Msg& msg) {
           return updateRenderDone(m, v);
         } else if constexpr (std::is_same_v<T, bomSavedMsg>) {
           return updateBOMSaved(m, v);
+        } else if constexpr (std::is_same_v<T, memoryFreedMsg>) {
+          return updateMemoryFreed();
         } else if constexpr (std::is_same_v<T, noticeExpiryMsg>) {
           if (v.seq == m.noticeSeq && m.pending == leaveNone) {
             m.err.clear();

@@ -124,6 +124,9 @@ struct bomSavedMsg {
 struct noticeExpiryMsg {
   int seq = 0;
 };
+// A replaced design's memory is free: time to hand it back to the system, once the new design's
+// first frame is on screen.
+struct memoryFreedMsg {};
 struct renderDoneMsg {
   std::string side;
   std::string path;
@@ -139,7 +142,8 @@ using Msg = std::variant<term::KeyMsg, term::MouseMsg, term::SizeMsg, term::Spin
                          projectLoadedMsg, searchDoneMsg, searchDebounceMsg, partsDoneMsg, partsDebounceMsg,
                          catsLoadedMsg, autoAssignedMsg, detailDoneMsg, refreshDoneMsg, asmDoneMsg, asmResumeMsg,
                          footprintDoneMsg, padResumeMsg, pinDetailMsg, exportDoneMsg, savedMsg, saveReviewMsg,
-                         boardWatchMsg, renderDoneMsg, diffDoneMsg, noticeExpiryMsg, bomSavedMsg>;
+                         boardWatchMsg, renderDoneMsg, diffDoneMsg, noticeExpiryMsg, bomSavedMsg,
+                         memoryFreedMsg>;
 
 using Cmd = term::Cmd<Msg>;
 

@@ -33,6 +33,7 @@ struct mouseEvent {
 text::Block viewLoad(const Model& m, int w, int h);
 Cmd updateLoad(Model& m, const term::KeyMsg& key);
 Cmd updateProjectLoaded(Model& m, const projectLoadedMsg& msg);
+Cmd updateMemoryFreed();
 
 // Components table.
 text::Block viewTable(const Model& m, int w, int h);

@@ -362,11 +362,17 @@ Cmd updateProjectLoaded(Model& m, const projectLoadedMsg& msg) {
   if (dnp > 0) m.flash += base::Sprintf(" · %d DNP", dnp);
   if (restored > 0) m.flash += base::Sprintf(" · %d excluded restored", restored);
   if (placeless > 0) m.flash += base::Sprintf(" · %d with nothing to place", placeless);
-  // The previous design's memory is free now. Hand it back to the system, or every design opened
-  // in a session would leave its size behind in the allocator's pools.
+  // The previous design's memory is free now, and handed back once the first frame is drawn.
+  Cmd release = term::Tick<Msg>(std::chrono::nanoseconds(0), memoryFreedMsg{});
+  if (!m.fromBoard() || !m.watch.enabled) return term::Batch<Msg>({prefillCmd(m), release});
+  return term::Batch<Msg>({prefillCmd(m), watchBoardCmd(m.pcbPath, m.watch.gen, m.watch.seen), release});
+}
+
+// Without this every design opened in a session would leave its size behind in the allocator's
+// pools; it takes a large board's tens of milliseconds, which the first frame does not wait for.
+Cmd updateMemoryFreed() {
   malloc_trim(0);
-  if (!m.fromBoard() || !m.watch.enabled) return prefillCmd(m);
-  return term::Batch<Msg>({prefillCmd(m), watchBoardCmd(m.pcbPath, m.watch.gen, m.watch.seen)});
+  return {};
 }
 
 }  // namespace tui

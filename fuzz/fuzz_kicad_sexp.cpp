@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "kicad/sexp.hpp"
 
@@ -53,10 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto a = one.begin();
     for (const kicad::Tree& t : *halves) {
       check(t.Root(), size, 0);
+      std::vector<kicad::Node> kept = t.TopLevel();
+      size_t i = 0;
       for (kicad::Node k : t.Root().Children()) {
         if (a == one.end() || (*a).Start() != k.Start() || (*a).End() != k.End()) std::abort();
-        ++a;
+        if (i >= kept.size() || kept[i].Start() != k.Start() || kept[i].End() != k.End()) std::abort();
+        ++a, ++i;
       }
+      if (i != kept.size()) std::abort();
     }
     if (a != one.end()) std::abort();
   }

@@ -13,42 +13,43 @@ namespace kicad {
 
 namespace {
 
-// The project is spent: its strings and tracks move into the design rather than being copied,
-// which on a large board is most of what a load would otherwise allocate twice.
+// The project is spent: its lands and tracks move into the design rather than being copied,
+// which on a large board is much of what a load would otherwise allocate twice.
 Design fromProject(Project&& p) {
   Design d;
-  // The line items are the largest of the three, and each only reads the footprints.
+  // The line items take longest, and like the rest only read the footprints' texts and nets:
+  // they are built beside everything else.
   auto items = std::async(std::launch::async, [&p] { return p.BOM(); });
   d.Nets = p.Nets();
   d.Footprints = FactsOf(p);
-  d.Items = items.get();
-  d.Name = std::move(p.Name);
-  d.PCBPath = std::move(p.PCBPath);
   d.Placements.reserve(p.Components.size());
   for (Component& c : p.Components) {
     // As the library draws the footprint, so that one entry serves its footprints on both sides.
     if (!c.Footprint.empty() && !c.Lands.empty() && !d.Lands.contains(c.Footprint))
       d.Lands.emplace(c.Footprint, LibraryLands(std::move(c.Lands), c.Layer == "bottom"));
     d.Placements.push_back(Placement{
-        .Designator = std::move(c.Ref),
+        .Designator = c.Ref,
         .X = c.X,
         .Y = c.Y,
         .Rotation = c.Rot,
-        .Layer = std::move(c.Layer),
-        .Value = std::move(c.Value),
-        .Package = std::move(c.Footprint),
-        .PackageLib = std::move(c.FootprintLib),
+        .Layer = c.Layer,
+        .Value = c.Value,
+        .Package = c.Footprint,
+        .PackageLib = c.FootprintLib,
         .BodyW = c.BodyW,
         .BodyH = c.BodyH,
         .ExcludePos = c.ExcludePos,
     });
   }
+  d.Name = std::move(p.Name);
+  d.PCBPath = std::move(p.PCBPath);
   d.PlaceOrigin = p.PlaceOrigin;
   d.Layers = p.Layers;
   d.BoardW = p.BoardW;
   d.BoardH = p.BoardH;
   d.Stamp = p.Stamp;
   d.Board = std::move(p).Board();
+  d.Items = items.get();
   return d;
 }
 

@@ -3,13 +3,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <future>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <unordered_map>
 
@@ -166,8 +169,16 @@ std::string nothingToPlace(const Component& c) {
 
 struct Reader {
   std::string_view source;  // the board's source, to tell a quoted name from a number
-  std::unordered_map<long long, std::string> netNames;
   Project p;
+  // The board's net table as far as this reader met it; a pad that names its net by number alone
+  // is resolved against the whole table once every reader is done (pendingNet).
+  std::unordered_map<long long, std::string> netNames;
+  struct pendingNet {
+    size_t component, land;
+    long long id;
+  };
+  std::vector<pendingNet> pending;
+  std::vector<pendingNet> pendingHere;  // of the footprint being read
 
   // KiCad 6 writes the plot setting as true/false, KiCad 8 as yes/no.
   void placeOrigin(Node setup) {
@@ -278,9 +289,9 @@ struct Reader {
     if (any && prev != first) p.Outline.push_back({prev, first, 0});
   }
 
-  // A pad's net: (net 3 "GND"), or the number alone looked up in the board's net table; KiCad 10
-  // writes the name alone, quoted: (net "GND").
-  std::string padNet(Node net) const {
+  // A pad's net: (net 3 "GND"), or the number alone to be looked up in the board's net table
+  // (left pending); KiCad 10 writes the name alone, quoted: (net "GND").
+  std::string padNet(Node net, const Component& comp) {
     if (std::string_view name = net.Arg(2); !name.empty()) return std::string(name);
     Node first;  // the element after the head
     int seen = 0;
@@ -288,9 +299,14 @@ struct Reader {
       if (seen++ == 1) first = k;
     if (first && !first.IsList() && first.Start() < source.size() && source[first.Start()] == '"') return std::string(first.Atom());
     double id = num(net.Arg(1));
-    if (std::abs(id) >= 9e18) return {};
-    auto it = netNames.find(static_cast<long long>(id));
-    return it != netNames.end() ? it->second : std::string();
+    if (std::abs(id) < 9e18) pendingHere.push_back({p.Components.size(), comp.Lands.size(), static_cast<long long>(id)});
+    return {};
+  }
+
+  void net(Node n) {
+    std::string_view name = n.Arg(2);
+    double id = num(n.Arg(1));
+    if (!name.empty() && std::isfinite(id) && std::abs(id) < 9e18) netNames[static_cast<long long>(id)] = name;
   }
 
   Land pad(Node n, Component& comp) {
@@ -316,7 +332,7 @@ struct Reader {
         l.H = num(k.Arg(2));
       } else if (h == "net" && !haveNet) {
         haveNet = true;
-        l.Net = padNet(k);
+        l.Net = padNet(k, comp);
       } else if (h == "property") {
         l.Fiducial = l.Fiducial || k.Arg(1).starts_with("pad_prop_fiducial");
       }
@@ -330,6 +346,7 @@ struct Reader {
   }
 
   void footprint(Node fp) {
+    pendingHere.clear();
     Component c;
     bool linked = false;
     std::string dnpFieldReason;
@@ -410,6 +427,7 @@ struct Reader {
       c.BodyH = y1 - y0;
     }
     p.Components.push_back(std::move(c));
+    pending.insert(pending.end(), pendingHere.begin(), pendingHere.end());
   }
 
   // Tracks are the bulk of a board: one pass over each segment's children, and the layer's list
@@ -440,15 +458,24 @@ bool boardUses(std::string_view head) {
 }
 
 // Inside those, the lists no reader of the board looks at: a footprint's drawing and 3D model,
-// the font and stroke of every text and line, custom pad shapes. They are most of a footprint's
+// the font and stroke of every text and line, custom pad shapes, and the settings of pads and
+// footprints that say nothing of where a part goes or what it is. They are most of a footprint's
 // bytes, so the tree is built without their elements.
 bool boardUsesInside(std::string_view head) {
-  static constexpr std::string_view unused[] = {"fp_line", "fp_arc",     "fp_circle", "fp_rect", "fp_poly",
-                                                "fp_curve", "fp_text_box", "model",    "effects", "stroke",
-                                                "primitives"};
-  for (std::string_view u : unused)
-    if (head == u) return false;
-  return true;
+  static constexpr std::string_view unused[] = {  // in byte order, for the binary search
+      "chamfer",          "chamfer_ratio",        "clearance",          "descr",
+      "die_length",       "drill",                "effects",            "embedded_fonts",
+      "fp_arc",           "fp_circle",            "fp_curve",           "fp_line",
+      "fp_poly",          "fp_rect",              "fp_text_box",        "group",
+      "keep_end_layers",  "layers",               "model",              "net_tie_pad_groups",
+      "options",          "pinfunction",          "pintype",            "primitives",
+      "private_layers",   "rect_delta",           "remove_unused_layers", "roundrect_rratio",
+      "sheetfile",        "sheetname",            "solder_mask_margin", "solder_paste_margin",
+      "solder_paste_margin_ratio", "stroke",      "tags",               "teardrops",
+      "thermal_bridge_angle", "thermal_gap",      "thermal_width",      "zone",
+      "zone_connect"};
+  static_assert(std::is_sorted(std::begin(unused), std::end(unused)));
+  return !std::binary_search(std::begin(unused), std::end(unused), head);
 }
 
 }  // namespace
@@ -477,13 +504,15 @@ TextEntries textEntries(Node footprint) {
 
 namespace {
 
-// Reads the top-level elements of a board into `r`.
-void readElements(Reader& r, const std::vector<Node>& elements) {
+// Reads top-level elements of a board into `r`.
+void readElements(Reader& r, std::span<const Node> elements) {
   for (Node n : elements) {
     if (!n.IsList()) continue;
     std::string_view h = n.Head();
     if (h == "footprint" || h == "module") {
       r.footprint(n);
+    } else if (h == "net") {
+      r.net(n);
     } else if (h == "via") {
       if (Point at; Reader::point(n, "at", at)) r.p.vias.push_back(at);
     } else if (h == "segment") {
@@ -503,6 +532,11 @@ void readElements(Reader& r, const std::vector<Node>& elements) {
 void append(Reader& r, Reader&& later) {
   Project& p = r.p;
   Project& q = later.p;
+  for (Reader::pendingNet& n : later.pending) {
+    n.component += p.Components.size();
+    r.pending.push_back(n);
+  }
+  for (auto& [id, name] : later.netNames) r.netNames[id] = std::move(name);
   p.Components.insert(p.Components.end(), std::make_move_iterator(q.Components.begin()),
                       std::make_move_iterator(q.Components.end()));
   p.Outline.insert(p.Outline.end(), q.Outline.begin(), q.Outline.end());
@@ -515,39 +549,88 @@ void append(Reader& r, Reader&& later) {
   if (q.PlaceOrigin.Aux) p.PlaceOrigin = q.PlaceOrigin;
 }
 
+// Pads that named their net by number alone, named from the whole net table now; their
+// footprints' nets are taken again in pad order, as reading them in one go would have.
+void resolvePendingNets(Reader& r) {
+  std::vector<size_t> touched;
+  for (const Reader::pendingNet& n : r.pending) {
+    auto it = r.netNames.find(n.id);
+    if (it == r.netNames.end()) continue;
+    r.p.Components[n.component].Lands[n.land].Net = it->second;
+    touched.push_back(n.component);
+  }
+  for (size_t i : touched) {
+    Component& c = r.p.Components[i];
+    c.Nets.clear();
+    for (const Land& l : c.Lands)
+      if (!l.Net.empty() && std::find(c.Nets.begin(), c.Nets.end(), l.Net) == c.Nets.end()) c.Nets.push_back(l.Net);
+  }
+}
+
+// Where to cut `elements` into `parts` runs of about equal reading work: the bytes of the lists
+// read in full (a skipped one, kept without children, costs next to nothing). parts + 1 bounds.
+std::vector<size_t> workBounds(const std::vector<Node>& elements, size_t parts) {
+  auto work = [](Node n) { return n.Children().begin() == n.Children().end() ? 0 : n.End() - n.Start(); };
+  size_t total = 0;
+  for (Node n : elements) total += work(n);
+  std::vector<size_t> bounds{0};
+  size_t done = 0;
+  for (size_t i = 0; i < elements.size() && bounds.size() < parts; ++i) {
+    done += work(elements[i]);
+    if (done * parts >= total * bounds.size()) bounds.push_back(i + 1);
+  }
+  bounds.push_back(elements.size());
+  return bounds;
+}
+
+// Runs of elements read by two threads, each taking the next run when done with its last: a
+// board's footprints, the bulk of the reading, come together in its first part.
+constexpr size_t kReadRuns = 16;
+
 }  // namespace
 
 base::Result<Project> parseProject(std::string_view text, const std::string& path) {
   auto trees = parseSexpHalves(text, boardUses, boardUsesInside);
   if (!trees) return base::Wrapf(trees.error(), "parse pcb: %s: %w", base::BaseName(path));
-  // The board's top-level elements, in file order, one list per tree.
-  std::vector<std::vector<Node>> halves;
+  // The board's top-level elements, in file order.
+  std::vector<Node> elements;
   for (const Tree& t : *trees) {
-    std::vector<Node>& elements = halves.emplace_back();
-    for (Node n : t.Root().Children()) elements.push_back(n);
+    std::vector<Node> top = t.TopLevel();
+    elements.insert(elements.end(), top.begin(), top.end());
   }
-  Reader r;
-  r.source = text;
-  for (const std::vector<Node>& elements : halves) {
-    for (Node n : elements) {
-      if (n.Head() != "net") continue;
-      std::string_view name = n.Arg(2);
-      double id = num(n.Arg(1));
-      if (!name.empty() && std::isfinite(id) && std::abs(id) < 9e18) r.netNames[static_cast<long long>(id)] = name;
-    }
-  }
-  if (halves.size() == 2) {
-    // Each half read on a thread of its own, as it was parsed.
-    Reader second;
-    second.source = text;
-    second.netNames = r.netNames;
-    auto later = std::async(std::launch::async, [&] { readElements(second, halves[1]); });
-    readElements(r, halves[0]);
-    later.get();
-    append(r, std::move(second));
+  // A text worth parsing in halves is worth reading on two threads.
+  const bool twoThreads = trees->size() == 2;
+  std::vector<size_t> bounds = workBounds(elements, twoThreads ? kReadRuns : 1);
+  std::vector<Reader> runs(bounds.size() - 1);
+  for (Reader& run : runs) run.source = text;
+  std::atomic<size_t> next{0};
+  auto readRuns = [&] {
+    for (size_t k; (k = next++) < runs.size();)
+      readElements(runs[k], std::span<const Node>(elements).subspan(bounds[k], bounds[k + 1] - bounds[k]));
+  };
+  if (twoThreads) {
+    auto helper = std::async(std::launch::async, readRuns);
+    readRuns();
+    helper.get();
   } else {
-    readElements(r, halves[0]);
+    readRuns();
   }
+  Reader& r = runs.front();
+  // Room for everything first, so the runs are moved in once rather than regrown.
+  size_t components = 0, outline = 0, vias = 0;
+  std::map<std::string, size_t, std::less<>> segments;
+  for (const Reader& run : runs) {
+    components += run.p.Components.size();
+    outline += run.p.Outline.size();
+    vias += run.p.vias.size();
+    for (const auto& [layer, segs] : run.p.tracks) segments[layer] += segs.size();
+  }
+  r.p.Components.reserve(components);
+  r.p.Outline.reserve(outline);
+  r.p.vias.reserve(vias);
+  for (const auto& [layer, n] : segments) r.p.tracks[layer].reserve(n);
+  for (size_t k = 1; k < runs.size(); ++k) append(r, std::move(runs[k]));
+  resolvePendingNets(r);
   Project& p = r.p;
   if (p.Components.empty()) return base::Errorf("no components found in %s", base::BaseName(path));
   std::unordered_map<std::string, int> uses;

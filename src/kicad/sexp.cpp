@@ -112,8 +112,16 @@ Tree& Tree::operator=(Tree&& o) noexcept {
     capacity_ = std::exchange(o.capacity_, 0);
     mapped_ = std::exchange(o.mapped_, false);
     decoded_ = std::move(o.decoded_);
+    top_ = std::move(o.top_);
   }
   return *this;
+}
+
+std::vector<Node> Tree::TopLevel() const {
+  std::vector<Node> out;
+  out.reserve(top_.size());
+  for (uint32_t i : top_) out.push_back(Node(this, i));
+  return out;
 }
 
 namespace {
@@ -228,8 +236,8 @@ class sexpParser {
   base::Result<bool> startInside(size_t pos) {
     if (auto ok = startTree(n_ - pos); !ok) return ok;
     pos_ = pos;
-    open_.push_back(0);
     push({at(pos), 0, Tree::kList << Tree::kKindShift});
+    open_.push_back(0);
     return true;
   }
 
@@ -307,12 +315,14 @@ class sexpParser {
 
   void push(Tree::Rec r) {
     if (tree_.count_ == tree_.capacity_) tree_.grow();
+    if (open_.size() == 1) tree_.top_.push_back(at(tree_.count_));  // a child of the root
     tree_.nodes_[tree_.count_++] = r;
   }
 
   void openList() {
-    open_.push_back(at(tree_.count_));
+    uint32_t i = at(tree_.count_);
     push({at(pos_), 0, Tree::kList << Tree::kKindShift});
+    open_.push_back(i);
     ++pos_;
   }
 

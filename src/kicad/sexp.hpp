@@ -92,6 +92,9 @@ class Tree {
 
   Node Root() const { return Node(this, 0); }
   size_t Size() const { return count_; }
+  // The children of the root, as Root().Children() gives them, from a list the parse keeps: on a
+  // large board, walking them through the records costs a cache miss each.
+  std::vector<Node> TopLevel() const;
 
  private:
   friend class Node;
@@ -124,6 +127,7 @@ class Tree {
   size_t capacity_ = 0;
   bool mapped_ = false;
   std::vector<std::string> decoded_;
+  std::vector<uint32_t> top_;  // the records of the root's children
 };
 
 // Parses the one list `text` holds: leading and trailing white space is skipped, anything else

@@ -185,6 +185,30 @@ TEST(Board, PadNetsInEveryFormKiCadWrites) {
   EXPECT_EQ(nets, (std::vector<std::string>{"GND", "VCC", "SDA", "3", "", ""}));
 }
 
+// A board large enough to be read on two threads: pads that name their net by number alone are
+// named from the whole net table, wherever in the file a net is declared, and every footprint
+// keeps its nets in pad order.
+TEST(Board, LargeBoardsNamePadNetsFromTheWholeTable) {
+  std::string text = "(kicad_pcb\n\t(net 1 \"GND\")\n\t(net 2 \"VCC\")\n";
+  const int parts = 6000;
+  for (int i = 1; i <= parts; ++i)
+    text += "\t(footprint \"R\" (property \"Reference\" \"R" + std::to_string(i) +
+            "\") (path \"/x\")\n\t\t(pad \"1\" smd rect (at 0 0) (size 1 1) (net 2))\n"
+            "\t\t(pad \"2\" smd rect (at 1 0) (size 1 1) (net 9))\n\t\t(pad \"3\" smd rect (at 2 0) (size 1 1) (net 1 \"GND\"))\n"
+            "\t\t(fp_line (start 0 0) (end 1 1) (stroke (width 0.1) (type solid)) (layer \"F.SilkS\"))\n\t)\n";
+  text += "\t(net 9 \"LATE\")\n)\n";
+  ASSERT_GE(text.size(), kicad::kHalvesFrom);
+  auto p = parseProject(text, "big.kicad_pcb");
+  ASSERT_TRUE(p) << p.error().Message();
+  ASSERT_EQ(p->Components.size(), static_cast<size_t>(parts));
+  for (const kicad::Component& c : p->Components) {
+    ASSERT_EQ(c.Lands.size(), 3u) << c.Ref;
+    EXPECT_EQ(c.Lands[0].Net, "VCC") << c.Ref;
+    EXPECT_EQ(c.Lands[1].Net, "LATE") << c.Ref;
+    EXPECT_EQ(c.Nets, (std::vector<std::string>{"VCC", "LATE", "GND"})) << c.Ref;
+  }
+}
+
 TEST(Board, OutlineShapes) {
   Project rect = board(R"((gr_rect (start 0 0) (end 10 5) (layer "Edge.Cuts")) (gr_line (start 0 0) (end 99 99) (layer "F.SilkS")))");
   ASSERT_EQ(rect.Outline.size(), 4u);

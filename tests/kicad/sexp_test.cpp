@@ -172,8 +172,12 @@ TEST(Sexp, HalvesAgreeWithOneParse) {
       EXPECT_EQ(halves->size(), c.trees) << c.text;
       std::vector<std::pair<size_t, size_t>> want, got;
       for (kicad::Node k : one->Root().Children()) want.emplace_back(k.Start(), k.End());
-      for (const kicad::Tree& t : *halves)
+      for (const kicad::Tree& t : *halves) {
         for (kicad::Node k : t.Root().Children()) got.emplace_back(k.Start(), k.End());
+        std::vector<kicad::Node> kept = t.TopLevel(), walked(t.Root().Children().begin(), t.Root().Children().end());
+        ASSERT_EQ(kept.size(), walked.size()) << c.text;
+        for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].Start(), walked[i].Start()) << c.text;
+      }
       EXPECT_EQ(got, want) << c.text;
     }
   }

@@ -396,7 +396,9 @@ size_t topLevelLineAfter(std::string_view text, size_t from) {
 base::Result<std::vector<Tree>> parseSexpHalves(std::string_view text, KeepTopLevel keep, KeepInner keepInner,
                                                 size_t smallest) {
   std::vector<Tree> trees;
-  size_t cut = text.size() >= smallest ? topLevelLineAfter(text, text.size() / 2) : std::string_view::npos;
+  // Before the middle: a board's footprints and tracks, the lists kept in full, come before its
+  // zone fills, which are only scanned, so the first part of the text is the heavier to parse.
+  size_t cut = text.size() >= smallest ? topLevelLineAfter(text, text.size() * 2 / 5) : std::string_view::npos;
   sexpParser first(text, keep, keepInner);
   if (auto ok = first.startAtRoot(); !ok) return base::Fail(ok.error());
   if (cut != std::string_view::npos) {

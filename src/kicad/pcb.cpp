@@ -567,6 +567,27 @@ void resolvePendingNets(Reader& r) {
   }
 }
 
+// The runs read in turn, as one reader that read them all: the first, with the others added in
+// file order (room for everything made first, so each list grows once) and pending nets named.
+Reader& merge(std::vector<Reader>& runs) {
+  Reader& r = runs.front();
+  size_t components = 0, outline = 0, vias = 0;
+  std::map<std::string, size_t, std::less<>> segments;
+  for (const Reader& run : runs) {
+    components += run.p.Components.size();
+    outline += run.p.Outline.size();
+    vias += run.p.vias.size();
+    for (const auto& [layer, segs] : run.p.tracks) segments[layer] += segs.size();
+  }
+  r.p.Components.reserve(components);
+  r.p.Outline.reserve(outline);
+  r.p.vias.reserve(vias);
+  for (const auto& [layer, n] : segments) r.p.tracks[layer].reserve(n);
+  for (size_t k = 1; k < runs.size(); ++k) append(r, std::move(runs[k]));
+  resolvePendingNets(r);
+  return r;
+}
+
 // Where to cut `elements` into `parts` runs of about equal reading work: the bytes of the lists
 // read in full (a skipped one, kept without children, costs next to nothing). parts + 1 bounds.
 std::vector<size_t> workBounds(const std::vector<Node>& elements, size_t parts) {
@@ -615,22 +636,7 @@ base::Result<Project> parseProject(std::string_view text, const std::string& pat
   } else {
     readRuns();
   }
-  Reader& r = runs.front();
-  // Room for everything first, so the runs are moved in once rather than regrown.
-  size_t components = 0, outline = 0, vias = 0;
-  std::map<std::string, size_t, std::less<>> segments;
-  for (const Reader& run : runs) {
-    components += run.p.Components.size();
-    outline += run.p.Outline.size();
-    vias += run.p.vias.size();
-    for (const auto& [layer, segs] : run.p.tracks) segments[layer] += segs.size();
-  }
-  r.p.Components.reserve(components);
-  r.p.Outline.reserve(outline);
-  r.p.vias.reserve(vias);
-  for (const auto& [layer, n] : segments) r.p.tracks[layer].reserve(n);
-  for (size_t k = 1; k < runs.size(); ++k) append(r, std::move(runs[k]));
-  resolvePendingNets(r);
+  Reader& r = merge(runs);
   Project& p = r.p;
   if (p.Components.empty()) return base::Errorf("no components found in %s", base::BaseName(path));
   std::unordered_map<std::string, int> uses;

@@ -137,4 +137,16 @@ void MappedFile::release() {
 
 bool MappedFile::Intact() const { return guard_ < 0 || !guards[guard_].cut.load(); }
 
+void MappedFile::Forget(std::string_view part) const {
+  auto base = reinterpret_cast<uintptr_t>(map_);
+  auto from = reinterpret_cast<uintptr_t>(part.data());
+  if (!map_ || from < base || from + part.size() > base + mapBytes_) return;
+  auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  uintptr_t first = (from + page - 1) & ~(page - 1);
+  uintptr_t last = (from + part.size()) & ~(page - 1);
+  // The mapping is private and never written, so its pages are the file's: dropping them loses
+  // nothing.
+  if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 }  // namespace base

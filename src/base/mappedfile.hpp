@@ -31,6 +31,10 @@ class MappedFile {
   std::string_view Text() const { return text_; }
   // False once a read of the mapping found the file cut short under it.
   bool Intact() const;
+  // The whole pages inside `part` of Text() are given back: a reader done with a large span (a
+  // board's zone fills) keeps them out of the process's memory. Reading them again reads the file
+  // again. Nothing changes for a file held as a copy.
+  void Forget(std::string_view part) const;
 
  private:
   void release();

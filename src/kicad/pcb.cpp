@@ -588,10 +588,13 @@ Reader& merge(std::vector<Reader>& runs) {
   return r;
 }
 
+// A top-level list the parse kept without its elements (or that had none).
+bool isSkipped(Node n) { return n.Children().begin() == n.Children().end(); }
+
 // Where to cut `elements` into `parts` runs of about equal reading work: the bytes of the lists
 // read in full (a skipped one, kept without children, costs next to nothing). parts + 1 bounds.
 std::vector<size_t> workBounds(const std::vector<Node>& elements, size_t parts) {
-  auto work = [](Node n) { return n.Children().begin() == n.Children().end() ? 0 : n.End() - n.Start(); };
+  auto work = [](Node n) { return isSkipped(n) ? 0 : n.End() - n.Start(); };
   size_t total = 0;
   for (Node n : elements) total += work(n);
   std::vector<size_t> bounds{0};
@@ -610,7 +613,7 @@ constexpr size_t kReadRuns = 16;
 
 }  // namespace
 
-base::Result<Project> parseProject(std::string_view text, const std::string& path) {
+base::Result<Project> parseProject(std::string_view text, const std::string& path, const base::MappedFile* mapped) {
   auto trees = parseSexpHalves(text, boardUses, boardUsesInside);
   if (!trees) return base::Wrapf(trees.error(), "parse pcb: %s: %w", base::BaseName(path));
   // The board's top-level elements, in file order.
@@ -619,6 +622,10 @@ base::Result<Project> parseProject(std::string_view text, const std::string& pat
     std::vector<Node> top = t.TopLevel();
     elements.insert(elements.end(), top.begin(), top.end());
   }
+  // Zone fills are often a third of a board's bytes, and were only checked for balance.
+  if (mapped)
+    for (Node n : elements)
+      if (isSkipped(n)) mapped->Forget(text.substr(n.Start(), n.End() - n.Start()));
   // A text worth parsing in halves is worth reading on two threads.
   const bool twoThreads = trees->size() == 2;
   std::vector<size_t> bounds = workBounds(elements, twoThreads ? kReadRuns : 1);
@@ -636,6 +643,9 @@ base::Result<Project> parseProject(std::string_view text, const std::string& pat
   } else {
     readRuns();
   }
+  // The tree is done with: its records go before the merge makes room for the model.
+  elements.clear();
+  trees->clear();
   Reader& r = merge(runs);
   Project& p = r.p;
   if (p.Components.empty()) return base::Errorf("no components found in %s", base::BaseName(path));
@@ -677,7 +687,7 @@ base::Result<Project> LoadProject(std::string_view path) {
   if (!file) return base::Fail(file.error());
   // The stamp hashes every byte: on a large board that is worth a thread beside the parse.
   auto stamp = std::async(std::launch::async, [&] { return StampOf(*resolved, file->Text()); });
-  auto p = parseProject(file->Text(), *resolved);
+  auto p = parseProject(file->Text(), *resolved, &*file);
   FileStamp read = stamp.get();
   // What was read of a file cut short under the mapping is not the board, whatever it parsed as.
   if (!file->Intact()) return base::Errorf("read %s: the file was cut short while it was read; open it again", *resolved);

@@ -14,6 +14,10 @@
 #include "kicad/sexp.hpp"
 #include "kicad/stamp.hpp"
 
+namespace base {
+class MappedFile;
+}
+
 namespace kicad {
 
 struct Item;  // a BOM line item (design.hpp)
@@ -159,8 +163,11 @@ struct Project {
 
 // Reads and parses a board (path as typed: a board, project, schematic or folder).
 base::Result<Project> LoadProject(std::string_view path);
-// Builds a Project from board text already in memory; `path` names the file in messages.
-base::Result<Project> parseProject(std::string_view text, const std::string& path);
+// Builds a Project from board text already in memory; `path` names the file in messages. When
+// the text is the whole of `mapped`, the pages of what the model never reads are given back as
+// soon as the parse has passed them by.
+base::Result<Project> parseProject(std::string_view text, const std::string& path,
+                                   const base::MappedFile* mapped = nullptr);
 // Resolves what the user typed to one board file.
 base::Result<std::string> resolvePCB(std::string_view path);
 

@@ -62,6 +62,24 @@ TEST(MappedFile, HoldsTheFilesBytesAndRefusesWhatReadFileRefuses) {
   EXPECT_NE(big.error().Message().find("far more than any design file holds"), std::string::npos);
 }
 
+// Pages given back are read from the file again: the bytes never change, whatever span is
+// forgotten (pages cut at either end, the whole text, a copy of it, nothing at all).
+TEST(MappedFile, ForgottenPagesReadTheFileAgain) {
+  TempDir dir;
+  std::string bytes(5 * 4096 + 300, ' ');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + (i * 7) % 26);
+  auto f = base::MappedFile::Open(dir.write("board.kicad_pcb", bytes));
+  ASSERT_TRUE(f);
+  std::string_view text = f->Text();
+  const std::string elsewhere = bytes;
+  const std::string_view spans[] = {text.substr(100, 3 * 4096), text.substr(4096, 4096), text.substr(10, 20), text,
+                                    text.substr(0, 0), elsewhere};
+  for (std::string_view part : spans) {
+    f->Forget(part);
+    EXPECT_EQ(f->Text(), bytes);
+  }
+}
+
 // Another program cutting the file short while it is mapped must not end this one: the pages
 // past the new end read as zeros and the mapping says it is no longer the file.
 TEST(MappedFile, AFileCutShortUnderTheMappingReadsZerosAndSaysSo) {

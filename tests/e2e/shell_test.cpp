@@ -49,10 +49,11 @@ class Shell : public e2e::AppTest {
 };
 
 TEST_F(Shell, StartUpScreen) {
-  for (auto [cols, rows] : {std::pair{110, 34}, {80, 24}}) {
+  for (auto size : {std::pair{110, 34}, {80, 24}}) {
+    const auto [cols, rows] = size;
     auto p = startUI(cols, rows);
     ASSERT_TRUE(p);
-    ASSERT_TRUE(p->WaitUntil([&] { return p->Row(rows - 1).find("↓ browse") != std::string::npos; }))
+    ASSERT_TRUE(p->WaitUntil([&] { return p->Row(size.second - 1).find("↓ browse") != std::string::npos; }))
         << p->ScreenText();
     std::string tabs = p->Row(0);
     EXPECT_NE(tabs.find("Load    Components    Parts    Export"), std::string::npos) << tabs;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/harness.hpp"
+#include "e2e/program.hpp"
 #include "fakevendor/fakevendor.hpp"
 #include "support/fixtures.hpp"
 
@@ -42,7 +43,7 @@ class AppTest : public ::testing::Test {
     config_.write("taldrun/config.json", R"({"lcsc_url": ")" + url + R"(", "jlcpcb_url": ")" + url +
                                              R"(", "easyeda_url": ")" + url + R"("})");
     Options opts;
-    opts.Argv = {TALDRUN_BINARY};
+    opts.Argv = {ProgramPath()};
     opts.Argv.insert(opts.Argv.end(), args.begin(), args.end());
     opts.Dir = dir;
     // Exact colours, whatever the environment the tests run in; env_ may ask for less.

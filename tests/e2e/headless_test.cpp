@@ -388,8 +388,9 @@ TEST_F(Headless, UnreachableVendorsCannotCheckButANewDesignStillLoads) {
       EXPECT_TRUE(item["part"].is_null());
     }
   for (const json& line : doc["preflight"])
-    if (line["result"] == "passed")
+    if (line["result"] == "passed") {
       EXPECT_FALSE(claimsOnVendorData(line["text"])) << "nothing was checked, so nothing passes: " << line["text"];
+    }
   EXPECT_TRUE(doc["issues"].empty()) << "what could not be checked is not an issue found";
 
   // The same as text, into a log: one line per vendor that failed, no claim on standard output.

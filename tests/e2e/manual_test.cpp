@@ -8,6 +8,7 @@
 #include "base/paths.hpp"
 #include "base/strings.hpp"
 #include "e2e/piped.hpp"
+#include "e2e/program.hpp"
 #include "support/fixtures.hpp"
 
 namespace {
@@ -17,7 +18,7 @@ using Flags = std::set<std::string>;
 // The flags a usage listing names: lines of the form "  -name" or "  -name string".
 Flags usageFlags(const std::vector<std::string>& args) {
   e2e::Options run;
-  run.Argv = {TALDRUN_BINARY};
+  run.Argv = {e2e::ProgramPath()};
   run.Argv.insert(run.Argv.end(), args.begin(), args.end());
   e2e::Piped p = e2e::RunPiped(run);
   EXPECT_EQ(p.status, 0) << p.err;

@@ -110,7 +110,9 @@ TEST_F(Screens, EveryViewAndPopupAtTheSmallAndTheLargeSize) {
       sawRotation |= p->Contains("JLCPCB rotation");
     }
     EXPECT_TRUE(sawPreflight && sawPackage && sawCost && sawRotation) << p->ScreenText();
-    if (rows == 24) EXPECT_TRUE(p->Contains(" of ")) << p->ScreenText();  // the position mark
+    if (rows == 24) {
+      EXPECT_TRUE(p->Contains(" of ")) << p->ScreenText();  // the position mark
+    }
 
     // The confirmation shows its answers and their keys.
     p->Key("x");

@@ -175,7 +175,7 @@ TEST_F(Shell, VersionAndCommandLineErrors) {
 TEST_F(Shell, NoTerminalIsAnError) {
   // Keys from a file: the loop cannot run, says why on one "error:" line, and exits with 1.
   e2e::Options opts;
-  opts.Argv = {"/bin/sh", "-c", std::string(TALDRUN_BINARY) + " examples/demo < /dev/null; echo \"status=$?\""};
+  opts.Argv = {"/bin/sh", "-c", std::string(e2e::ProgramPath()) + " examples/demo < /dev/null; echo \"status=$?\""};
   opts.Dir = testsupport::SourceDir();
   opts.Env = {{"XDG_CONFIG_HOME", config_.path()}, {"XDG_CACHE_HOME", cache_.path()}};
   auto sh = e2e::Program::Start(opts);

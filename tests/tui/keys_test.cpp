@@ -127,7 +127,9 @@ TEST(KeyTable, HintsAndHelpComeFromTheTable) {
     std::vector<keyUse> keys = keysFor(m);
     std::string hints = helpLine(m, 1000).Plain();
     for (const keyUse& k : keys)
-      if (k.hinted) EXPECT_NE(hints.find(k.cap + " " + k.does), std::string::npos) << st.name << ": " << k.cap;
+      if (k.hinted) {
+        EXPECT_NE(hints.find(k.cap + " " + k.does), std::string::npos) << st.name << ": " << k.cap;
+      }
     EXPECT_TRUE(hints.ends_with(typingFocused(m) ? "F1 help" : "? help")) << st.name << ": " << hints;
 
     Model helped = m;

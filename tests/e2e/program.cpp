@@ -1,0 +1,7 @@
+#include "e2e/program.hpp"
+
+namespace e2e {
+
+const char* ProgramPath() { return TALDRUN_BINARY; }
+
+}  // namespace e2e

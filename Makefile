@@ -39,8 +39,8 @@ test-package: build
 	scripts/check-package $(BUILD)
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer. clang builds them: at -O0
-# it compiles this code about 1.7 times as fast as gcc, which halves what the sanitizer stage of
-# CI spends compiling; the plain build keeps the compiler users build with.
+# it compiles this code about 1.7 times as fast as gcc (a cold sanitizer build on two cores took
+# 8.3 minutes instead of 11.5); the plain build keeps the compiler users build with.
 test-sanitize: deps
 	cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALDRUN_SANITIZE=ON -DTALDRUN_BENCH=OFF \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

@@ -50,7 +50,7 @@ class Shell : public e2e::AppTest {
 
 TEST_F(Shell, StartUpScreen) {
   for (auto size : {std::pair{110, 34}, {80, 24}}) {
-    const auto [cols, rows] = size;
+    const auto [cols, rows] = size;  // the lambda below takes `size`: clang 14 cannot capture a binding
     auto p = startUI(cols, rows);
     ASSERT_TRUE(p);
     ASSERT_TRUE(p->WaitUntil([&] { return p->Row(size.second - 1).find("↓ browse") != std::string::npos; }))

@@ -198,7 +198,9 @@ TEST_F(Search, SearchDoesNotWaitBehindBackgroundLookUps) {
   std::vector<std::future<void>> background;
   for (const tui::Cmd& c : flat(tui::prefillCmd(m)))
     background.push_back(std::async(std::launch::async, [c] { (void)c.Run(); }));
-  for (int i = 0; i < 200 && server.InFlight() < 6; ++i) std::this_thread::sleep_for(10ms);
+  // Look-ups the fault does not hold (other vendors) pass through on their way out: wait until only
+  // the six held ones are left.
+  for (int i = 0; i < 200 && server.InFlight() != 6; ++i) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(server.InFlight(), 6);
   m.cursor = 8;
   tui::Cmd open = tui::route(m, key("enter"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "base/format.hpp"
@@ -138,46 +139,46 @@ partKey partKeyOf(const Item& it) {
   return {it.Value, it.Footprint, it.DNP, it.ExcludeBOM, it.BoardOnly, it.NothingToPlace.empty(), prefix};
 }
 
-}  // namespace
+// A part as the grouping sees it: what it shares with the others of its line item, and its code.
+struct partOf {
+  partKey key;
+  std::string_view code;
+};
 
-std::vector<Item> mergeItems(const std::vector<Item>& items) {
-  // Two parts with different codes are different parts whatever else they share; a part without a
-  // code joins the first code its group names.
+// The line item each part joins, numbered as the lines' first parts come. Two parts with different
+// codes are different parts whatever else they share; a part without a code joins the first code
+// its group names.
+std::vector<size_t> joinLines(const std::vector<partOf>& parts, size_t& lines) {
   std::map<partKey, std::string_view> firstCode;
-  for (const Item& it : items)
-    if (!it.LCSC.empty()) firstCode.try_emplace(partKeyOf(it), it.LCSC);
-
-  std::vector<Item> merged;
+  for (const partOf& part : parts)
+    if (!part.code.empty()) firstCode.try_emplace(part.key, part.code);
   std::map<std::pair<partKey, std::string_view>, size_t> index;
-  for (const Item& it : items) {
-    partKey key = partKeyOf(it);
-    std::string_view code = it.LCSC;
+  std::vector<size_t> lineOf;
+  lineOf.reserve(parts.size());
+  for (const partOf& part : parts) {
+    std::string_view code = part.code;
     if (code.empty())
-      if (auto f = firstCode.find(key); f != firstCode.end()) code = f->second;
-    auto [pos, isNew] = index.try_emplace({key, code}, merged.size());
-    if (isNew) {
-      Item first = it;
-      first.Designators.clear();
-      first.Bases.clear();
-      first.Nets.clear();
-      first.Members.clear();
-      first.Quantity = 0;
-      merged.push_back(std::move(first));
-    }
-    Item& line = merged[pos->second];
-    line.Designators.insert(line.Designators.end(), it.Designators.begin(), it.Designators.end());
-    line.Bases.insert(line.Bases.end(), it.Bases.begin(), it.Bases.end());
-    line.Nets.insert(line.Nets.end(), it.Nets.begin(), it.Nets.end());
-    line.Members.insert(line.Members.end(), it.Members.begin(), it.Members.end());
-    line.Quantity += std::max(it.Quantity, static_cast<int>(it.Designators.size()));
-    if (line.LCSC.empty()) line.LCSC = it.LCSC;
-    if (!line.HasRotOverride && it.HasRotOverride) {
-      line.HasRotOverride = true;
-      line.RotOverride = it.RotOverride;
-    }
-    if (!line.PartOffset) line.PartOffset = it.PartOffset;
+      if (auto f = firstCode.find(part.key); f != firstCode.end()) code = f->second;
+    size_t next = index.size();
+    lineOf.push_back(index.try_emplace({part.key, code}, next).first->second);
   }
-  for (Item& line : merged) {
+  lines = index.size();
+  return lineOf;
+}
+
+// The choices a line item keeps from its parts: the first code, rotation and offset any of them gives.
+void takeChoices(Item& line, const std::string& code, bool hasRot, int rot, const std::optional<Point>& offset) {
+  if (line.LCSC.empty()) line.LCSC = code;
+  if (!line.HasRotOverride && hasRot) {
+    line.HasRotOverride = true;
+    line.RotOverride = rot;
+  }
+  if (!line.PartOffset) line.PartOffset = offset;
+}
+
+// Each line item's lists in their order, and the line items by ID().
+void sortLines(std::vector<Item>& lines) {
+  for (Item& line : lines) {
     sortRefs(line.Bases);
     sortRefs(line.Designators);
     std::stable_sort(line.Members.begin(), line.Members.end(), [](const FootprintKey& a, const FootprintKey& b) {
@@ -185,7 +186,39 @@ std::vector<Item> mergeItems(const std::vector<Item>& items) {
     });
     line.Nets = uniqueSorted(std::move(line.Nets));
   }
-  sortByID(merged);
+  sortByID(lines);
+}
+
+}  // namespace
+
+std::vector<Item> mergeItems(const std::vector<Item>& items) {
+  std::vector<partOf> parts;
+  parts.reserve(items.size());
+  for (const Item& it : items) parts.push_back({partKeyOf(it), it.LCSC});
+  size_t lines = 0;
+  std::vector<size_t> lineOf = joinLines(parts, lines);
+  std::vector<Item> merged(lines);
+  std::vector<bool> started(lines);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Item& it = items[i];
+    Item& line = merged[lineOf[i]];
+    if (!started[lineOf[i]]) {
+      started[lineOf[i]] = true;
+      line = it;
+      line.Designators.clear();
+      line.Bases.clear();
+      line.Nets.clear();
+      line.Members.clear();
+      line.Quantity = 0;
+    }
+    line.Designators.insert(line.Designators.end(), it.Designators.begin(), it.Designators.end());
+    line.Bases.insert(line.Bases.end(), it.Bases.begin(), it.Bases.end());
+    line.Nets.insert(line.Nets.end(), it.Nets.begin(), it.Nets.end());
+    line.Members.insert(line.Members.end(), it.Members.begin(), it.Members.end());
+    line.Quantity += std::max(it.Quantity, static_cast<int>(it.Designators.size()));
+    takeChoices(line, it.LCSC, it.HasRotOverride, it.RotOverride, it.PartOffset);
+  }
+  sortLines(merged);
   return merged;
 }
 
@@ -203,29 +236,49 @@ std::vector<Item> GroupItems(const std::vector<Item>& items) {
   return out;
 }
 
+// The footprints grouped as mergeItems groups one item per footprint, without making those items:
+// each line item's lists are made once, at their size, which on a large board saves a copy of
+// every text and keeps the line items together in memory rather than among freed copies.
 std::vector<Item> Project::BOM() const {
-  std::vector<Item> items;
-  items.reserve(Components.size());
-  for (const Component& c : Components) {
-    Item it;
-    it.Designators = {c.Ref};
-    it.Bases = {c.Ref};
-    it.Value = c.Value;
-    it.Footprint = c.Footprint;
-    it.LCSC = c.LCSC;
-    it.DNP = c.DNP;
-    it.DNPReason = c.DNPReason;
-    it.ExcludeBOM = c.ExcludeBOM;
-    it.BoardOnly = c.BoardOnly;
-    it.NothingToPlace = c.NothingToPlace;
-    it.RotOverride = c.RotOverride;
-    it.HasRotOverride = c.HasRotOverride;
-    it.PartOffset = c.PartOffset;
-    it.Nets = c.Nets;
-    it.Members = {c.Key()};
-    items.push_back(std::move(it));
+  std::vector<partOf> parts;
+  parts.reserve(Components.size());
+  for (const Component& c : Components)
+    parts.push_back({{c.Value, c.Footprint, c.DNP, c.ExcludeBOM, c.BoardOnly, c.NothingToPlace.empty(), refPrefix(c.Ref)},
+                     c.LCSC});
+  size_t lines = 0;
+  std::vector<size_t> lineOf = joinLines(parts, lines);
+  std::vector<size_t> members(lines), nets(lines);
+  for (size_t i = 0; i < Components.size(); ++i) {
+    ++members[lineOf[i]];
+    nets[lineOf[i]] += Components[i].Nets.size();
   }
-  return mergeItems(items);
+  std::vector<Item> merged(lines);
+  for (size_t i = 0; i < Components.size(); ++i) {
+    const Component& c = Components[i];
+    size_t l = lineOf[i];
+    Item& line = merged[l];
+    if (line.Designators.empty()) {
+      line.Value = c.Value;
+      line.Footprint = c.Footprint;
+      line.DNP = c.DNP;
+      line.DNPReason = c.DNPReason;
+      line.ExcludeBOM = c.ExcludeBOM;
+      line.BoardOnly = c.BoardOnly;
+      line.NothingToPlace = c.NothingToPlace;
+      line.Designators.reserve(members[l]);
+      line.Bases.reserve(members[l]);
+      line.Members.reserve(members[l]);
+      line.Nets.reserve(nets[l]);
+    }
+    line.Designators.push_back(c.Ref);
+    line.Bases.push_back(c.Ref);
+    line.Members.push_back(c.Key());
+    line.Nets.insert(line.Nets.end(), c.Nets.begin(), c.Nets.end());
+    ++line.Quantity;
+    takeChoices(line, c.LCSC, c.HasRotOverride, c.RotOverride, c.PartOffset);
+  }
+  sortLines(merged);
+  return merged;
 }
 
 }  // namespace kicad

@@ -139,6 +139,10 @@ partKey partKeyOf(const Item& it) {
   return {it.Value, it.Footprint, it.DNP, it.ExcludeBOM, it.BoardOnly, it.NothingToPlace.empty(), prefix};
 }
 
+partKey partKeyOf(const Component& c) {
+  return {c.Value, c.Footprint, c.DNP, c.ExcludeBOM, c.BoardOnly, c.NothingToPlace.empty(), refPrefix(c.Ref)};
+}
+
 // A part as the grouping sees it: what it shares with the others of its line item, and its code.
 struct partOf {
   partKey key;
@@ -242,9 +246,7 @@ std::vector<Item> GroupItems(const std::vector<Item>& items) {
 std::vector<Item> Project::BOM() const {
   std::vector<partOf> parts;
   parts.reserve(Components.size());
-  for (const Component& c : Components)
-    parts.push_back({{c.Value, c.Footprint, c.DNP, c.ExcludeBOM, c.BoardOnly, c.NothingToPlace.empty(), refPrefix(c.Ref)},
-                     c.LCSC});
+  for (const Component& c : Components) parts.push_back({partKeyOf(c), c.LCSC});
   size_t lines = 0;
   std::vector<size_t> lineOf = joinLines(parts, lines);
   std::vector<size_t> members(lines), nets(lines);

@@ -14,5 +14,7 @@ std::vector<std::string> Split(std::string_view s, char sep);
 std::vector<std::string_view> Fields(std::string_view s);
 std::string Join(const std::vector<std::string>& parts, std::string_view sep);
 bool ContainsFold(std::string_view haystack, std::string_view needle);  // ASCII case-insensitive
+// ToLower(a) < ToLower(b), without making either: sorts call it for every comparison.
+bool LessFold(std::string_view a, std::string_view b);
 
 }  // namespace base

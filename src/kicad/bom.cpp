@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 
 #include "base/format.hpp"
 #include "base/paths.hpp"
@@ -119,11 +121,10 @@ std::vector<std::string> uniqueSorted(std::vector<std::string> list) {
 }
 
 namespace {
+// Line items made from a board's components in designator order come in this order already.
 void sortByID(std::vector<Item>& items) {
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return refLess(a.ID(), b.ID()); });
-}
-void sortRefs(std::vector<std::string>& refs) {
-  std::stable_sort(refs.begin(), refs.end(), [](const std::string& a, const std::string& b) { return refLess(a, b); });
+  auto less = [](const Item& a, const Item& b) { return refLess(a.ID(), b.ID()); };
+  if (!std::is_sorted(items.begin(), items.end(), less)) std::stable_sort(items.begin(), items.end(), less);
 }
 }  // namespace
 
@@ -180,15 +181,16 @@ void takeChoices(Item& line, const std::string& code, bool hasRot, int rot, cons
   if (!line.PartOffset) line.PartOffset = offset;
 }
 
-// Each line item's lists in their order, and the line items by ID().
+// Each line item's designators and members in their order, and the line items by ID().
 void sortLines(std::vector<Item>& lines) {
   for (Item& line : lines) {
     sortRefs(line.Bases);
     sortRefs(line.Designators);
-    std::stable_sort(line.Members.begin(), line.Members.end(), [](const FootprintKey& a, const FootprintKey& b) {
+    auto memberLess = [](const FootprintKey& a, const FootprintKey& b) {
       return a.Ref != b.Ref ? refLess(a.Ref, b.Ref) : a.Nth < b.Nth;
-    });
-    line.Nets = uniqueSorted(std::move(line.Nets));
+    };
+    if (!std::is_sorted(line.Members.begin(), line.Members.end(), memberLess))
+      std::stable_sort(line.Members.begin(), line.Members.end(), memberLess);
   }
   sortByID(lines);
 }
@@ -222,6 +224,7 @@ std::vector<Item> mergeItems(const std::vector<Item>& items) {
     line.Quantity += std::max(it.Quantity, static_cast<int>(it.Designators.size()));
     takeChoices(line, it.LCSC, it.HasRotOverride, it.RotOverride, it.PartOffset);
   }
+  for (Item& line : merged) line.Nets = uniqueSorted(std::move(line.Nets));
   sortLines(merged);
   return merged;
 }
@@ -240,6 +243,38 @@ std::vector<Item> GroupItems(const std::vector<Item>& items) {
   return out;
 }
 
+namespace {
+
+// The nets of a board's components by number, numbered in byte order of their names: a line
+// item's nets are then found by sorting numbers, not texts, and each name is copied once.
+struct netNumbers {
+  std::vector<std::string_view> names;  // by number
+  std::vector<uint32_t> of;             // every component's nets in turn
+};
+
+netNumbers numberNets(const std::vector<Component>& components) {
+  netNumbers n;
+  std::unordered_map<std::string_view, uint32_t> seen;
+  for (const Component& c : components)
+    for (const std::string& name : c.Nets) {
+      auto [it, added] = seen.try_emplace(name, static_cast<uint32_t>(n.names.size()));
+      if (added) n.names.push_back(name);
+      n.of.push_back(it->second);
+    }
+  std::vector<uint32_t> order(n.names.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return n.names[a] < n.names[b]; });
+  std::vector<uint32_t> rank(order.size());
+  for (uint32_t k = 0; k < order.size(); ++k) rank[order[k]] = k;
+  for (uint32_t& id : n.of) id = rank[id];
+  std::vector<std::string_view> sorted(order.size());
+  for (uint32_t k = 0; k < order.size(); ++k) sorted[k] = n.names[order[k]];
+  n.names = std::move(sorted);
+  return n;
+}
+
+}  // namespace
+
 // The footprints grouped as mergeItems groups one item per footprint, without making those items:
 // each line item's lists are made once, at their size, which on a large board saves a copy of
 // every text and keeps the line items together in memory rather than among freed copies.
@@ -249,11 +284,19 @@ std::vector<Item> Project::BOM() const {
   for (const Component& c : Components) parts.push_back({partKeyOf(c), c.LCSC});
   size_t lines = 0;
   std::vector<size_t> lineOf = joinLines(parts, lines);
-  std::vector<size_t> members(lines), nets(lines);
+  netNumbers nets = numberNets(Components);
+  // Each line item's nets side by side: those of line l from netsFrom[l] to netsFrom[l + 1].
+  std::vector<size_t> members(lines), netsFrom(lines + 1);
   for (size_t i = 0; i < Components.size(); ++i) {
     ++members[lineOf[i]];
-    nets[lineOf[i]] += Components[i].Nets.size();
+    netsFrom[lineOf[i] + 1] += Components[i].Nets.size();
   }
+  std::partial_sum(netsFrom.begin(), netsFrom.end(), netsFrom.begin());
+  std::vector<uint32_t> lineNets(nets.of.size());
+  std::vector<size_t> filled(netsFrom.begin(), netsFrom.end() - 1);
+  for (size_t i = 0, k = 0; i < Components.size(); ++i)
+    for (size_t j = 0; j < Components[i].Nets.size(); ++j) lineNets[filled[lineOf[i]]++] = nets.of[k++];
+
   std::vector<Item> merged(lines);
   for (size_t i = 0; i < Components.size(); ++i) {
     const Component& c = Components[i];
@@ -270,14 +313,20 @@ std::vector<Item> Project::BOM() const {
       line.Designators.reserve(members[l]);
       line.Bases.reserve(members[l]);
       line.Members.reserve(members[l]);
-      line.Nets.reserve(nets[l]);
     }
     line.Designators.push_back(c.Ref);
     line.Bases.push_back(c.Ref);
     line.Members.push_back(c.Key());
-    line.Nets.insert(line.Nets.end(), c.Nets.begin(), c.Nets.end());
     ++line.Quantity;
     takeChoices(line, c.LCSC, c.HasRotOverride, c.RotOverride, c.PartOffset);
+  }
+  for (size_t l = 0; l < lines; ++l) {
+    auto from = lineNets.begin() + static_cast<std::ptrdiff_t>(netsFrom[l]);
+    auto to = lineNets.begin() + static_cast<std::ptrdiff_t>(netsFrom[l + 1]);
+    std::sort(from, to);
+    to = std::unique(from, to);
+    merged[l].Nets.reserve(static_cast<size_t>(to - from));
+    for (auto it = from; it != to; ++it) merged[l].Nets.emplace_back(nets.names[*it]);
   }
   sortLines(merged);
   return merged;

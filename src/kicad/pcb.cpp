@@ -117,6 +117,11 @@ bool refLess(std::string_view a, std::string_view b) {
   return a < b;
 }
 
+void sortRefs(std::vector<std::string>& refs) {
+  auto less = [](const std::string& a, const std::string& b) { return refLess(a, b); };
+  if (!std::is_sorted(refs.begin(), refs.end(), less)) std::stable_sort(refs.begin(), refs.end(), less);
+}
+
 base::Result<std::string> resolvePCB(std::string_view typed) {
   auto expanded = base::ExpandPath(typed);
   if (!expanded) return expanded;
@@ -696,20 +701,31 @@ base::Result<Project> LoadProject(std::string_view path) {
 }
 
 std::vector<Net> Project::Nets() const {
-  std::vector<Net> nets;
-  std::unordered_map<std::string, size_t> index;
+  // Each net counted first, so that its list of designators is made once at its size: a large
+  // board's ground net runs to thousands.
+  std::unordered_map<std::string_view, size_t> index;
+  std::vector<size_t> netOf;  // of every component's nets in turn
+  std::vector<size_t> refs;
   for (const Component& c : Components) {
     for (const std::string& name : c.Nets) {
-      auto [it, added] = index.try_emplace(name, nets.size());
-      if (added) nets.push_back({name, {}});
-      nets[it->second].Refs.push_back(c.Ref);
+      auto [it, added] = index.try_emplace(name, refs.size());
+      if (added) refs.push_back(0);
+      ++refs[it->second];
+      netOf.push_back(it->second);
     }
   }
-  for (Net& n : nets)
-    std::stable_sort(n.Refs.begin(), n.Refs.end(), [](const std::string& a, const std::string& b) { return refLess(a, b); });
+  std::vector<Net> nets(refs.size());
+  for (const auto& [name, i] : index) {
+    nets[i].Name = name;
+    nets[i].Refs.reserve(refs[i]);
+  }
+  auto next = netOf.begin();
+  for (const Component& c : Components)
+    for (size_t k = 0; k < c.Nets.size(); ++k) nets[*next++].Refs.push_back(c.Ref);
+  for (Net& n : nets) sortRefs(n.Refs);
   std::stable_sort(nets.begin(), nets.end(), [](const Net& a, const Net& b) {
     if (a.Refs.size() != b.Refs.size()) return a.Refs.size() > b.Refs.size();
-    return base::ToLower(a.Name) < base::ToLower(b.Name);
+    return base::LessFold(a.Name, b.Name);
   });
   return nets;
 }

@@ -191,5 +191,8 @@ std::optional<int> plainInt(std::string_view text);
 std::string_view refPrefix(std::string_view ref);
 // Natural designator order: R2 < R10, C5 < R1, R1_2 < R1.
 bool refLess(std::string_view a, std::string_view b);
+// Designators into that order, keeping equal ones as they were. Lists made from a board's
+// components are mostly in order already, and are only checked.
+void sortRefs(std::vector<std::string>& refs);
 
 }  // namespace kicad

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "kicad/bom.hpp"
 #include "kicad/design.hpp"
 #include "support/fixtures.hpp"
+#include "support/kicadoracle.hpp"
 
 using namespace kicad;
 using Strings = std::vector<std::string>;
@@ -316,4 +320,50 @@ TEST(MergeItems, NothingToPlaceStaysApart) {
   pad.Value = mark.Value = pad.Footprint = mark.Footprint = "TestPoint";
   mark.NothingToPlace = "no pads";
   EXPECT_EQ(mergeItems({pad, mark}).size(), 2u);
+}
+
+// KiCad reads the older fixture boards: the nets it puts each footprint's pads on are the oracle
+// for the nets of every line item and for the board's net list.
+TEST(BoardNets, AreTheNetsKicadPutsThePadsOn) {
+  REQUIRE_FIXTURES();
+  for (const char* name : {"bitaxe-max-v2", "smartknob-view-base"}) {
+    std::string board = testsupport::BoardOf(testsupport::FixturesDir() + "/kicad-6-7/" + name);
+    auto dump = testsupport::KicadDump("nets", board);
+    REQUIRE_KICAD(dump);
+    std::map<std::string, std::set<std::string>> netsOf;  // by designator
+    std::map<std::string, int> footprints;
+    std::map<std::string, std::multiset<std::string>> refsOn;  // by net
+    std::istringstream in(*dump);
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream fields(line);
+      std::string ref, net;
+      std::getline(fields, ref, '\t');
+      ++footprints[ref];
+      while (std::getline(fields, net, '\t')) {
+        netsOf[ref].insert(net);
+        refsOn[net].insert(ref);
+      }
+    }
+    auto d = Load(board);
+    ASSERT_TRUE(d) << d.error().Message();
+    int compared = 0;
+    for (const Item& it : d->Items) {
+      std::set<std::string> want;
+      bool shared = false;  // a designator on several footprints: KiCad's list cannot tell them apart
+      for (const std::string& ref : it.Designators) {
+        shared = shared || footprints[ref] != 1;
+        want.insert(netsOf[ref].begin(), netsOf[ref].end());
+      }
+      if (shared) continue;
+      EXPECT_EQ(it.Nets, Strings(want.begin(), want.end())) << name << " " << it.ID();
+      ++compared;
+    }
+    EXPECT_GT(compared, 20) << name;
+    std::map<std::string, std::multiset<std::string>> ours;
+    for (const Net& n : d->Nets) {
+      EXPECT_TRUE(std::is_sorted(n.Refs.begin(), n.Refs.end(), refLess)) << name << " " << n.Name;
+      ours[n.Name].insert(n.Refs.begin(), n.Refs.end());
+    }
+    EXPECT_EQ(ours, refsOn) << name;
+  }
 }

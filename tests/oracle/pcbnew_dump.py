@@ -5,6 +5,8 @@
 #                     attribute flags and every property
 #   pads BOARD        one line per pad of a footprint: designator, pad name, side, centre x and y
 #                     on the board in mm (Y down), tab-separated
+#   nets BOARD        one line per footprint: designator, then the names of the nets its pads
+#                     are on, each once, tab-separated
 # Needs KiCad's Python module (Debian's kicad package); exits 77 without it so a test can skip.
 import json
 import sys
@@ -50,8 +52,14 @@ def pads(board):
                                               pcbnew.ToMM(at.x), pcbnew.ToMM(at.y)))
 
 
-modes = {"positions": positions, "footprints": footprints, "pads": pads}
+def nets(board):
+    for fp in board.GetFootprints():
+        names = sorted({pad.GetNetname() for pad in fp.Pads()} - {""})
+        print("\t".join([fp.GetReference()] + names))
+
+
+modes = {"positions": positions, "footprints": footprints, "pads": pads, "nets": nets}
 if len(sys.argv) != 3 or sys.argv[1] not in modes:
-    sys.exit("usage: pcbnew_dump.py positions|footprints|pads BOARD")
+    sys.exit("usage: pcbnew_dump.py positions|footprints|pads|nets BOARD")
 loaded = pcbnew.LoadBoard(sys.argv[2])
 modes[sys.argv[1]](loaded)

@@ -6,7 +6,7 @@
 
 namespace testsupport {
 
-// The script's output for `mode` ("positions", "footprints" or "pads"), absent when KiCad's module is not
+// The script's output for `mode` ("positions", "footprints", "pads" or "nets"), absent when KiCad's module is not
 // installed. A failed run fails the current test and gives an empty text.
 std::optional<std::string> KicadDump(const std::string& mode, const std::string& board);
 

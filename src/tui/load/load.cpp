@@ -112,7 +112,7 @@ dirListing listDir(std::string_view path, int limit) {
   std::stable_sort(out.entries.begin(), out.entries.end(), [](const fsEntry& a, const fsEntry& b) {
     int ra = rankOf(a), rb = rankOf(b);
     if (ra != rb) return ra < rb;
-    return base::ToLower(a.name) < base::ToLower(b.name);
+    return base::LessFold(a.name, b.name);
   });
   if (static_cast<int>(out.entries.size()) > limit) out.entries.resize(std::max(limit, 0));
   return out;

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,9 +76,12 @@ int main(int argc, char** argv) {
   program.Options.ChooseColours = [settings](std::optional<text::RGB> background) {
     return tui::Colours(settings, background);
   };
-  if (base::Status st = program.Run(model); !st) {
-    std::fprintf(stderr, "error: %s\n", st.error().Message().c_str());
-    return 1;
-  }
-  return 0;
+  base::Status st = program.Run(model);
+  if (!st) std::fprintf(stderr, "error: %s\n", st.error().Message().c_str());
+  // Look-ups, board watches and other tasks still under way run on threads of their own, which
+  // quitting does not wait for: returning would take down the program's static objects (the
+  // compiled patterns a look-up matches parts with among them) while those threads may still
+  // use them. The terminal is restored by now; the output is flushed and the process ends here.
+  std::fflush(nullptr);
+  std::_Exit(st ? 0 : 1);
 }

@@ -79,15 +79,23 @@ double num(std::string_view text) {
 
 namespace {
 
-// The designator split at its first ASCII digit: prefix and number (0 when the rest is not a plain integer).
-std::pair<std::string_view, unsigned long long> splitRef(std::string_view ref) {
+// A designator as natural order sees it: the letters before its first ASCII digit, the number
+// after (0 when the rest is not a plain integer), and the whole text between equal ones.
+struct refKey {
+  std::string_view prefix;
+  unsigned long long number = 0;
+  std::string_view whole;
+  auto operator<=>(const refKey&) const = default;
+};
+
+refKey refKeyOf(std::string_view ref) {
   size_t i = 0;
   while (i < ref.size() && !(ref[i] >= '0' && ref[i] <= '9')) ++i;
   std::string_view rest = ref.substr(i);
   unsigned long long n = 0;
   auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
   if (ec != std::errc() || p != rest.data() + rest.size()) n = 0;
-  return {ref.substr(0, i), n};
+  return {ref.substr(0, i), n, ref};
 }
 
 }  // namespace
@@ -107,15 +115,9 @@ std::optional<int> plainInt(std::string_view text) {
   return static_cast<int>(v);
 }
 
-std::string_view refPrefix(std::string_view ref) { return splitRef(ref).first; }
+std::string_view refPrefix(std::string_view ref) { return refKeyOf(ref).prefix; }
 
-bool refLess(std::string_view a, std::string_view b) {
-  auto [pa, na] = splitRef(a);
-  auto [pb, nb] = splitRef(b);
-  if (pa != pb) return pa < pb;
-  if (na != nb) return na < nb;
-  return a < b;
-}
+bool refLess(std::string_view a, std::string_view b) { return refKeyOf(a) < refKeyOf(b); }
 
 void sortRefs(std::vector<std::string>& refs) {
   auto less = [](const std::string& a, const std::string& b) { return refLess(a, b); };
@@ -533,26 +535,6 @@ void readElements(Reader& r, std::span<const Node> elements) {
   }
 }
 
-// What `later` read from the elements after those `r` read, added as if `r` had read on.
-void append(Reader& r, Reader&& later) {
-  Project& p = r.p;
-  Project& q = later.p;
-  for (Reader::pendingNet& n : later.pending) {
-    n.component += p.Components.size();
-    r.pending.push_back(n);
-  }
-  for (auto& [id, name] : later.netNames) r.netNames[id] = std::move(name);
-  p.Components.insert(p.Components.end(), std::make_move_iterator(q.Components.begin()),
-                      std::make_move_iterator(q.Components.end()));
-  p.Outline.insert(p.Outline.end(), q.Outline.begin(), q.Outline.end());
-  p.vias.insert(p.vias.end(), q.vias.begin(), q.vias.end());
-  for (auto& [layer, segs] : q.tracks) {
-    std::vector<Segment>& mine = p.tracks[layer];
-    mine.insert(mine.end(), segs.begin(), segs.end());
-  }
-  p.Layers += q.Layers;
-  if (q.PlaceOrigin.Aux) p.PlaceOrigin = q.PlaceOrigin;
-}
 
 // Pads that named their net by number alone, named from the whole net table now; their
 // footprints' nets are taken again in pad order, as reading them in one go would have.
@@ -573,24 +555,72 @@ void resolvePendingNets(Reader& r) {
 }
 
 // The runs read in turn, as one reader that read them all: the first, with the others added in
-// file order (room for everything made first, so each list grows once) and pending nets named.
-Reader& merge(std::vector<Reader>& runs) {
-  Reader& r = runs.front();
-  size_t components = 0, outline = 0, vias = 0;
+// file order (room for everything made first, so each list grows once). In two halves that touch
+// different lists, so that two threads may take one each: the drawing (outline, vias, tracks), the
+// bulk of the copying, and the parts, with pending nets named.
+void mergeDrawing(std::vector<Reader>& runs) {
+  Project& p = runs.front().p;
+  size_t outline = 0, vias = 0;
   std::map<std::string, size_t, std::less<>> segments;
   for (const Reader& run : runs) {
-    components += run.p.Components.size();
     outline += run.p.Outline.size();
     vias += run.p.vias.size();
     for (const auto& [layer, segs] : run.p.tracks) segments[layer] += segs.size();
   }
-  r.p.Components.reserve(components);
-  r.p.Outline.reserve(outline);
-  r.p.vias.reserve(vias);
-  for (const auto& [layer, n] : segments) r.p.tracks[layer].reserve(n);
-  for (size_t k = 1; k < runs.size(); ++k) append(r, std::move(runs[k]));
+  p.Outline.reserve(outline);
+  p.vias.reserve(vias);
+  for (const auto& [layer, n] : segments) p.tracks[layer].reserve(n);
+  for (size_t k = 1; k < runs.size(); ++k) {
+    Project& q = runs[k].p;
+    p.Outline.insert(p.Outline.end(), q.Outline.begin(), q.Outline.end());
+    p.vias.insert(p.vias.end(), q.vias.begin(), q.vias.end());
+    for (auto& [layer, segs] : q.tracks) {
+      std::vector<Segment>& mine = p.tracks[layer];
+      mine.insert(mine.end(), segs.begin(), segs.end());
+      std::vector<Segment>().swap(segs);
+    }
+  }
+}
+
+void mergeParts(std::vector<Reader>& runs) {
+  Reader& r = runs.front();
+  Project& p = r.p;
+  size_t components = 0;
+  for (const Reader& run : runs) components += run.p.Components.size();
+  p.Components.reserve(components);
+  for (size_t k = 1; k < runs.size(); ++k) {
+    Reader& later = runs[k];
+    Project& q = later.p;
+    for (Reader::pendingNet& n : later.pending) {
+      n.component += p.Components.size();
+      r.pending.push_back(n);
+    }
+    for (auto& [id, name] : later.netNames) r.netNames[id] = std::move(name);
+    p.Components.insert(p.Components.end(), std::make_move_iterator(q.Components.begin()),
+                        std::make_move_iterator(q.Components.end()));
+    p.Layers += q.Layers;
+    if (q.PlaceOrigin.Aux) p.PlaceOrigin = q.PlaceOrigin;
+  }
   resolvePendingNets(r);
-  return r;
+}
+
+// A footprint's place among those sharing its identity (the uuid, else the designator), in file order.
+void numberSharedIdentities(std::vector<Component>& components) {
+  std::unordered_map<std::string_view, int> byID, byRef;
+  for (Component& c : components) c.Nth = (c.ID.empty() ? byRef[c.Ref] : byID[c.ID])++;
+}
+
+// Natural designator order, equal designators in file order: each designator is split once, not
+// at every comparison, and each component moved once.
+void sortByRef(std::vector<Component>& components) {
+  std::vector<std::pair<refKey, size_t>> order;
+  order.reserve(components.size());
+  for (size_t i = 0; i < components.size(); ++i) order.emplace_back(refKeyOf(components[i].Ref), i);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Component> sorted;
+  sorted.reserve(components.size());
+  for (const auto& [key, i] : order) sorted.push_back(std::move(components[i]));
+  components = std::move(sorted);
 }
 
 // A top-level list the parse kept without its elements (or that had none).
@@ -651,11 +681,14 @@ base::Result<Project> parseProject(std::string_view text, const std::string& pat
   // The tree is done with: its records go before the merge makes room for the model.
   elements.clear();
   trees->clear();
-  Reader& r = merge(runs);
-  Project& p = r.p;
+  Project& p = runs.front().p;
+  auto drawing = twoThreads ? std::async(std::launch::async, [&runs] { mergeDrawing(runs); }) : std::future<void>();
+  if (!twoThreads) mergeDrawing(runs);
+  mergeParts(runs);
+  numberSharedIdentities(p.Components);
+  sortByRef(p.Components);
+  if (drawing.valid()) drawing.get();
   if (p.Components.empty()) return base::Errorf("no components found in %s", base::BaseName(path));
-  std::unordered_map<std::string, int> uses;
-  for (Component& c : p.Components) c.Nth = uses[c.ID.empty() ? "ref " + c.Ref : "id " + c.ID]++;
 
   std::string base = base::BaseName(path);
   constexpr std::string_view ending = ".kicad_pcb";
@@ -679,10 +712,7 @@ base::Result<Project> parseProject(std::string_view text, const std::string& pat
   if (lo.X == inf) lo = hi = {0, 0};
   p.Min = lo;
   p.Max = hi;
-
-  std::stable_sort(p.Components.begin(), p.Components.end(),
-                   [](const Component& a, const Component& b) { return refLess(a.Ref, b.Ref); });
-  return std::move(r.p);
+  return std::move(p);
 }
 
 base::Result<Project> LoadProject(std::string_view path) {

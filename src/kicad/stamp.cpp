@@ -1,8 +1,7 @@
 #include "kicad/stamp.hpp"
 
 #include <sys/stat.h>
-
-#include <functional>
+#include <xxhash.h>
 
 namespace kicad {
 
@@ -16,7 +15,9 @@ FileStamp StatStamp(const std::string& path) {
 FileStamp StampOf(const std::string& path, std::string_view bytes) {
   FileStamp s = StatStamp(path);
   s.Size = static_cast<long long>(bytes.size());
-  s.Hash = std::hash<std::string_view>{}(bytes);
+  // A large board is hashed beside its parse, on a machine that may have two cores: a hash that
+  // reads many bytes per cycle leaves the parse its core.
+  s.Hash = XXH3_64bits(bytes.data(), bytes.size());
   return s;
 }
 

@@ -12,7 +12,6 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <span>
 #include <type_traits>
 #include <unordered_map>
 
@@ -511,9 +510,28 @@ TextEntries textEntries(Node footprint) {
 
 namespace {
 
-// Reads top-level elements of a board into `r`.
-void readElements(Reader& r, std::span<const Node> elements) {
-  for (Node n : elements) {
+// The board's top-level elements, in file order, across the trees of its parse.
+class boardElements {
+ public:
+  explicit boardElements(const std::vector<Tree>& trees) : trees_(trees) {
+    for (const Tree& t : trees) ends_.push_back((ends_.empty() ? 0 : ends_.back()) + t.TopLevelSize());
+  }
+  size_t size() const { return ends_.empty() ? 0 : ends_.back(); }
+  Tree::TopLevelEntry operator[](size_t i) const {
+    size_t k = 0;
+    while (i >= ends_[k]) ++k;
+    return trees_[k].TopLevel(k == 0 ? i : i - ends_[k - 1]);
+  }
+
+ private:
+  const std::vector<Tree>& trees_;
+  std::vector<size_t> ends_;  // of each tree's elements
+};
+
+// Reads the top-level elements [from, to) of a board into `r`.
+void readElements(Reader& r, const boardElements& elements, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) {
+    Node n = elements[i].node;
     if (!n.IsList()) continue;
     std::string_view h = n.Head();
     if (h == "footprint" || h == "module") {
@@ -623,15 +641,12 @@ void sortByRef(std::vector<Component>& components) {
   components = std::move(sorted);
 }
 
-// A top-level list the parse kept without its elements (or that had none).
-bool isSkipped(Node n) { return n.Children().begin() == n.Children().end(); }
-
 // Where to cut `elements` into `parts` runs of about equal reading work: the bytes of the lists
 // read in full (a skipped one, kept without children, costs next to nothing). parts + 1 bounds.
-std::vector<size_t> workBounds(const std::vector<Node>& elements, size_t parts) {
-  auto work = [](Node n) { return isSkipped(n) ? 0 : n.End() - n.Start(); };
+std::vector<size_t> workBounds(const boardElements& elements, size_t parts) {
+  auto work = [](const Tree::TopLevelEntry& e) { return e.elements ? e.end - e.start : 0; };
   size_t total = 0;
-  for (Node n : elements) total += work(n);
+  for (size_t i = 0; i < elements.size(); ++i) total += work(elements[i]);
   std::vector<size_t> bounds{0};
   size_t done = 0;
   for (size_t i = 0; i < elements.size() && bounds.size() < parts; ++i) {
@@ -651,16 +666,11 @@ constexpr size_t kReadRuns = 16;
 base::Result<Project> parseProject(std::string_view text, const std::string& path, const base::MappedFile* mapped) {
   auto trees = parseSexpHalves(text, boardUses, boardUsesInside);
   if (!trees) return base::Wrapf(trees.error(), "parse pcb: %s: %w", base::BaseName(path));
-  // The board's top-level elements, in file order.
-  std::vector<Node> elements;
-  for (const Tree& t : *trees) {
-    std::vector<Node> top = t.TopLevel();
-    elements.insert(elements.end(), top.begin(), top.end());
-  }
+  boardElements elements(*trees);
   // Zone fills are often a third of a board's bytes, and were only checked for balance.
   if (mapped)
-    for (Node n : elements)
-      if (isSkipped(n)) mapped->Forget(text.substr(n.Start(), n.End() - n.Start()));
+    for (size_t i = 0; i < elements.size(); ++i)
+      if (Tree::TopLevelEntry e = elements[i]; !e.elements) mapped->Forget(text.substr(e.start, e.end - e.start));
   // A text worth parsing in halves is worth reading on two threads.
   const bool twoThreads = trees->size() == 2;
   std::vector<size_t> bounds = workBounds(elements, twoThreads ? kReadRuns : 1);
@@ -669,7 +679,7 @@ base::Result<Project> parseProject(std::string_view text, const std::string& pat
   std::atomic<size_t> next{0};
   auto readRuns = [&] {
     for (size_t k; (k = next++) < runs.size();)
-      readElements(runs[k], std::span<const Node>(elements).subspan(bounds[k], bounds[k + 1] - bounds[k]));
+      readElements(runs[k], elements, bounds[k], bounds[k + 1]);
   };
   if (twoThreads) {
     auto helper = std::async(std::launch::async, readRuns);
@@ -679,7 +689,6 @@ base::Result<Project> parseProject(std::string_view text, const std::string& pat
     readRuns();
   }
   // The tree is done with: its records go before the merge makes room for the model.
-  elements.clear();
   trees->clear();
   Project& p = runs.front().p;
   auto drawing = twoThreads ? std::async(std::launch::async, [&runs] { mergeDrawing(runs); }) : std::future<void>();

@@ -117,13 +117,6 @@ Tree& Tree::operator=(Tree&& o) noexcept {
   return *this;
 }
 
-std::vector<Node> Tree::TopLevel() const {
-  std::vector<Node> out;
-  out.reserve(top_.size());
-  for (uint32_t i : top_) out.push_back(Node(this, i));
-  return out;
-}
-
 namespace {
 // Below this a block is an ordinary allocation: the many small trees of schematics and vendor
 // files would each pay a system call and a zeroed huge page otherwise.
@@ -279,6 +272,10 @@ class sexpParser {
         open_.pop_back();
         tree_.nodes_[i].end = at(pos_);
         tree_.nodes_[i].kindAux = at(tree_.count_ - i);  // kind bits 0: a list
+        if (open_.size() == 1) {  // the root's child last pushed
+          tree_.top_.back().end = at(pos_);
+          tree_.top_.back().elements = tree_.count_ - i > 1;
+        }
         if (open_.empty()) {
           // A file holds one list. Anything after it is most often what a stray ")" cut off: the
           // rest of the board, which must not be dropped without a word.
@@ -315,7 +312,7 @@ class sexpParser {
 
   void push(Tree::Rec r) {
     if (tree_.count_ == tree_.capacity_) tree_.grow();
-    if (open_.size() == 1) tree_.top_.push_back(at(tree_.count_));  // a child of the root
+    if (open_.size() == 1) tree_.top_.push_back({at(tree_.count_), r.start, r.end, 0});  // a child of the root
     tree_.nodes_[tree_.count_++] = r;
   }
 

@@ -92,9 +92,19 @@ class Tree {
 
   Node Root() const { return Node(this, 0); }
   size_t Size() const { return count_; }
-  // The children of the root, as Root().Children() gives them, from a list the parse keeps: on a
-  // large board, walking them through the records costs a cache miss each.
-  std::vector<Node> TopLevel() const;
+  // The children of the root, as Root().Children() gives them, by their place among them, from a
+  // list the parse keeps with their bytes: on a large board, walking them through the records, or
+  // even looking at each one's record, costs a cache miss each.
+  struct TopLevelEntry {
+    Node node;
+    size_t start = 0, end = 0;  // its bytes, as node.Start() and node.End()
+    bool elements = false;      // node has children: a list kept with its elements
+  };
+  size_t TopLevelSize() const { return top_.size(); }
+  TopLevelEntry TopLevel(size_t k) const {
+    const Top& t = top_[k];
+    return {Node(this, t.index), t.start, t.end, t.elements != 0};
+  }
 
  private:
   friend class Node;
@@ -127,7 +137,13 @@ class Tree {
   size_t capacity_ = 0;
   bool mapped_ = false;
   std::vector<std::string> decoded_;
-  std::vector<uint32_t> top_;  // the records of the root's children
+  struct Top {
+    uint32_t index;
+    uint32_t start;
+    uint32_t end : 31;  // texts stay below 2^30 bytes (kAuxMask)
+    uint32_t elements : 1;
+  };
+  std::vector<Top> top_;  // the root's children
 };
 
 // Parses the one list `text` holds: leading and trailing white space is skipped, anything else

@@ -174,9 +174,15 @@ TEST(Sexp, HalvesAgreeWithOneParse) {
       for (kicad::Node k : one->Root().Children()) want.emplace_back(k.Start(), k.End());
       for (const kicad::Tree& t : *halves) {
         for (kicad::Node k : t.Root().Children()) got.emplace_back(k.Start(), k.End());
-        std::vector<kicad::Node> kept = t.TopLevel(), walked(t.Root().Children().begin(), t.Root().Children().end());
-        ASSERT_EQ(kept.size(), walked.size()) << c.text;
-        for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].Start(), walked[i].Start()) << c.text;
+        std::vector<kicad::Node> walked(t.Root().Children().begin(), t.Root().Children().end());
+        ASSERT_EQ(t.TopLevelSize(), walked.size()) << c.text;
+        for (size_t i = 0; i < walked.size(); ++i) {
+          kicad::Tree::TopLevelEntry e = t.TopLevel(i);
+          EXPECT_EQ(e.node.Start(), walked[i].Start()) << c.text;
+          EXPECT_EQ(e.start, walked[i].Start()) << c.text;
+          EXPECT_EQ(e.end, walked[i].End()) << c.text;
+          EXPECT_EQ(e.elements, walked[i].Children().begin() != walked[i].Children().end()) << c.text;
+        }
       }
       EXPECT_EQ(got, want) << c.text;
     }

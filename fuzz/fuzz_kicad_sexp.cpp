@@ -54,14 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto a = one.begin();
     for (const kicad::Tree& t : *halves) {
       check(t.Root(), size, 0);
-      std::vector<kicad::Node> kept = t.TopLevel();
       size_t i = 0;
       for (kicad::Node k : t.Root().Children()) {
         if (a == one.end() || (*a).Start() != k.Start() || (*a).End() != k.End()) std::abort();
-        if (i >= kept.size() || kept[i].Start() != k.Start() || kept[i].End() != k.End()) std::abort();
+        if (i >= t.TopLevelSize()) std::abort();
+        kicad::Tree::TopLevelEntry e = t.TopLevel(i);
+        if (e.node.Start() != k.Start() || e.start != k.Start() || e.end != k.End()) std::abort();
+        if (e.elements != (k.Children().begin() != k.Children().end())) std::abort();
         ++a, ++i;
       }
-      if (i != kept.size()) std::abort();
+      if (i != t.TopLevelSize()) std::abort();
     }
     if (a != one.end()) std::abort();
   }

@@ -5,7 +5,6 @@
 #include <numeric>
 #include <optional>
 #include <tuple>
-#include <unordered_map>
 
 #include "base/format.hpp"
 #include "base/paths.hpp"
@@ -245,22 +244,10 @@ std::vector<Item> GroupItems(const std::vector<Item>& items) {
 
 namespace {
 
-// The nets of a board's components by number, numbered in byte order of their names: a line
-// item's nets are then found by sorting numbers, not texts, and each name is copied once.
-struct netNumbers {
-  std::vector<std::string_view> names;  // by number
-  std::vector<uint32_t> of;             // every component's nets in turn
-};
-
-netNumbers numberNets(const std::vector<Component>& components) {
-  netNumbers n;
-  std::unordered_map<std::string_view, uint32_t> seen;
-  for (const Component& c : components)
-    for (const std::string& name : c.Nets) {
-      auto [it, added] = seen.try_emplace(name, static_cast<uint32_t>(n.names.size()));
-      if (added) n.names.push_back(name);
-      n.of.push_back(it->second);
-    }
+// The nets of a board's components numbered in byte order of their names: a line item's nets are
+// then found by sorting numbers, not texts, and each name is copied once.
+NetNumbers numberNetsByName(const std::vector<Component>& components) {
+  NetNumbers n = numberNets(components);
   std::vector<uint32_t> order(n.names.size());
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return n.names[a] < n.names[b]; });
@@ -284,7 +271,7 @@ std::vector<Item> Project::BOM() const {
   for (const Component& c : Components) parts.push_back({partKeyOf(c), c.LCSC});
   size_t lines = 0;
   std::vector<size_t> lineOf = joinLines(parts, lines);
-  netNumbers nets = numberNets(Components);
+  NetNumbers nets = numberNetsByName(Components);
   // Each line item's nets side by side: those of line l from netsFrom[l] to netsFrom[l + 1].
   std::vector<size_t> members(lines), netsFrom(lines + 1);
   for (size_t i = 0; i < Components.size(); ++i) {

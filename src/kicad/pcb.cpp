@@ -739,26 +739,30 @@ base::Result<Project> LoadProject(std::string_view path) {
   return p;
 }
 
+NetNumbers numberNets(const std::vector<Component>& components) {
+  NetNumbers n;
+  std::unordered_map<std::string_view, uint32_t> seen;
+  for (const Component& c : components)
+    for (const std::string& name : c.Nets) {
+      auto [it, added] = seen.try_emplace(name, static_cast<uint32_t>(n.names.size()));
+      if (added) n.names.push_back(name);
+      n.of.push_back(it->second);
+    }
+  return n;
+}
+
 std::vector<Net> Project::Nets() const {
   // Each net counted first, so that its list of designators is made once at its size: a large
   // board's ground net runs to thousands.
-  std::unordered_map<std::string_view, size_t> index;
-  std::vector<size_t> netOf;  // of every component's nets in turn
-  std::vector<size_t> refs;
-  for (const Component& c : Components) {
-    for (const std::string& name : c.Nets) {
-      auto [it, added] = index.try_emplace(name, refs.size());
-      if (added) refs.push_back(0);
-      ++refs[it->second];
-      netOf.push_back(it->second);
-    }
-  }
+  NetNumbers numbered = numberNets(Components);
+  std::vector<size_t> refs(numbered.names.size());
+  for (uint32_t id : numbered.of) ++refs[id];
   std::vector<Net> nets(refs.size());
-  for (const auto& [name, i] : index) {
-    nets[i].Name = name;
+  for (size_t i = 0; i < nets.size(); ++i) {
+    nets[i].Name = numbered.names[i];
     nets[i].Refs.reserve(refs[i]);
   }
-  auto next = netOf.begin();
+  auto next = numbered.of.begin();
   for (const Component& c : Components)
     for (size_t k = 0; k < c.Nets.size(); ++k) nets[*next++].Refs.push_back(c.Ref);
   for (Net& n : nets) sortRefs(n.Refs);

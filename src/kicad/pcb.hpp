@@ -2,6 +2,7 @@
 // The board model: footprints with placement, attributes, part code, rotation override, nets and
 // pads, plus what the preview draws (outline, tracks, vias) and the board's extent.
 // Lengths are millimetres, angles degrees, Y grows downwards, exactly as in the file.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -160,6 +161,15 @@ struct Project {
   // One line item per group of footprints with the same value, footprint and do-not-populate flag.
   std::vector<Item> BOM() const;
 };
+
+// The nets of components by number, numbered as they first come: their names (pointing into the
+// components) by number, and the numbers of every component's nets in turn. The net list and the
+// line items are both made from it.
+struct NetNumbers {
+  std::vector<std::string_view> names;
+  std::vector<uint32_t> of;
+};
+NetNumbers numberNets(const std::vector<Component>& components);
 
 // Reads and parses a board (path as typed: a board, project, schematic or folder).
 base::Result<Project> LoadProject(std::string_view path);

@@ -24,6 +24,7 @@ Design fromProject(Project&& p) {
   d.Footprints = FactsOf(p);
   d.Placements.reserve(p.Components.size());
   for (Component& c : p.Components) {
+    d.BareOwnProperties += c.BareOwnProperties;
     // As the library draws the footprint, so that one entry serves its footprints on both sides.
     if (!c.Footprint.empty() && !c.Lands.empty() && !d.Lands.contains(c.Footprint))
       d.Lands.emplace(c.Footprint, LibraryLands(std::move(c.Lands), c.Layer == "bottom"));

@@ -85,6 +85,9 @@ struct Design {
   // compares them with the file as it is by then.
   FileStamp Stamp;
   std::vector<FootprintFacts> Footprints;
+  // Properties an earlier version of this program wrote in the bare form that KiCad 8 and later
+  // show on the fab layer (kicad::Component.BareOwnProperties); a save can rewrite them hidden.
+  int BareOwnProperties = 0;
 };
 
 // The single loading entry point: `path` is what the user typed (a board, project file, folder, or

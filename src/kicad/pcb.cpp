@@ -389,6 +389,7 @@ struct Reader {
       } else if (h == "property") {
         std::string name = base::ToLower(k.Arg(1));
         std::string_view value = k.Arg(2);
+        c.BareOwnProperties += isBareOwnProperty(k);
         if (name == "reference") {
           c.Ref = value;
         } else if (name == "value") {
@@ -415,6 +416,9 @@ struct Reader {
     if (text.Reference) c.Ref = text.Reference.Arg(2);
     if (text.Value) c.Value = text.Value.Arg(2);
     if (c.Ref.empty()) return;
+    // KiCad 6 and 7 footprints keep bare properties, hidden; the board's version is read on
+    // another thread and settles the rest after the merge.
+    if (text.Reference) c.BareOwnProperties = 0;
     c.ID = footprintID(fp);
     // A footprint placed on the board alone (a logo, KiCad's "REF**") has no symbol to link to.
     if (!linked) c.BoardOnly = true;
@@ -456,8 +460,9 @@ struct Reader {
 
 // The top-level lists the board model is built from.
 bool boardUses(std::string_view head) {
-  static constexpr std::string_view used[] = {"net",    "footprint", "module",  "via",    "segment", "setup",
-                                              "layers", "gr_line",   "gr_rect", "gr_circle", "gr_arc", "gr_poly"};
+  static constexpr std::string_view used[] = {"version", "net",     "footprint", "module", "via",
+                                              "segment", "setup",   "layers",    "gr_line", "gr_rect",
+                                              "gr_circle", "gr_arc", "gr_poly"};
   for (std::string_view u : used)
     if (head == u) return true;
   return false;
@@ -494,6 +499,22 @@ std::string_view footprintID(Node footprint) {
     if (h == "tstamp" && tstamp.empty()) tstamp = k.Arg(1);
   }
   return tstamp;
+}
+
+bool fieldForm(int version, Node footprint) {
+  return version > 0 ? version >= kFieldFormVersion : !textEntries(footprint).Reference;
+}
+
+bool isBareOwnProperty(Node property) {
+  if (property.Head() != "property") return false;
+  std::string_view name = property.Arg(1);
+  if (name != "LCSC" && name != "taldrun_rot" && name != kPartOffsetProperty) return false;
+  size_t n = 0;
+  for (Node k : property.Children()) {
+    (void)k;
+    ++n;
+  }
+  return n == 3;
 }
 
 TextEntries textEntries(Node footprint) {
@@ -536,6 +557,8 @@ void readElements(Reader& r, const boardElements& elements, size_t from, size_t 
     std::string_view h = n.Head();
     if (h == "footprint" || h == "module") {
       r.footprint(n);
+    } else if (h == "version") {
+      r.p.Version = plainInt(n.Arg(1)).value_or(0);
     } else if (h == "net") {
       r.net(n);
     } else if (h == "via") {
@@ -617,6 +640,7 @@ void mergeParts(std::vector<Reader>& runs) {
     p.Components.insert(p.Components.end(), std::make_move_iterator(q.Components.begin()),
                         std::make_move_iterator(q.Components.end()));
     p.Layers += q.Layers;
+    if (q.Version > 0) p.Version = q.Version;
     if (q.PlaceOrigin.Aux) p.PlaceOrigin = q.PlaceOrigin;
   }
   resolvePendingNets(r);
@@ -695,6 +719,8 @@ base::Result<Project> parseProject(std::string_view text, const std::string& pat
   if (!twoThreads) mergeDrawing(runs);
   mergeParts(runs);
   numberSharedIdentities(p.Components);
+  if (p.Version > 0 && p.Version < kFieldFormVersion)
+    for (Component& c : p.Components) c.BareOwnProperties = 0;
   sortByRef(p.Components);
   if (drawing.valid()) drawing.get();
   if (p.Components.empty()) return base::Errorf("no components found in %s", base::BaseName(path));

@@ -106,6 +106,9 @@ struct Component {
   // Where the assembler's part centre lies from the anchor, in the footprint's library drawing
   // (mm, Y down), as the user applied it (property "taldrun_offset").
   std::optional<Point> PartOffset;
+  // The program's own properties on it in the bare name-value form that boards of KiCad 8 and
+  // later read as visible text on the fab layer (isBareOwnProperty); counted on such boards only.
+  int BareOwnProperties = 0;
   double BodyW = 0, BodyH = 0;
   std::vector<std::string> Nets;
   std::vector<Land> Lands;
@@ -143,6 +146,7 @@ struct Board {
 };
 
 struct Project {
+  int Version = 0;  // the board's (version N), the date of its file format; 0 when it has none
   std::string Name;
   std::string PCBPath;
   FileStamp Stamp;  // the file as it was read
@@ -190,6 +194,15 @@ struct TextEntries {
   Node Reference, Value;
 };
 TextEntries textEntries(Node footprint);
+// The first board format (KiCad 8's) in which a footprint property is a full text field: a
+// bare (property "name" "value") there is read as a visible text on the fab layer.
+inline constexpr int kFieldFormVersion = 20230620;
+// Whether a footprint of a board with file format `version` keeps its properties as text fields:
+// by the version when the board states one, else by the footprint's own form.
+bool fieldForm(int version, Node footprint);
+// A property this program writes (the part code "LCSC", "taldrun_rot", "taldrun_offset") in the
+// bare name-value form of KiCad 6 and 7 boards.
+bool isBareOwnProperty(Node property);
 // A footprint's identity: the atom of its uuid, else its tstamp; empty when it has neither.
 std::string_view footprintID(Node footprint);
 

@@ -6,15 +6,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <set>
 
 #include "base/format.hpp"
 #include "base/leftovers.hpp"
 #include "base/paths.hpp"
 #include "base/strings.hpp"
+#include "base/uuid.hpp"
 #include "kicad/pcb.hpp"
 #include "kicad/seating.hpp"
 
@@ -126,18 +130,56 @@ Node sortedPropertySlot(Node footprint, std::string_view name) {
   return seen ? beforeFirst : heading;
 }
 
-// A new property in the form the footprint's KiCad version writes: in KiCad 8 and later after
-// the Value (or Reference) property on its own line with two tabs; in KiCad 6 and 7 in its sorted
-// place, indented like its neighbours. Absent when there is nowhere to put it.
-std::optional<edit> newProperty(std::string_view text, Node footprint, std::string_view name, std::string_view value) {
-  if (olderForm(footprint)) {
-    Node slot = sortedPropertySlot(footprint, name);
-    if (!slot) return std::nullopt;
-    return lineAfterLike(text, slot, propertyText(name, value));
+// Where KiCad 8 and later put a user field added to a footprint: after its last field (the
+// filters of its symbol, written after the fields, do not count).
+Node lastField(Node footprint) {
+  Node last;
+  for (Node k : footprint.Children())
+    if (k.Head() == "property" && k.Arg(1) != "ki_fp_filters") last = k;
+  return last;
+}
+
+// A new property in the form the footprint's KiCad version writes: a hidden field after the last
+// field in KiCad 8 and later, indented like it; in KiCad 6 and 7 a bare pair in its sorted place,
+// indented like its neighbours. Absent when there is nowhere to put it.
+std::optional<edit> newProperty(std::string_view text, Node footprint, bool fields, std::string_view name,
+                                std::string_view value) {
+  if (fields) {
+    Node last = lastField(footprint);
+    if (!last) return std::nullopt;
+    std::string_view indent = indentOf(text, last.Start());
+    return lineAfter(text, last, indent, hiddenField(text, footprint, indent, name, value));
   }
-  Node anchor = anchorProp(footprint);
-  if (!anchor) return std::nullopt;
-  return lineAfter(text, anchor, "\t\t", propertyText(name, value));
+  Node slot = sortedPropertySlot(footprint, name);
+  if (!slot) return std::nullopt;
+  return lineAfterLike(text, slot, propertyText(name, value));
+}
+
+// The angle of a field added to the footprint. A hidden field's angle shows nowhere, and KiCad's
+// own differ between versions and between fields made before or after a footprint was turned or
+// flipped; so the footprint's other hidden fields at its anchor give it, spelled as they spell it.
+// Without one: the footprint's angle on the top, turned a half turn on the bottom (where KiCad
+// sees the footprint mirrored), in (-180, 180] as KiCad spells a placement.
+std::string fieldAngle(Node footprint, bool bottom) {
+  for (Node k : footprint.Children()) {
+    if (k.Head() != "property" || k.Child("hide").Arg(1) != "yes") continue;
+    Node at = k.Child("at");
+    if (num(at.Arg(1)) == 0 && num(at.Arg(2)) == 0 && !at.Arg(3).empty()) return std::string(at.Arg(3));
+  }
+  std::string_view own = footprint.Child("at").Arg(3);
+  if (!bottom) return own.empty() ? "0" : std::string(own);
+  double a = -std::remainder(-(num(own) + 180.0), 360.0);  // (-180, 180]
+  if (a == 0) a = 0;                                        // no "-0"
+  char buf[32];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, a).ptr);
+}
+
+// A field of the footprint written out in full (more than its name and value), whose layout a
+// new field copies; absent when it has none.
+Node fullField(Node footprint) {
+  for (Node k : footprint.Children())
+    if (k.Head() == "property" && hasAtLeast(k, 4)) return k;
+  return {};
 }
 
 // Removes an element with the blanks that indent it and the line break before them, so the
@@ -175,6 +217,46 @@ bool readOnly(const std::string& path) {
 
 }  // namespace
 
+std::string hiddenField(std::string_view text, Node footprint, std::string_view indent, std::string_view name,
+                        std::string_view value) {
+  // KiCad styles a field it adds from the board's defaults for the fab layer: 1 mm text, 0.15 mm
+  // strokes, not kept upright (so "unlocked"); a bottom footprint's is on B.Fab, mirrored.
+  const bool bottom = footprint.Child("layer").Arg(1).starts_with("B.");
+  std::vector<std::string> font = {"(size 1 1)", "(thickness 0.15)"};
+  std::vector<std::string> parts = {"(at 0 0 " + fieldAngle(footprint, bottom) + ")", "(unlocked yes)",
+                                    std::string("(layer \"") + (bottom ? "B" : "F") + ".Fab\")", "(hide yes)",
+                                    "(uuid \"" + base::NewUUID() + "\")"};
+  std::string head = "(property " + quoteAtom(name) + " " + quoteAtom(value);
+  Node like = fullField(footprint);
+  std::string_view shape = like ? text.substr(like.Start(), like.End() - like.Start()) : "\n";
+  if (shape.find('\n') == std::string_view::npos) {
+    std::string out = head;
+    for (const std::string& p : parts) out += " " + p;
+    out += " (effects (font " + font[0] + " " + font[1] + ")";
+    if (bottom) out += " (justify mirror)";
+    return out + "))";
+  }
+  // One element a line, each level one step deeper; the step is the one the fields already use.
+  std::string_view step = "\t";
+  if (like) {
+    Node inner = kid(like, 3);
+    std::string_view own = indentOf(text, like.Start()), deeper = indentOf(text, inner.Start());
+    if (deeper.size() > own.size() && deeper.starts_with(own)) step = deeper.substr(own.size());
+  }
+  std::string_view nl = lineBreakAt(text, like ? like.Start() : 0);
+  auto at = [&](int depth) {
+    std::string pad(nl);
+    pad += indent;
+    for (int i = 0; i < depth; ++i) pad += step;
+    return pad;
+  };
+  std::string out = head;
+  for (const std::string& p : parts) out += at(1) + p;
+  out += at(1) + "(effects" + at(2) + "(font" + at(3) + font[0] + at(3) + font[1] + at(2) + ")";
+  if (bottom) out += at(2) + "(justify mirror)";
+  return out + at(1) + ")" + at(0) + ")";
+}
+
 std::string quoteAtom(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
@@ -205,16 +287,6 @@ Node lcscProp(Node footprint) {
     if (!p.Arg(2).empty()) lastFilled = p;
   }
   return lastFilled ? lastFilled : first;
-}
-
-Node anchorProp(Node footprint) {
-  Node lastReference;
-  for (Node p : footprint.Children()) {
-    if (p.Head() != "property" || !hasAtLeast(p, 2)) continue;
-    if (equalFold(p.Arg(1), "value")) return p;
-    if (equalFold(p.Arg(1), "reference")) lastReference = p;
-  }
-  return lastReference;
 }
 
 std::optional<edit> attrEdit(std::string_view text, Node footprint, bool exclude) {
@@ -311,13 +383,15 @@ base::Result<std::string> applyEdits(std::string_view text, std::vector<edit> ed
 
 base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap& codes,
                                     const ExclusionMap& exclusions, const RotationMap& rotations,
-                                    const FileStamp& expected, const OffsetMap& offsets) {
+                                    const FileStamp& expected, const OffsetMap& offsets, bool hideBare) {
   auto text = base::ReadFile(boardPath);
   if (!text) return text.error();
   FileStamp read = StampOf(boardPath, *text);
   if (expected.Size >= 0 && read.Hash != expected.Hash) return base::Fail(std::string(kChangedMeanwhile));
-  auto tree = parseSexp(*text, footprintList);
+  auto tree = parseSexp(*text, [](std::string_view head) { return footprintList(head) || head == "version"; });
   if (!tree) return base::Wrapf(tree.error(), "parse pcb: %s: %w", base::BaseName(boardPath));
+  int version = 0;
+  if (Node v = tree->Root().Child("version")) version = plainInt(v.Arg(1)).value_or(0);
 
   // Choices follow footprints by identity, so a footprint re-annotated since they were made still
   // gets its own. Only keys made by designator alone (by hand, or for footprints without an
@@ -335,15 +409,28 @@ base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap&
     std::string id(footprintID(fp));
     FootprintKey ref = !id.empty() && !byDesignator ? FootprintKey{id, designator, idUses[id]++}
                                                     : FootprintKey{designator, uses[designator]++};
+    const bool fields = fieldForm(version, fp);
+    const bool hiding = hideBare && fields;
+    // Bare properties already rewritten whole (or removed) by a choice, by where they start.
+    std::set<size_t> rewritten;
+    auto setValue = [&](Node prop, std::string_view value) {
+      if (hiding && isBareOwnProperty(prop)) {
+        rewritten.insert(prop.Start());
+        ++res.Hidden;
+        edits.push_back({prop.Start(), prop.End(), hiddenField(*text, fp, indentOf(*text, prop.Start()), prop.Arg(1), value)});
+        return;
+      }
+      edits.push_back(replaceValue(prop, value));
+    };
 
     if (auto c = codes.find(ref); c != codes.end() && !c->second.empty()) {
       const std::string& code = c->second;
       if (Node prop = lcscProp(fp)) {
         if (prop.Arg(2) != code) {
-          edits.push_back(replaceValue(prop, code));
+          setValue(prop, code);
           ++res.CodesUpdated;
         }
-      } else if (auto e = newProperty(*text, fp, "LCSC", code)) {
+      } else if (auto e = newProperty(*text, fp, fields, "LCSC", code)) {
         edits.push_back(std::move(*e));
         ++res.CodesInserted;
       }
@@ -361,15 +448,16 @@ base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap&
       Node prop = ownProp(fp, name);
       if (want) {
         if (!prop) {
-          if (auto e = newProperty(*text, fp, name, *want)) {
+          if (auto e = newProperty(*text, fp, fields, name, *want)) {
             edits.push_back(std::move(*e));
             ++set;
           }
         } else if (prop.Arg(2) != *want) {
-          edits.push_back(replaceValue(prop, *want));
+          setValue(prop, *want);
           ++set;
         }
       } else if (prop) {
+        rewritten.insert(prop.Start());
         edits.push_back(removeLine(*text, prop));
         ++cleared;
       }
@@ -380,6 +468,13 @@ base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap&
     if (auto o = offsets.find(ref); o != offsets.end())
       ownEdit(kPartOffsetProperty, o->second ? std::optional(FormatPartOffset(*o->second)) : std::nullopt,
               res.OffsetSet, res.OffsetCleared);
+
+    if (!hiding) continue;
+    for (Node p : fp.Children()) {
+      if (!isBareOwnProperty(p) || rewritten.contains(p.Start())) continue;
+      edits.push_back({p.Start(), p.End(), hiddenField(*text, fp, indentOf(*text, p.Start()), p.Arg(1), p.Arg(2))});
+      ++res.Hidden;
+    }
   }
   if (edits.empty()) return res;
   if (readOnly(boardPath)) return base::Fail("board is read-only");

@@ -27,12 +27,13 @@ struct WriteResult {
   int RotCleared = 0;     // "taldrun_rot" removed
   int OffsetSet = 0;      // "taldrun_offset" inserted or changed
   int OffsetCleared = 0;  // "taldrun_offset" removed
+  int Hidden = 0;         // own properties rewritten from the bare form as hidden fields
   FileStamp Board;        // the board file as the write-back left it (read, or written)
   // Equal counts; where the file ended up is not compared.
   bool operator==(const WriteResult& o) const {
     return CodesUpdated == o.CodesUpdated && CodesInserted == o.CodesInserted && Excluded == o.Excluded &&
            Included == o.Included && RotSet == o.RotSet && RotCleared == o.RotCleared &&
-           OffsetSet == o.OffsetSet && OffsetCleared == o.OffsetCleared;
+           OffsetSet == o.OffsetSet && OffsetCleared == o.OffsetCleared && Hidden == o.Hidden;
   }
 };
 
@@ -52,9 +53,16 @@ inline constexpr std::string_view kChangedMeanwhile = "the board changed on disk
 // without an ID are matched by designator). A board the user may not write is refused ("board is
 // read-only") rather than replaced. With `expected` given, a board whose bytes are no longer those
 // is left alone (kChangedMeanwhile).
+//
+// A new property takes the form the board's KiCad version writes: a bare name-value pair in its
+// sorted place on KiCad 6 and 7 boards, a hidden user field on the fab layer after the last field
+// on boards of KiCad 8 and later (kFieldFormVersion). An existing one keeps its form; only its
+// value changes. With `hideBare`, every property of the program's own that a board of KiCad 8 or
+// later holds in the bare form (which KiCad shows as text) is rewritten as a hidden field.
 base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap& codes,
                                     const ExclusionMap& exclusions, const RotationMap& rotations,
-                                    const FileStamp& expected = {}, const OffsetMap& offsets = {});
+                                    const FileStamp& expected = {}, const OffsetMap& offsets = {},
+                                    bool hideBare = false);
 
 // One splice into the file: the bytes [at, end) are replaced by text (at == end inserts).
 struct edit {
@@ -75,12 +83,17 @@ std::string_view propValue(Node footprint, std::string_view name);
 // The part-code property (name mentions "lcsc" or "jlc") the board reader takes the code from:
 // the last with a non-empty value, else the first; absent when there is none.
 Node lcscProp(Node footprint);
-// The property new ones are inserted after: the first "value", else the last "reference".
-Node anchorProp(Node footprint);
 
 // The edit that adds (exclude) or removes the exclusion attributes of a footprint, if one is needed.
 // `text` is the source the footprint was parsed from.
 std::optional<edit> attrEdit(std::string_view text, Node footprint, bool exclude);
+
+// The property `name` = `value` as KiCad 8 and later write a hidden user field of `footprint`
+// (`text` its source): on the footprint's fab layer at its anchor, in the fab layer's default
+// style, laid out like the footprint's other fields (each element on its own line below `indent`,
+// or all on one line). The first line's indent is the caller's.
+std::string hiddenField(std::string_view text, Node footprint, std::string_view indent, std::string_view name,
+                        std::string_view value);
 
 // `text` as a double-quoted S-expression string (backslashes and quotes escaped).
 std::string quoteAtom(std::string_view text);

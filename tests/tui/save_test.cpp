@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "base/paths.hpp"
 #include "design_support.hpp"
@@ -400,6 +401,50 @@ TEST(SaveBoard, TwoProgramsOnOneBoardNeverUndoEachOther) {
   EXPECT_EQ(first.saveReview.drift[0].What, kicad::Drift::Kind::CodeChanged);
   press(first, "esc");
   EXPECT_EQ(codeOn(board, b), "C222222");
+}
+
+// A KiCad 8 board that an earlier version wrote bare properties into: they are named on opening,
+// "H" marks them, leaving asks, and "w" rewrites them as hidden fields with their values.
+TEST(SaveBoard, BarePropertiesOfAnEarlierVersionAreRewrittenHiddenWhenAsked) {
+  REQUIRE_FIXTURES();
+  testsupport::TempDir dir;
+  std::string board = tuitest::copyProject(dir, "m17-hmi");
+  std::string text = base::ReadFile(board).value();
+  // The bare code repeats the footprint's own, so the line items are as they were.
+  std::smatch code;
+  ASSERT_TRUE(std::regex_search(text, code, std::regex(R"re(\(property "LCSC Part #" "(C[0-9]+)")re")));
+  std::string own = code[1];
+  size_t first = text.find("\n\t\t(path ", static_cast<size_t>(code.position(0)));
+  size_t second = text.find("\n\t\t(path ", first + 1);
+  ASSERT_NE(second, std::string::npos);
+  text.insert(second, "\n\t\t(property \"taldrun_rot\" \"90\")");
+  text.insert(first, "\n\t\t(property \"LCSC\" \"" + own + "\")");
+  ASSERT_TRUE(kicad::WriteFileAtomic(board, text));
+
+  Model m = tuitest::opened(board);
+  ASSERT_EQ(m.err, "");
+  EXPECT_EQ(m.bareOnBoard, 2);
+  EXPECT_NE(m.flash.find("2 codes written by an older taldrun show on KiCad's fab layer: H hides them"),
+            std::string::npos)
+      << m.flash;
+  press(m, "H");
+  EXPECT_TRUE(m.hideBare);
+  press(m, "q");
+  EXPECT_EQ(m.pending, leaveQuit) << "leaving asks while the rewrite is unsaved";
+  press(m, "esc");
+  press(m, "w");
+  EXPECT_EQ(m.err, "");
+  EXPECT_EQ(m.flash, "✓ saved Module17-HMI.kicad_pcb — 0 code, 0 exclude, 0 rotation changes, 2 codes hidden");
+  EXPECT_EQ(m.bareOnBoard, 0);
+  EXPECT_FALSE(m.hideBare);
+
+  std::string after = base::ReadFile(board).value();
+  EXPECT_EQ(after.find("(property \"LCSC\" \"" + own + "\")"), std::string::npos);
+  EXPECT_NE(after.find("(property \"LCSC\" \"" + own + "\"\n"), std::string::npos);
+  EXPECT_NE(after.find("(property \"taldrun_rot\" \"90\"\n"), std::string::npos);
+  tuitest::open(m, board);
+  EXPECT_EQ(m.bareOnBoard, 0);
+  EXPECT_EQ(m.flash.find("H hides them"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "base/paths.hpp"
@@ -16,10 +17,18 @@ namespace kicad {
 namespace {
 
 std::string boardText(const std::string& footprints) {
-  return "(kicad_pcb (version 20221018) (generator pcbnew)\n\t(layers (0 \"F.Cu\" signal))\n" + footprints + ")\n";
+  return "(kicad_pcb (version 20240108) (generator pcbnew)\n\t(layers (0 \"F.Cu\" signal))\n" + footprints + ")\n";
 }
 
-// A footprint written the way KiCad 7 writes one; `extra` goes after the Value property.
+// A property the write-back adds to footprint(): a hidden field laid out on one line like the
+// footprint's others, its uuid as readBack shows it.
+std::string added(const std::string& name, const std::string& value) {
+  return "\n\t\t(property \"" + name + "\" \"" + value +
+         "\" (at 0 0 90) (unlocked yes) (layer \"F.Fab\") (hide yes) (uuid U) (effects (font (size 1 1) (thickness 0.15))))";
+}
+
+// A footprint with its fields on one line each, as KiCad 8 reads them; `extra` goes after the
+// Value property.
 std::string footprint(const std::string& ref, const std::string& extra = "", const std::string& attr = "(attr smd)") {
   return "\t(footprint \"Resistor_SMD:R_0603_1608Metric\" (layer \"F.Cu\")\n"
          "\t\t(at 10 20 90)\n"
@@ -30,7 +39,10 @@ std::string footprint(const std::string& ref, const std::string& extra = "", con
          "\t)\n";
 }
 
-std::string readBack(const std::string& path) { return base::ReadFile(path).value(); }
+// The board file, with the uuids the write-back makes up shown as "U".
+std::string readBack(const std::string& path) {
+  return std::regex_replace(base::ReadFile(path).value(), std::regex(R"(\(uuid "[0-9a-f-]{36}"\))"), "(uuid U)");
+}
 
 Component componentOf(const std::string& path, const std::string& ref) {
   auto p = LoadProject(path);
@@ -53,13 +65,13 @@ TEST(QuoteAtom, ReadsBackThroughTheParser) {
   EXPECT_EQ(quoteAtom("new\nline"), "\"new\\nline\"");
 }
 
-TEST(WriteBack, InsertsCodeOnItsOwnLineAfterValue) {
+TEST(WriteBack, InsertsCodeOnItsOwnLineAfterTheLastField) {
   testsupport::TempDir dir;
   std::string path = dir.write("b.kicad_pcb", boardText(footprint("R1")));
   auto res = WriteBack(path, {{"R1", "C25804"}}, {}, {});
   ASSERT_TRUE(res.has_value()) << res.error().Message();
   EXPECT_EQ(*res, (WriteResult{.CodesInserted = 1}));
-  EXPECT_EQ(readBack(path), boardText(footprint("R1", "\n\t\t(property \"LCSC\" \"C25804\")")));
+  EXPECT_EQ(readBack(path), boardText(footprint("R1", added("LCSC", "C25804"))));
   EXPECT_EQ(componentOf(path, "R1").LCSC, "C25804");
 }
 
@@ -167,7 +179,7 @@ TEST(WriteBack, RotationOverrides) {
   auto set = WriteBack(path, {}, {}, {{"R1", -90}});
   ASSERT_TRUE(set.has_value()) << set.error().Message();
   EXPECT_EQ(*set, (WriteResult{.RotSet = 1}));
-  EXPECT_EQ(readBack(path), boardText(footprint("R1", "\n\t\t(property \"taldrun_rot\" \"-90\")")));
+  EXPECT_EQ(readBack(path), boardText(footprint("R1", added("taldrun_rot", "-90"))));
 
   auto changed = WriteBack(path, {}, {}, {{"R1", 180}});
   ASSERT_TRUE(changed.has_value());
@@ -189,7 +201,7 @@ TEST(WriteBack, InsertionNextToARemovedLine) {
   auto res = WriteBack(path, {{"R1", "C3"}}, {}, {{"R1", std::nullopt}});
   ASSERT_TRUE(res.has_value()) << res.error().Message();
   EXPECT_EQ(*res, (WriteResult{.CodesInserted = 1, .RotCleared = 1}));
-  EXPECT_EQ(readBack(path), boardText(footprint("R1", "\n\t\t(property \"LCSC\" \"C3\")")));
+  EXPECT_EQ(readBack(path), boardText(footprint("R1", added("LCSC", "C3"))));
 }
 
 TEST(WriteBack, NewCodeAndOverrideAfterTheSameAnchor) {
@@ -223,7 +235,7 @@ TEST(WriteBack, RepeatedDesignatorsAreToldApartByTheirPlaceInTheFile) {
   auto res = WriteBack(path, {{FootprintKey("REF**", 1), "C1"}}, {{FootprintKey("REF**", 2), true}}, {});
   ASSERT_TRUE(res.has_value()) << res.error().Message();
   EXPECT_EQ(*res, (WriteResult{.CodesInserted = 1, .Excluded = 1}));
-  EXPECT_EQ(readBack(path), boardText(footprint("REF**") + footprint("REF**", "\n\t\t(property \"LCSC\" \"C1\")") +
+  EXPECT_EQ(readBack(path), boardText(footprint("REF**") + footprint("REF**", added("LCSC", "C1")) +
                                       footprint("REF**", "", "(attr smd exclude_from_bom exclude_from_pos_files)")));
 }
 
@@ -270,11 +282,9 @@ TEST(Lookups, PropertiesOfAFootprint) {
   EXPECT_EQ(propValue(fp, "Value"), "1k");
   EXPECT_EQ(propValue(fp, "short"), "");
   EXPECT_EQ(lcscProp(fp).Arg(1), "LCSC Part");
-  EXPECT_EQ(anchorProp(fp).Arg(1), "value");
 
   auto noValue = parseSexp("(footprint \"x\" (property \"Reference\" \"R1\") (property \"Reference\" \"R2\"))");
   ASSERT_TRUE(noValue.has_value());
-  EXPECT_EQ(anchorProp(noValue->Root()).Arg(2), "R2");
   EXPECT_FALSE(lcscProp(noValue->Root()));
 }
 

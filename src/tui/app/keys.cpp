@@ -76,6 +76,7 @@ keys tableKeys(const Model& m) {
     k.push_back({"n", {"n"}, "nets"});
     k.push_back({"t/b/i", {"t", "b", "i"}, "3D"});
   }
+  if (m.bareOnBoard > 0) k.push_back({"H", {"H"}, m.hideBare ? "keep old codes as they are" : "hide old codes"});
   k.push_back({"w", {"w"}, "save"});
   k.push_back(tabsKey);
   for (keyUse u : {more("↑↓ j/k", {"up", "down", "j", "k"}, "move"),

@@ -121,6 +121,10 @@ struct Model {
   // choices that differ from it, and compares it with the file as it finds it.
   kicad::FileStamp boardStamp;
   std::vector<kicad::FootprintFacts> boardFootprints;
+  // Properties an earlier version of the program wrote in the bare form that KiCad 8 and later
+  // show on the fab layer, and whether the next save is to rewrite them hidden ("H").
+  int bareOnBoard = 0;
+  bool hideBare = false;
   saveReviewState saveReview;
   boardWatchState watch;
   leaveStep pending = leaveNone;  // a step that would drop unsaved changes, asked and awaiting "y"

@@ -13,12 +13,14 @@ bool mayLeave(Model& m, leaveStep step, std::string_view key) {
     return true;
   }
   int n = unsavedItems(m);
-  if (n == 0) return true;
+  if (n == 0 && !m.hideBare) return true;
   m.pending = step;
   // The question must be seen: an older failure would hide it.
   m.err.clear();
-  m.flash = base::Sprintf("%s unsaved — w %s · %s again or y %s without saving",
-                          n == 1 ? std::string("1 line item") : base::Sprintf("%d line items", n),
+  std::string what = n == 0   ? std::string("hiding the visible codes")
+                     : n == 1 ? std::string("1 line item")
+                              : base::Sprintf("%d line items", n);
+  m.flash = base::Sprintf("%s unsaved — w %s · %s again or y %s without saving", what,
                           m.fromBoard() ? "saves them" : "writes the bom with codes beside the csv", key,
                           step == leaveQuit ? "quits" : "loads");
   return false;

@@ -43,6 +43,14 @@ void resetRotOverride(Model& m) {
   m.flash = base::Sprintf("%s rotation reset to auto (save with w)", it->ID());
 }
 
+void toggleHideBare(Model& m) {
+  if (m.bareOnBoard == 0 || !m.fromBoard()) return;
+  m.hideBare = !m.hideBare;
+  m.flash = m.hideBare ? base::Sprintf("%d visible codes will be written as hidden fields (w saves · H again keeps them)",
+                                       m.bareOnBoard)
+                       : "the visible codes stay as they are";
+}
+
 itemChoice choiceOf(const Model& m, int i) {
   const kicad::Item& it = m.items[i];
   return {it.LCSC, m.isExcluded(i), it.HasRotOverride ? std::optional<int>(it.RotOverride) : std::nullopt,
@@ -84,6 +92,7 @@ saveMaps saveMapsOf(const Model& m) {
   std::map<kicad::FootprintKey, std::string_view> held;
   for (const kicad::FootprintFacts& f : m.boardFootprints) held.emplace(f.Key, f.LCSC);
   saveMaps maps;
+  maps.hideBare = m.hideBare;
   for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
     const kicad::Item& it = m.items[i];
     if (!it.LCSC.empty())
@@ -115,7 +124,8 @@ std::set<kicad::FootprintKey> chosenKeys(const saveMaps& maps) {
 // the table was read from.
 Msg writeBoard(const std::string& path, const saveMaps& maps, const kicad::FileStamp& expected,
                std::vector<itemChoice> saved, bool reload) {
-  auto res = kicad::WriteBack(path, maps.codes, maps.exclusions, maps.rotations, expected, maps.offsets);
+  auto res =
+      kicad::WriteBack(path, maps.codes, maps.exclusions, maps.rotations, expected, maps.offsets, maps.hideBare);
   if (!res) return savedMsg{path, {}, res.error(), {}, {}, false};
   return savedMsg{path, *res, std::nullopt, std::move(saved), maps.codes, reload};
 }
@@ -168,6 +178,7 @@ Cmd updateSaved(Model& m, const savedMsg& msg) {
       return loadProjectCmd(m.pcbPath, "");
     }
     if (msg.saved.size() == m.items.size()) m.onBoard = msg.saved;
+    if (r.Hidden > 0) m.bareOnBoard = 0, m.hideBare = false;
     for (kicad::FootprintFacts& f : m.boardFootprints)
       if (auto c = msg.codes.find(f.Key); c != msg.codes.end()) f.LCSC = c->second;
   }
@@ -178,6 +189,7 @@ Cmd updateSaved(Model& m, const savedMsg& msg) {
   m.flash = base::Sprintf("✓ saved %s — %d code, %d exclude, %d rotation changes", file,
                           r.CodesUpdated + r.CodesInserted, r.Excluded + r.Included, r.RotSet + r.RotCleared);
   if (int moved = r.OffsetSet + r.OffsetCleared; moved > 0) m.flash += base::Sprintf(", %d centre changes", moved);
+  if (r.Hidden > 0) m.flash += base::Sprintf(", %d codes hidden", r.Hidden);
   return {};
 }
 

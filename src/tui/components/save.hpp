@@ -12,12 +12,17 @@ void cycleRotOverride(Model& m);
 // "O": back to the automatic rotation.
 void resetRotOverride(Model& m);
 
+// "H": the next save rewrites the properties an older version wrote visible on KiCad 8 and later
+// boards as hidden fields; pressed again, it leaves them as they are.
+void toggleHideBare(Model& m);
+
 // What a save writes, keyed by designator.
 struct saveMaps {
   kicad::CodeMap codes;
   kicad::ExclusionMap exclusions;
   kicad::RotationMap rotations;
   kicad::OffsetMap offsets;
+  bool hideBare = false;  // rewrite the program's visible bare properties as hidden fields
 };
 // Codes of every coded line item; the exclusion and the override of each line item not marked DNP
 // whose choice differs from what the board holds, so nothing the user left alone is rewritten.

@@ -21,7 +21,7 @@ constexpr int kFixedLines = 8, kFrameLines = 4;
 text::Block reviewContent(const Model& m, int width, int height) {
   const std::vector<kicad::Drift>& drift = m.saveReview.drift;
   int n = static_cast<int>(drift.size());
-  int room = std::max(1, height - kFrameLines - kFixedLines);
+  int room = std::max(1, height - kFrameLines - kFixedLines - (m.hideBare ? 1 : 0));
   int kShown = n <= room ? n : std::max(1, room - 1);
   text::Block out{
       text::Line(base::Sprintf("%s changed on disk since it was read here.", base::BaseName(m.pcbPath)), warnStyle),
@@ -31,6 +31,9 @@ text::Block reviewContent(const Model& m, int width, int height) {
     out.push_back(text::Line("  " + (text::Width(t) > width - 2 ? shortenRunes(t, width - 2) : t)));
   }
   if (n > kShown) out.push_back(text::Line(base::Sprintf("  … and %d more", n - kShown), faintStyle));
+  if (m.hideBare)
+    out.push_back(text::Line(base::Sprintf("  and %d codes written visible by an older taldrun, rewritten hidden",
+                                           m.bareOnBoard)));
   out.emplace_back();
   out.push_back(text::Line("Other changes on disk are kept; the board is read again after.", faintStyle));
   out.emplace_back();

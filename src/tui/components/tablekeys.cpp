@@ -112,6 +112,10 @@ Cmd updateTable(Model& m, const term::KeyMsg& key) {
   if (k == "t") return openRender(m, "top");
   if (k == "b") return openRender(m, "bottom");
   if (k == "i") return openRender(m, "iso");
+  if (k == "H") {
+    toggleHideBare(m);
+    return {};
+  }
   if (k == "w") {
     if (m.sourcePath().empty()) return {};
     // The csv is the designer's: its codes go to a new csv beside it.

@@ -342,6 +342,8 @@ Cmd updateProjectLoaded(Model& m, const projectLoadedMsg& msg) {
   m.pending = leaveNone;
   m.boardStamp = m.watch.seen = d.Stamp;
   m.boardFootprints = std::move(d.Footprints);
+  m.bareOnBoard = d.BareOwnProperties;
+  m.hideBare = false;
   m.saveReview = saveReviewState{};
   m.watch.changed = m.watch.saving = false;
   ++m.watch.gen;
@@ -362,6 +364,9 @@ Cmd updateProjectLoaded(Model& m, const projectLoadedMsg& msg) {
   if (dnp > 0) m.flash += base::Sprintf(" · %d DNP", dnp);
   if (restored > 0) m.flash += base::Sprintf(" · %d excluded restored", restored);
   if (placeless > 0) m.flash += base::Sprintf(" · %d with nothing to place", placeless);
+  if (m.bareOnBoard > 0)
+    m.flash += base::Sprintf(" · %d codes written by an older taldrun show on KiCad's fab layer: H hides them",
+                             m.bareOnBoard);
   // The previous design's memory is free now, and handed back once the first frame is drawn.
   Cmd release = term::Tick<Msg>(std::chrono::nanoseconds(0), memoryFreedMsg{});
   if (!m.fromBoard() || !m.watch.enabled) return term::Batch<Msg>({prefillCmd(m), release});

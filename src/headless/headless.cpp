@@ -52,7 +52,10 @@ std::string names(const std::vector<std::string>& ids) {
 
 // Why an export may not go ahead, or "" when it may.
 std::string refusal(const Review& r, int status) {
-  if (status == exitIssues && r.issues.empty() && r.placements.Failing > 0) {
+  // Parts off their lands are named part by part, as the placement check finds them.
+  bool onlyPlacement = std::all_of(r.issues.begin(), r.issues.end(),
+                                   [](const verdict::Issue& is) { return is.Kind == verdict::statePlacement; });
+  if (status == exitIssues && onlyPlacement && r.placements.Failing > 0) {
     std::vector<std::string> refs;
     for (const verdict::Seating& s : r.placements.Parts)
       if (s.Fails) refs.push_back(s.Placement->Designator);

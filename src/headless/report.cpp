@@ -145,6 +145,10 @@ const char* stateName(verdict::ItemState s) {
       return "short";
     case verdict::stateWrongFootprint:
       return "wrong_footprint";
+    case verdict::statePlacement:
+      return "placement";
+    case verdict::statePackage:
+      return "package_mismatch";
     case verdict::stateUnchecked:
       return "unchecked";
     case verdict::stateMismatch:
@@ -174,7 +178,11 @@ std::string summaryLine(const Review& r, int status) {
       return line;
     }
     case exitIssues: {
-      std::string what = r.issues.empty() ? "" : plural(static_cast<int>(r.issues.size()), "issue", "issues");
+      // A line item off its lands is counted by its parts, once.
+      int others = static_cast<int>(std::count_if(r.issues.begin(), r.issues.end(), [](const verdict::Issue& is) {
+        return is.Kind != verdict::statePlacement;
+      }));
+      std::string what = others == 0 ? "" : plural(others, "issue", "issues");
       if (r.placements.Failing > 0)
         what += (what.empty() ? "" : ", ") + plural(r.placements.Failing, "part off its lands", "parts off their lands");
       return "not ready: " + (what.empty() ? std::string("nothing to order") : what);

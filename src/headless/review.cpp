@@ -134,6 +134,10 @@ void review(Review& r, kicad::Design design, Findings found, int boards, bool as
   for (const unverified& u : r.unchecked)
     if (u.blocking) r.lines[u.idx].Unchecked = u.reason;
 
+  // What the placement check says of each line item is part of its state.
+  r.seating = verdict::SeatItems(r.lines, r.design.Placements);
+  verdict::ApplySeating(r.lines, r.seating);
+
   r.states.clear();
   for (const verdict::Line& l : r.lines) r.states.push_back(verdict::StateOf(l, boards));
   // What could not be checked is listed on its own; the issues are what was checked and failed.

@@ -46,6 +46,7 @@ struct Review {
   std::vector<verdict::Issue> issues;      // line items checked and found wanting
   std::vector<unverified> unchecked;       // what could not be verified
   verdict::RotationReview rotations;
+  std::vector<verdict::ItemSeating> seating;  // what the placement check says of each line item
   verdict::PlacementReview placements;     // the order seated from the vendors' pads
   verdict::RunCost cost;
   verdict::Overbuy over;

@@ -29,6 +29,10 @@ std::string IssueLabel(const Line& l, ItemState kind, int boards) {
       return StockShort(l, boards).Text;
     case stateWrongFootprint:
       return l.Fit.Message;
+    case statePlacement:
+      return "would be placed off its lands — " + std::string(l.Placement);
+    case statePackage:
+      return PackageMismatchText(l);
     case stateMismatch:
       return l.Assigned == nullptr ? std::string() : ValueCheck(*l.Item, PartText(*l.Assigned)).Message;
     case stateUnchecked:

@@ -56,6 +56,13 @@ struct Line {
   // The caller accepts a record older than its freshness window as the part's (a command line's
   // -allow-stale); otherwise such a record confirms nothing.
   bool StaleAccepted = false;
+  // What the placement check says of the first of the item's parts that positions.csv would place
+  // off its lands (verdict::PlacementFaults): "U1 turned -90° · 4 pads over no land"; empty when
+  // they seat, or could not be seated.
+  std::string_view Placement;
+  // The item's parts were seated from the vendor's pads and all landed on their lands: the pads
+  // settle the package, whatever the names say.
+  bool Seated = false;
 };
 
 // Whether the item's code has a catalog record the verdicts may judge: one that exists and is

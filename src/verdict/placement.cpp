@@ -79,6 +79,31 @@ std::string FaultText(const Seating& s) {
   return out;
 }
 
+std::vector<ItemSeating> SeatItems(const Lines& lines, const std::vector<kicad::Placement>& placements) {
+  std::vector<ItemSeating> out(lines.size());
+  PlacementReview review = ReviewPlacements(lines, placements);
+  std::vector<bool> failed(lines.size(), false);
+  for (const Seating& s : review.Parts) {
+    if (!s.Checked) continue;
+    size_t i = static_cast<size_t>(s.LineOf - lines.data());
+    if (!s.Fails) {
+      out[i].Seated = !failed[i];
+      continue;
+    }
+    out[i].Seated = false;
+    if (!failed[i]) out[i].Fault = s.Placement->Designator + " " + FaultText(s);
+    failed[i] = true;
+  }
+  return out;
+}
+
+void ApplySeating(Lines& lines, const std::vector<ItemSeating>& seating) {
+  for (size_t i = 0; i < lines.size() && i < seating.size(); ++i) {
+    lines[i].Placement = seating[i].Fault;
+    lines[i].Seated = seating[i].Seated;
+  }
+}
+
 PlacementReview ReviewPlacements(const Lines& lines, const std::vector<kicad::Placement>& placements) {
   PlacementReview r;
   auto sent = sentLines(lines);

@@ -53,4 +53,15 @@ struct PlacementReview {
 };
 PlacementReview ReviewPlacements(const Lines& lines, const std::vector<kicad::Placement>& placements);
 
+// What the placement check says of one line item as a whole.
+struct ItemSeating {
+  std::string Fault;    // its first failing part: "U1 turned -90° · 4 pads over no land"; empty when none fails
+  bool Seated = false;  // some of its parts were seated from the vendor's pads, and none failed
+};
+// The seating of every line item, by index into `lines`, from the same review the Export tab
+// draws; `ApplySeating` hands it to the lines, so their state says what the check found.
+std::vector<ItemSeating> SeatItems(const Lines& lines, const std::vector<kicad::Placement>& placements);
+// The lines point into `seating`, which must outlive their use.
+void ApplySeating(Lines& lines, const std::vector<ItemSeating>& seating);
+
 }  // namespace verdict

@@ -3,6 +3,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "value/package.hpp"
 #include "value/value.hpp"
 #include "verdict/stock.hpp"
 
@@ -12,8 +13,10 @@ ItemState StateOf(const Line& l, int boards) {
   if (l.Excluded) return stateExcluded;
   if (l.Item->LCSC.empty()) return stateUnassigned;
   if (!l.Fit.Fits) return stateWrongFootprint;
+  if (!l.Placement.empty()) return statePlacement;
   if (l.AsmRec != nullptr && !l.AsmRec->Found) return stateNoAsm;
   if (!Checked(l)) return stateUnchecked;
+  if (PackageMismatch(l)) return statePackage;
   std::optional<StockNeed> stock = StockFor(l, boards);
   if (stock->Stock <= 0) return stateOutOfStock;
   if (StockShort(l, boards).IsShort) return stateShort;
@@ -70,6 +73,19 @@ struct pairEqual {
   }
 };
 
+using pairMemo = std::unordered_map<storedPair, bool, pairHash, pairEqual>;
+
+// `judge()` for the pair, as remembered in `memo`.
+template <class Judge>
+bool remembered(pairMemo& memo, std::string design, std::string_view part, Judge judge) {
+  textPair key{design, part};
+  if (auto found = memo.find(key); found != memo.end()) return found->second;
+  if (memo.size() >= memoLimit) memo.clear();
+  bool verdict = judge();
+  memo.emplace(storedPair{std::move(design), std::string(part)}, verdict);
+  return verdict;
+}
+
 }  // namespace
 
 value::CheckResult ValueCheck(const kicad::Item& item, std::string_view partText) {
@@ -77,16 +93,27 @@ value::CheckResult ValueCheck(const kicad::Item& item, std::string_view partText
 }
 
 bool ValueMatches(const kicad::Item& item, std::string_view partText) {
-  thread_local std::unordered_map<storedPair, bool, pairHash, pairEqual> memo;
+  thread_local pairMemo memo;
   // The designator's kind is part of the key: "100n" reads differently on C3 and on U3.
   std::string design(1, static_cast<char>('0' + value::ImpliedKind(item.ID())));
   design += item.Value;
-  textPair key{design, partText};
-  if (auto found = memo.find(key); found != memo.end()) return found->second;
-  if (memo.size() >= memoLimit) memo.clear();
-  bool ok = ValueCheck(item, partText).OK;
-  memo.emplace(storedPair{std::move(design), std::string(partText)}, ok);
-  return ok;
+  return remembered(memo, std::move(design), partText, [&] { return ValueCheck(item, partText).OK; });
+}
+
+bool PackageMismatch(const Line& l) {
+  if (l.Seated || l.Assigned == nullptr || l.Assigned->Package.empty()) return false;
+  thread_local pairMemo memo;
+  const std::string& footprint = l.Item->Footprint;
+  const std::string& package = l.Assigned->Package;
+  return remembered(memo, footprint, package, [&] {
+    return value::PackagesDiffer(value::ReadPackage(footprint), value::ReadPackage(package));
+  });
+}
+
+std::string PackageMismatchText(const Line& l) {
+  if (l.Assigned == nullptr) return {};
+  return "package mismatch — the part is " + value::Describe(value::ReadPackage(l.Assigned->Package)) +
+         ", its footprint " + value::Describe(value::ReadPackage(l.Item->Footprint));
 }
 
 }  // namespace verdict

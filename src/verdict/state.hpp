@@ -16,10 +16,12 @@ enum ItemState : int {
   stateOutOfStock = 2,
   stateShort = 3,
   stateWrongFootprint = 4,
-  stateMismatch = 5,
-  stateUnchecked = 6,
-  stateOK = 7,
-  stateExcluded = 8,
+  statePlacement = 5,  // positions.csv would place the part off its lands
+  statePackage = 6,    // the part's package is not the one its footprint names
+  stateMismatch = 7,
+  stateUnchecked = 8,
+  stateOK = 9,
+  stateExcluded = 10,
 };
 
 // The state of one line item for a run of `boards` boards.
@@ -42,5 +44,12 @@ value::CheckResult ValueCheck(const kicad::Item& item, std::string_view partText
 // Whether an item's value agrees with a part's text, remembered per pair of texts: every frame
 // judges every line item several times and the value reader is far slower than a look-up.
 bool ValueMatches(const kicad::Item& item, std::string_view partText);
+
+// Whether the item's footprint names another package than its part's record does (a 3225 crystal
+// on a 2520 footprint, an 0805 capacitor on an electrolytic's land). Parts the placement check
+// seated on their lands are the package they are, whatever the names say. Remembered per pair.
+bool PackageMismatch(const Line& l);
+// "the part is 3.2 × 2.5 mm, its footprint 2.5 × 2 mm", for the issue list.
+std::string PackageMismatchText(const Line& l);
 
 }  // namespace verdict

@@ -175,6 +175,38 @@ TEST_F(Export, ReviewConfirmAndWriteABoardOrder) {
   EXPECT_EQ(p->WaitExit(), 0);
 }
 
+// The demo's U1 with the vendor's recorded pads: positions.csv would place it turned off its lands.
+// That is one verdict on every screen: the table's state, the Export tab's issues, and an export
+// that asks first, as `taldrun export` refuses it.
+TEST_F(Export, APartOffItsLandsIsAnOpenIssueOnEveryScreen) {
+  serveCatalog();
+  installFakeKicadCLI();
+  for (const char* f : {"demo.kicad_pcb", "demo.kicad_pro", "demo.kicad_sch"})
+    std::filesystem::copy_file(testsupport::SourceDir() + "/examples/demo/" + f, work_.file(f));
+  auto p = open(work_.file("demo.kicad_pcb"));
+  ASSERT_TRUE(p);
+  p->Key("4");
+  ASSERT_TRUE(p->WaitForText("issues to review")) << p->ScreenText();
+  ASSERT_TRUE(p->WaitForText("would be placed off its lands — U1 turned", 30s)) << p->ScreenText();
+  EXPECT_FALSE(p->Contains("all clear")) << p->ScreenText();
+
+  p->Key("2");
+  ASSERT_TRUE(p->WaitUntil([&] { return p->Row(1).starts_with("╭─ Components · "); })) << p->ScreenText();
+  EXPECT_TRUE(p->WaitForText("✗ placement")) << p->ScreenText();
+  EXPECT_TRUE(p->WaitForText("U1 turned -90°")) << p->ScreenText();
+
+  p->Key("4");
+  ASSERT_TRUE(p->WaitForText("issues to review")) << p->ScreenText();
+  p->Key("x");
+  ASSERT_TRUE(p->WaitForText("Export with issues open?")) << p->ScreenText();
+  EXPECT_TRUE(p->WaitForText("that positions.csv would place off their lands")) << p->ScreenText();
+  p->Key("n");
+  ASSERT_TRUE(p->WaitUntil([&] { return !p->Contains("Export with issues open?"); })) << p->ScreenText();
+  EXPECT_FALSE(std::filesystem::exists(work_.file("demo-order.zip")));
+  p->Key("ctrl+c");
+  EXPECT_EQ(p->WaitExit(), 0);
+}
+
 TEST_F(Export, ACsvDesignExportsWithoutGerbers) {
   REQUIRE_FIXTURES();
   installFakeKicadCLI();

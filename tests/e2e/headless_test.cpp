@@ -27,6 +27,7 @@
 #include "value/value.hpp"
 #include "verdict/issues.hpp"
 #include "verdict/order.hpp"
+#include "verdict/placement.hpp"
 #include "verdict/pricing.hpp"
 #include "verdict/rotation.hpp"
 #include "verdict/stock.hpp"
@@ -55,9 +56,9 @@ std::vector<std::string> passedLines(const std::string& out) {
 
 // The states as the commands name them.
 const char* stateName(verdict::ItemState s) {
-  static const char* names[] = {"unassigned",     "not_in_assembly_library", "out_of_stock", "short",
-                                "wrong_footprint", "value_mismatch",          "unchecked",    "ok",
-                                "excluded"};
+  static const char* names[] = {"unassigned",     "not_in_assembly_library", "out_of_stock",     "short",
+                                "wrong_footprint", "placement",               "package_mismatch", "value_mismatch",
+                                "unchecked",       "ok",                      "excluded"};
   return names[s];
 }
 
@@ -278,6 +279,8 @@ TEST_F(HeadlessIssues, JSONAgreesFieldByFieldWithTheVerdicts) {
     }
     lines.push_back(l);
   }
+  std::vector<verdict::ItemSeating> seating = verdict::SeatItems(lines, design.Placements);
+  verdict::ApplySeating(lines, seating);
 
   EXPECT_EQ(doc["status"], "issues");
   EXPECT_EQ(doc["exit"], 1);

@@ -312,7 +312,7 @@ TEST(Suggest, StateAndLibraryValuesKeepTheirFixedOrderWithZeros) {
   std::vector<std::pair<std::string, int>> got;
   for (const suggestion& x : s) got.emplace_back(x.label, x.count);
   EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{
-                     {"unassigned", 3}, {"oos", 1}, {"mismatch", 1}, {"ok", 2}, {"excluded", 1}, {"dnp", 1}, {"nothing", 0}, {"rot", 1}}));
+                     {"unassigned", 3}, {"oos", 1}, {"mismatch", 1}, {"placement", 0}, {"package", 0}, {"ok", 2}, {"excluded", 1}, {"dnp", 1}, {"nothing", 0}, {"rot", 1}}));
   setFilter(m, "ref:c lib:");
   got.clear();
   for (const suggestion& x : suggestions(m)) got.emplace_back(x.label, x.count);

@@ -143,6 +143,8 @@ TEST(PlacementCheck, PlantedTurnsAndShiftsAreCaughtOnBothSides) {
       auto off = PadsOffset(*s.LineOf);
       ASSERT_TRUE(off) << ref;
       EXPECT_FALSE(OffsetMatters(*off)) << ref;
+      const size_t idx = static_cast<size_t>(s.LineOf - o.lines.data());
+      EXPECT_TRUE(SeatItems(o.lines, o.design.Placements)[idx].Seated) << ref;
 
       item->HasRotOverride = true;
       item->RotOverride = 90;
@@ -150,6 +152,10 @@ TEST(PlacementCheck, PlantedTurnsAndShiftsAreCaughtOnBothSides) {
       const Seating* turned = seatingOf(withTurn, ref);
       EXPECT_TRUE(turned->Fails) << project << " " << ref << " " << side;
       EXPECT_TRUE(turned->Turn && std::abs(std::abs(*turned->Turn) - 90) < 1e-6) << FaultText(*turned);
+      // The line item as a whole: not seated, and named by the part that is off.
+      ItemSeating seat = SeatItems(o.lines, o.design.Placements)[idx];
+      EXPECT_FALSE(seat.Seated) << ref;
+      EXPECT_TRUE(seat.Fault.starts_with(ref + " turned ")) << seat.Fault;
       item->HasRotOverride = false;
 
       item->PartOffset = kicad::Point{1.5, 0};

@@ -68,6 +68,44 @@ TEST(StateOf, FirstRuleThatAppliesWins) {
   }
 }
 
+// A part the placement check finds off its lands, or whose package is not its footprint's, is
+// not ready; pads seated on their lands settle the package whatever the names say.
+TEST(StateOf, PartsOffTheirLandsOrOfAnotherPackageAreNotReady) {
+  struct Case {
+    const char* name;
+    const char* footprint;
+    const char* package;
+    std::string_view placement;
+    bool seated;
+    ItemState want;
+    std::string label;
+  };
+  const Case cases[] = {
+      {"seats and matches", "R_0402_1005Metric", "0402", {}, true, stateOK, ""},
+      {"off its lands", "R_0402_1005Metric", "0402", "R1 turned 90° · 2 pads over no land", false, statePlacement,
+       "would be placed off its lands — R1 turned 90° · 2 pads over no land"},
+      {"off its lands and of another package: placement first", "R_0402_1005Metric", "0603", "R1 shifted 0.50 / 0.00 mm",
+       false, statePlacement, "would be placed off its lands — R1 shifted 0.50 / 0.00 mm"},
+      {"another package, no vendor pads", "R_0402_1005Metric", "0603", {}, false, statePackage,
+       "package mismatch — the part is 1.6 × 0.8 mm, its footprint 1 × 0.5 mm"},
+      {"another package by name, seated on the lands", "R_0402_1005Metric", "0603", {}, true, stateOK, ""},
+      {"a package the names do not state", "R_0402_1005Metric", "-", {}, false, stateOK, ""},
+  };
+  for (const Case& c : cases) {
+    Order o;
+    part::Part p = partWith({{1, 0.01}}, 0, 500, "RES 10kΩ ±1% 0402");
+    p.Package = c.package;
+    Line& l = o.add("R1", 1, p);
+    o.item(0).Value = "10k";
+    o.item(0).Footprint = c.footprint;
+    l.Placement = c.placement;
+    l.Seated = c.seated;
+    EXPECT_EQ(StateOf(l, 1), c.want) << c.name;
+    std::vector<Issue> list = Issues(o.lines, 1);
+    EXPECT_EQ(list.empty() ? "" : list[0].Label, c.label) << c.name;
+  }
+}
+
 // A record older than its window that stood in for an unreachable vendor confirms nothing unless
 // the caller accepts stale data; its figures carry their age either way.
 TEST(StateOf, StaleRecordIsUncheckedUnlessAccepted) {

@@ -7,6 +7,7 @@
 #include "term/cmd.hpp"
 #include "tui/app/focus.hpp"
 #include "tui/app/keys.hpp"
+#include "tui/app/lines.hpp"
 #include "tui/background/records.hpp"
 #include "tui/components/bomsave.hpp"
 #include "tui/components/leave.hpp"
@@ -31,6 +32,7 @@ Cmd expiryCmd(Model& m, const std::string& errBefore, const std::string& flashBe
 Cmd Update(Model& m, const Msg& msg) {
   std::string errBefore = m.err, flashBefore = m.flash;
   Cmd routed = route(m, msg);
+  reseat(m);
   return term::Batch<Msg>({routed, askPadsCmd(m, m.selCode()), expiryCmd(m, errBefore, flashBefore)});
 }
 

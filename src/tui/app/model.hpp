@@ -18,6 +18,7 @@
 #include "term/spinner.hpp"
 #include "tui/app/states.hpp"
 #include "tui/components/choice.hpp"
+#include "verdict/placement.hpp"
 #include "verdict/state.hpp"
 #include "webjson/lookups.hpp"
 
@@ -121,6 +122,9 @@ struct Model {
   // choices that differ from it, and compares it with the file as it finds it.
   kicad::FileStamp boardStamp;
   std::vector<kicad::FootprintFacts> boardFootprints;
+  // The placement check's word on each line item (tui::reseat), and what it was worked out from.
+  std::vector<verdict::ItemSeating> seating;
+  size_t seatingKey = 0;
   // Properties an earlier version of the program wrote in the bare form that KiCad 8 and later
   // show on the fab layer, and whether the next save is to rewrite them hidden ("H").
   int bareOnBoard = 0;

@@ -213,6 +213,8 @@ bool hitState(const Model& m, int i, std::string_view want) {
   if (want == "oos" || want == "out" || want == "nostock") return s == stateOutOfStock;
   if (want == "short" || want == "stock") return s == stateShort;
   if (want == "fp" || want == "land" || want == "footprint") return s == stateWrongFootprint;
+  if (want == "placement" || want == "placed") return s == statePlacement;
+  if (want == "package" || want == "pkg") return s == statePackage;
   if (want == "mismatch") return s == stateMismatch;
   if (want == "unchecked") return s == stateUnchecked;
   if (want == "ok") return s == stateOK;

@@ -64,6 +64,10 @@ std::string stateWord(ItemState s) {
       return "oos";
     case stateMismatch:
       return "mismatch";
+    case statePlacement:
+      return "placement";
+    case statePackage:
+      return "package";
     case stateExcluded:
       return "excluded";
     case stateOK:
@@ -128,7 +132,8 @@ std::vector<suggestion> valueSuggestions(const Model& m, std::string_view key, s
   filter base = baseFilter(m.filter.field.Value());
   tally t;
   if (key == "st") {
-    for (const char* w : {"unassigned", "oos", "mismatch", "ok", "excluded", "dnp", "nothing", "rot"}) t.fixed(w);
+    for (const char* w : {"unassigned", "oos", "mismatch", "placement", "package", "ok", "excluded", "dnp", "nothing", "rot"})
+      t.fixed(w);
   } else if (key == "lib") {
     for (const char* w : {"basic", "preferred", "extended", "none"}) t.fixed(w);
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/format.hpp"
+#include "tui/app/lines.hpp"
 #include "tui/background/records.hpp"
 #include "tui/components/sidebar.hpp"
 #include "tui/widgets/styles.hpp"
@@ -105,6 +106,7 @@ stateLook lookOf(const Model& m, int i) {
     look.note = p != nullptr && p->Stale ? "record " + verdict::AgeText(*p) + ", vendor not reached"
                                          : std::string(uncheckedReason(m, m.items[i].LCSC));
   }
+  if (s == statePlacement) look.note = std::string(lineOf(m, i).Placement);
   // A part that states no value is not a wrong value, and the note must not claim one.
   if (const part::Part* p = assignedPart(m, i); s == stateMismatch && p != nullptr &&
       verdict::ValueCheck(m.items[i], verdict::PartText(*p)).Message == value::Unconfirmed)
@@ -124,6 +126,10 @@ stateLook stateDecor(ItemState s) {
       return {"▽", badStyle, "NOT ENOUGH STOCK", badStyle, "SHORT"};
     case stateWrongFootprint:
       return {"▣", badStyle, "WRONG FOOTPRINT", badStyle, "FOOTPRINT"};
+    case statePlacement:
+      return {"✗", badStyle, "OFF ITS LANDS", badStyle, "placement"};
+    case statePackage:
+      return {"▣", badStyle, "PACKAGE MISMATCH", badStyle, "package"};
     case stateMismatch:
       return {"⚠", warnStyle, "value mismatch", warnStyle, "mismatch"};
     case stateUnchecked:

@@ -33,6 +33,8 @@ const kindText kindTexts[] = {
     {stateNoAsm, badStyle, "the assembler has no record of — they will come back unmatched"},
     {stateShort, badStyle, "whose stock cannot fill this order"},
     {stateWrongFootprint, badStyle, "whose part has more pads than the land it sits on"},
+    {statePlacement, badStyle, "that positions.csv would place off their lands"},
+    {statePackage, badStyle, "whose part's package is not the one their footprint names"},
     {stateMismatch, warnStyle, "whose value does not match the schematic"},
     {stateUnchecked, warnStyle, "whose code no catalog has confirmed yet"},
 };

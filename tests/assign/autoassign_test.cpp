@@ -6,6 +6,8 @@
 
 #include "assign_support.hpp"
 #include "base/paths.hpp"
+#include "fakevendor/catalog.hpp"
+#include "jlcpcb/client.hpp"
 #include "lcsc/provider.hpp"
 #include "support/printers.hpp"
 #include "tui/search/autoassign.hpp"
@@ -118,6 +120,45 @@ TEST(PickBest, StockCoversTheOrderForTheBoardCount) {
                                    cand("BIG", "10kΩ 0603", "0603", 100000, 0.001, part::Extended)};
   EXPECT_EQ(pick(r, parts, 10), "SMALL") << "40 parts: both cover it, Basic wins";
   EXPECT_EQ(pick(r, parts, 50), "BIG") << "200 parts: only the Extended part covers it";
+}
+
+// Stock covers a run only when it covers what the order buys, the minimum buy included; and a
+// part whose package is not the one the footprint names never wins, however cheap.
+TEST(PickBest, StockCoversWhatIsBoughtAndThePackageMustBeTheFootprints) {
+  kicad::Item r = item("R1", "1k", "Resistor_SMD:R_0603_1608Metric");
+  EXPECT_EQ(pick(r, {cand("MOQ", "1kΩ ±1% 0603", "0603", 39, 0.0001, part::Basic, 100),
+                     cand("PLENTY", "1kΩ ±1% 0603", "0603", 1000000, 0.001, part::Extended)}),
+            "PLENTY")
+      << "39 in stock cannot fill a minimum buy of 100";
+  EXPECT_EQ(pick(r, {cand("MOQ", "1kΩ ±1% 0603", "0603", 100, 0.0001, part::Basic, 100),
+                     cand("PLENTY", "1kΩ ±1% 0603", "0603", 1000000, 0.001, part::Extended)}),
+            "MOQ")
+      << "exactly the minimum buy in stock covers it";
+  kicad::Item u = item("U1", "LM358", "Package_SO:SOIC-8_3.9x4.9mm_P1.27mm");
+  EXPECT_EQ(pick(u, {named("TSSOP", "LM358DR", "Dual op-amp", "TSSOP-8"), named("SOIC", "LM358DT", "Dual op-amp", "SOIC-8")}),
+            "SOIC");
+}
+
+// The shop's records know no library class: the assembler's library gives the candidates theirs
+// before they are ranked, so a Basic part beats a cheaper Extended one from the shop too.
+TEST_F(AssignTest, TheAssemblersClassesRankTheShopsCandidates) {
+  const fakevendor::CatalogPart* basic = nullptr;
+  const fakevendor::CatalogPart* extended = nullptr;
+  for (const fakevendor::CatalogPart& p : fakevendor::Catalog()) {
+    if (p.Stock <= 0 || p.Preferred) continue;
+    if (!basic && p.LibType == "base") basic = &p;
+    if (!extended && p.LibType == "expand") extended = &p;
+  }
+  ASSERT_TRUE(basic && extended);
+  kicad::Item r = item("R1", "1k", "Resistor_SMD:R_0603_1608Metric");
+  std::vector<part::Part> shop = {cand(extended->Code, "1kΩ ±1% 0603", "0603", 5000, 0.0001),
+                                  cand(basic->Code, "1kΩ ±1% 0603", "0603", 5000, 0.001)};
+  ASSERT_EQ(pick(r, shop), extended->Code) << "without classes the cheaper part wins";
+  auto library = jlcpcb::New(webjson::New("jlcpcb", ""), server.URL());
+  tui::learnClasses(shop, tui::planAuto(r), r, *library);
+  EXPECT_EQ(shop[0].Lib, part::Extended);
+  EXPECT_EQ(shop[1].Lib, part::Basic);
+  EXPECT_EQ(pick(r, shop), basic->Code);
 }
 
 TEST(PickBest, SaysWhyAPartWonOrNoneDid) {

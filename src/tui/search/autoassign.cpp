@@ -11,6 +11,7 @@
 #include "tui/background/records.hpp"
 #include "tui/components/undo.hpp"
 #include "tui/search/search.hpp"
+#include "value/package.hpp"
 #include "verdict/preflight.hpp"
 #include "verdict/pricing.hpp"
 
@@ -42,9 +43,11 @@ std::optional<double> number(const std::string& text, const RE2& re) {
   return std::strtod(n.c_str(), nullptr);
 }
 
-// Whether a candidate is the item's part: its package, and its value and kind or its number.
+// Whether a candidate is the item's part: its package, and its value and kind or its number. A
+// package the footprint's name says is another is never the item's part, whatever its value.
 bool matches(const autoPlan& plan, const part::Part& p, const kicad::Item& item) {
   if (!plan.pkg.empty() && base::ToLower(base::TrimSpace(p.Package)) != base::ToLower(plan.pkg)) return false;
+  if (value::PackagesDiffer(value::ReadPackage(item.Footprint), value::ReadPackage(p.Package))) return false;
   if (!plan.want.Found) return matchesMPN(item.Value, p);
   value::Parsed got = value::ExtractValue(p.Description());
   return got.Found && value::Equal(got.Kind, plan.want.Kind, got.Magnitude, plan.want.Magnitude);
@@ -75,8 +78,8 @@ std::string whatWasSought(const autoPlan& plan, const kicad::Item& item) {
 }
 
 std::string whyItWon(const part::Part& p, const kicad::Item& item, int boards, int rivals) {
-  long long need = static_cast<long long>(item.Quantity) * boards;
-  std::string why = p.Stock >= need ? base::Sprintf("stock covers %lld", need) : base::Sprintf("stock short of %lld", need);
+  long long buy = verdict::BuyQty(item, p, boards);
+  std::string why = p.Stock >= buy ? base::Sprintf("stock covers %lld", buy) : base::Sprintf("stock short of %lld", buy);
   if (part::Known(p.Lib)) why = part::String(p.Lib) + " · " + why;
   if (!p.Prices.empty()) why += base::Sprintf(" · $%.4f a board", costPerBoard(p, item, boards));
   if (rivals > 1) why += base::Sprintf(" · best of %d", rivals);
@@ -159,10 +162,13 @@ autoPick pickBest(const autoPlan& plan, const std::vector<part::Part>& parts, co
     if (stocked == 0) return {std::nullopt, "nothing in stock among " + verdict::CountOf(matched, "match", "matches")};
     return {std::nullopt, "no match meets its voltage, tolerance or dielectric"};
   }
-  long long want = static_cast<long long>(item.Quantity) * std::max(boards, 1);
+  // Stock covers the run when it covers what the order buys: the minimum buy may be more than
+  // the boards need.
+  const int run = std::max(boards, 1);
+  auto covers = [&](const part::Part* p) { return p->Stock >= verdict::BuyQty(item, *p, run); };
   auto rank = [](part::LibKind k) { return k == part::Basic ? 0 : k == part::Preferred ? 1 : 2; };
   std::stable_sort(kept.begin(), kept.end(), [&](const part::Part* a, const part::Part* b) {
-    bool aCovers = a->Stock >= want, bCovers = b->Stock >= want;
+    bool aCovers = covers(a), bCovers = covers(b);
     if (aCovers != bCovers) return aCovers;
     if (rank(a->Lib) != rank(b->Lib)) return rank(a->Lib) < rank(b->Lib);
     if (!a->Prices.empty() && !b->Prices.empty()) {
@@ -177,16 +183,28 @@ autoPick pickBest(const autoPlan& plan, const std::vector<part::Part>& parts, co
   return {best, whyItWon(best, item, std::max(boards, 1), static_cast<int>(kept.size()))};
 }
 
+void learnClasses(std::vector<part::Part>& parts, const autoPlan& plan, const kicad::Item& item,
+                  part::Provider& library) {
+  int asked = 0;
+  for (part::Part& p : parts) {
+    if (part::Known(p.Lib) || p.Stock <= 0 || !matches(plan, p, item)) continue;
+    if (asked++ == kClassLookups) break;
+    if (auto rec = library.Detail(p.Code); rec && part::Known(rec->Lib)) p.Lib = rec->Lib;
+  }
+}
+
 Cmd autoAssignCmd(const Model& m, int i) {
   kicad::Item item = m.items[i];
   std::string query = searchKeyword(item);
   autoPlan plan = planAuto(item);
   int boards = verdict::BoardsInForce(m.check.target);
   std::shared_ptr<part::Provider> source = m.srcHandle();
-  return term::Task<Msg>([i, item, query, plan, boards, source]() -> Msg {
+  std::shared_ptr<part::Provider> library = asmProvider(m);
+  return term::Task<Msg>([i, item, query, plan, boards, source, library]() -> Msg {
     if (!source) return autoAssignedMsg{i, {}, false, base::Error("no parts source configured"), {}};
     auto r = source->Search(part::Query{query, 0, 100, false});
     if (!r) return autoAssignedMsg{i, {}, false, r.error(), {}};
+    if (library && library != source) learnClasses(r->Items, plan, item, *library);
     autoPick pick = pickBest(plan, r->Items, item, boards);
     if (!pick.part) return autoAssignedMsg{i, {}, false, std::nullopt, std::move(pick.why)};
     return autoAssignedMsg{i, std::move(*pick.part), true, std::nullopt, std::move(pick.why)};

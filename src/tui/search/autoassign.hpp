@@ -48,6 +48,13 @@ struct autoPick {
 // The best candidate among one page of results for a run of `boards` boards.
 autoPick pickBest(const autoPlan& plan, const std::vector<part::Part>& parts, const kicad::Item& item, int boards);
 
+// The assembler's class of the matching in-stock candidates a catalog left it unknown for (the
+// LCSC shop knows no classes), asked of the assembler's library, the first kClassLookups only:
+// Basic-first ranks nothing while every class is unknown.
+inline constexpr int kClassLookups = 12;
+void learnClasses(std::vector<part::Part>& parts, const autoPlan& plan, const kicad::Item& item,
+                  part::Provider& library);
+
 // What line item i costs a board with part p, the Extended setup fee spread over the run.
 double costPerBoard(const part::Part& p, const kicad::Item& item, int boards);
 

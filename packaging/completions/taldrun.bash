@@ -47,8 +47,8 @@ _taldrun() {
   esac
 
   case "$cmd" in
-    check) flags="-boards -source -cpl -json -offline -allow-stale -timeout -help" ;;
-    export) flags="-boards -source -cpl -json -offline -allow-stale -timeout -o -force -help" ;;
+    check) flags="-boards -source -cpl -json -offline -allow-stale -allow-unchecked -timeout -help" ;;
+    export) flags="-boards -source -cpl -json -offline -allow-stale -allow-unchecked -timeout -o -force -help" ;;
     *) flags="-project -cpl -source -version -help" ;;
   esac
   if [[ "$cur" == -* ]]; then

@@ -49,6 +49,7 @@ complete -c taldrun -n 'not __taldrun_is ""' -o boards -x -d 'number of boards t
 complete -c taldrun -n 'not __taldrun_is ""' -o json -d 'print one JSON document instead of text'
 complete -c taldrun -n 'not __taldrun_is ""' -o offline -d 'use only cached vendor replies'
 complete -c taldrun -n 'not __taldrun_is ""' -o allow-stale -d 'accept cached records past their freshness window as checked'
+complete -c taldrun -n 'not __taldrun_is ""' -o allow-unchecked -d 'name line items that could not be verified without failing for them'
 complete -c taldrun -n 'not __taldrun_is ""' -o timeout -x -d 'seconds the vendor look-ups may take in all'
 complete -c taldrun -n '__taldrun_is export' -o o -x -a '(__taldrun_files zip)' -d 'the order .zip to write'
 complete -c taldrun -n '__taldrun_is export' -o force -d 'write the order even while issues are open'

@@ -156,13 +156,18 @@ json designJSON(const Review& r) {
 
 json totalsJSON(const Review& r) {
   verdict::ItemCounts c = verdict::Counts(r.lines, r.boards);
+  // The codes the design gives, whatever the vendors said of them.
+  int assigned = static_cast<int>(std::count_if(r.lines.begin(), r.lines.end(), [](const verdict::Line& l) {
+    return !l.Excluded && !l.Item->LCSC.empty();
+  }));
+  bool priced = r.cost.Complete || r.cost.Total > 0;
   return {{"boards", r.boards},
-          {"parts_usd", r.cost.Total},
-          {"per_board_usd", r.cost.Total / r.boards},
+          {"parts_usd", priced ? json(r.cost.Total) : json(nullptr)},
+          {"per_board_usd", priced ? json(r.cost.Total / r.boards) : json(nullptr)},
           {"complete", r.cost.Complete},
           {"overbuy_items", r.over.Count},
           {"overbuy_usd", r.over.Extra},
-          {"assigned", c.Assigned},
+          {"assigned", assigned},
           {"warnings", c.Warnings}};
 }
 

@@ -144,6 +144,7 @@ int run(std::string_view command, const Options& o) {
   }
   if (!o.offline) reportFailedVendors(command, found, svc);
   Review r;
+  r.allowUnchecked = o.allowUnchecked;
   review(r, std::move(*design), std::move(found), o.boards, svc.assembly != nullptr, o.allowStale);
   int status = statusOf(r);
   nlohmann::ordered_json doc = o.json ? document(r, ctx, status) : nlohmann::ordered_json();

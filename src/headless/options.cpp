@@ -24,6 +24,7 @@ std::vector<base::Flag> flagsOf(std::string_view command) {
       {"json", true, "print one JSON document instead of text", "false"},
       {"offline", true, "use only cached vendor replies and name the codes that could not be checked", "false"},
       {"allow-stale", true, "accept cached records older than their freshness window as checked (their age is still shown)", "false"},
+      {"allow-unchecked", true, "do not fail for line items that could not be verified: they are still named (exit 1 for issues, else 0)", "false"},
       {"timeout", false, "seconds the vendor look-ups may take in all; what is left is reported as not checked (default 120)", ""},
   };
   if (command == "export") {
@@ -89,6 +90,7 @@ ParsedOptions parseOptions(std::string_view command, const std::vector<std::stri
   o.json = base::FlagSet(flags, "json");
   o.offline = base::FlagSet(flags, "offline");
   o.allowStale = base::FlagSet(flags, "allow-stale");
+  o.allowUnchecked = base::FlagSet(flags, "allow-unchecked");
   const std::string& timeout = base::FlagValue(flags, "timeout");
   if (!timeout.empty() && !readTimeout(timeout, o.timeoutSeconds))
     return usage(base::Sprintf("invalid value %q for -timeout: whole seconds from 1 to %d", timeout, kMaxTimeout));

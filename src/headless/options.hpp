@@ -16,6 +16,7 @@ struct Options {
   bool json = false;
   bool offline = false;
   bool allowStale = false;   // a cached record past its freshness window counts as checked
+  bool allowUnchecked = false;  // line items that could not be verified are named, not failed for
   int timeoutSeconds = 120;  // every look-up ends by then; the rest is reported as not checked
   std::string out;  // export: the order zip to write
   bool force = false;

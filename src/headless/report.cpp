@@ -90,6 +90,11 @@ void printManifest(std::FILE* out, const Review& r, const ReportContext& ctx) {
 void printCost(std::FILE* out, const Review& r, const ReportContext& ctx) {
   heading(out, ctx, "Parts cost");
   std::string run = plural(r.boards, "board", "boards");
+  // Nothing priced is no figure at all, not a run that costs nothing.
+  if (!r.cost.Complete && r.cost.Total <= 0) {
+    std::fprintf(out, "  %s: — (no line item could be priced)\n", run.c_str());
+    return;
+  }
   std::fprintf(out, "  %s: $%.2f%s ($%.4f per board)\n", run.c_str(), r.cost.Total, r.cost.Complete ? "" : "*",
                r.cost.Total / r.boards);
   if (!r.cost.Complete) std::fprintf(out, "%s\n", paint(ctx, tone::faint, "  * some line items have no price yet").c_str());
@@ -174,6 +179,8 @@ std::string summaryLine(const Review& r, int status) {
       std::vector<std::string> notes;
       if (stale > 0) notes.push_back(plural(stale, "line item", "line items") + " on stale catalog data");
       if (fit > 0) notes.push_back("land fit not checked for " + plural(fit, "line item", "line items"));
+      if (int unknown = blockingCount(r); unknown > 0)
+        notes.push_back(plural(unknown, "line item", "line items") + " not verified, allowed by -allow-unchecked");
       if (!notes.empty()) line += " (" + base::Join(notes, "; ") + ")";
       return line;
     }
@@ -187,8 +194,12 @@ std::string summaryLine(const Review& r, int status) {
         what += (what.empty() ? "" : ", ") + plural(r.placements.Failing, "part off its lands", "parts off their lands");
       return "not ready: " + (what.empty() ? std::string("nothing to order") : what);
     }
-    default:
-      return "not checked: " + plural(blockingCount(r), "line item", "line items") + " could not be verified";
+    default: {
+      // Issues found among what could be checked are not hidden by what could not.
+      std::string line = "not checked: " + plural(blockingCount(r), "line item", "line items") + " could not be verified";
+      if (!r.issues.empty()) line += " · " + plural(static_cast<int>(r.issues.size()), "issue", "issues") + " among the rest";
+      return line;
+    }
   }
 }
 

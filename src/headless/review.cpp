@@ -140,6 +140,9 @@ void review(Review& r, kicad::Design design, Findings found, int boards, bool as
 
   r.states.clear();
   for (const verdict::Line& l : r.lines) r.states.push_back(verdict::StateOf(l, boards));
+  // One verdict per line item: one checked and found wanting (the assembler has no such part, its
+  // pads miss the land) is an issue, and not also unknown for what else did not answer.
+  std::erase_if(r.unchecked, [&r](const unverified& u) { return u.blocking && r.states[u.idx] != verdict::stateUnchecked; });
   // What could not be checked is listed on its own; the issues are what was checked and failed.
   r.issues.clear();
   for (verdict::Issue& is : verdict::Issues(r.lines, boards))
@@ -186,9 +189,9 @@ int blockingCount(const Review& r) {
 }
 
 int statusOf(const Review& r) {
-  if (!r.issues.empty() || activeCount(r) == 0 || r.placements.Failing > 0) return exitIssues;
   bool unknown = std::find(r.states.begin(), r.states.end(), verdict::stateUnchecked) != r.states.end();
-  if (blockingCount(r) > 0 || unknown) return exitUnchecked;
+  if ((blockingCount(r) > 0 || unknown) && !r.allowUnchecked) return exitUnchecked;
+  if (!r.issues.empty() || activeCount(r) == 0 || r.placements.Failing > 0) return exitIssues;
   return exitReady;
 }
 

@@ -43,6 +43,7 @@ struct Review {
   verdict::Lines lines;
   std::vector<verdict::ItemState> states;  // one per line item
   bool allowStale = false;
+  bool allowUnchecked = false;  // set by the caller before statusOf
   std::vector<verdict::Issue> issues;      // line items checked and found wanting
   std::vector<unverified> unchecked;       // what could not be verified
   verdict::RotationReview rotations;
@@ -71,10 +72,10 @@ int activeCount(const Review& r);
 // Line items whose state could not be verified.
 int blockingCount(const Review& r);
 
-// The exit status the verdicts call for: issues (an empty order among them, or a part its pads
-// say would be placed off its lands) first, then line
-// items whose state could not be verified; ready only when every line item in the order was
-// checked and passed.
+// The exit status the verdicts call for: line items whose state could not be verified first (a
+// vendor down is reported even when issues are open), unless the caller allows them; then issues
+// (an empty order among them, or a part its pads say would be placed off its lands); ready only
+// when every line item in the order was checked and passed, or allowed unchecked.
 int statusOf(const Review& r);
 
 }  // namespace headless

@@ -21,6 +21,9 @@ std::string Drift::Text() const {
     case Kind::Gone: return base::Sprintf("%s is no longer on the board: its choices are dropped", Ref);
     case Kind::ValueChanged: return base::Sprintf("%s: value %s is now %s, under the chosen code %s", Ref, Was, Now, Code);
     case Kind::CodeChanged:
+      if (Code.empty())
+        return base::Sprintf("%s: code %s was changed to %s elsewhere; the save removes it", Ref,
+                             Was.empty() ? "(none)" : Was, Now.empty() ? "(none)" : Now);
       return base::Sprintf("%s: code %s was changed to %s elsewhere; the save puts %s there", Ref,
                            Was.empty() ? "(none)" : Was, Now.empty() ? "(none)" : Now, Code);
   }

@@ -423,7 +423,15 @@ base::Result<WriteResult> WriteBack(const std::string& boardPath, const CodeMap&
       edits.push_back(replaceValue(prop, value));
     };
 
-    if (auto c = codes.find(ref); c != codes.end() && !c->second.empty()) {
+    if (auto c = codes.find(ref); c != codes.end() && c->second.empty()) {
+      bool cleared = false;
+      for (Node p : fp.Children())
+        if (p.Head() == "property" && hasAtLeast(p, 3) && isPartCodeName(p.Arg(1)) && !p.Arg(2).empty()) {
+          setValue(p, "");
+          cleared = true;
+        }
+      res.CodesCleared += cleared ? 1 : 0;
+    } else if (c != codes.end()) {
       const std::string& code = c->second;
       if (Node prop = lcscProp(fp)) {
         if (prop.Arg(2) != code) {

@@ -21,6 +21,7 @@ namespace kicad {
 struct WriteResult {
   int CodesUpdated = 0;   // an existing part-code property got a new value
   int CodesInserted = 0;  // a new "LCSC" property was added
+  int CodesCleared = 0;   // the part code the board held was emptied
   int Excluded = 0;       // exclusion attributes added
   int Included = 0;       // exclusion attributes removed
   int RotSet = 0;         // "taldrun_rot" inserted or changed
@@ -31,14 +32,16 @@ struct WriteResult {
   FileStamp Board;        // the board file as the write-back left it (read, or written)
   // Equal counts; where the file ended up is not compared.
   bool operator==(const WriteResult& o) const {
-    return CodesUpdated == o.CodesUpdated && CodesInserted == o.CodesInserted && Excluded == o.Excluded &&
+    return CodesUpdated == o.CodesUpdated && CodesInserted == o.CodesInserted && CodesCleared == o.CodesCleared &&
+           Excluded == o.Excluded &&
            Included == o.Included && RotSet == o.RotSet && RotCleared == o.RotCleared &&
            OffsetSet == o.OffsetSet && OffsetCleared == o.OffsetCleared && Hidden == o.Hidden;
   }
 };
 
-// Keyed by footprint (designator, and which of the footprints sharing it). Empty codes are
-// ignored. Exclusions: true excludes, false includes again. Rotations: a value sets the override,
+// Keyed by footprint (designator, and which of the footprints sharing it). An empty code clears
+// the footprint's part code: every part-code property the reader could take one from is emptied,
+// each keeping its own form. Exclusions: true excludes, false includes again. Rotations: a value sets the override,
 // no value removes it. Footprints absent from a map are left alone.
 using CodeMap = std::map<FootprintKey, std::string>;
 using ExclusionMap = std::map<FootprintKey, bool>;

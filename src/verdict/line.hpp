@@ -50,8 +50,9 @@ struct Line {
   // read: together they tell the rotation the vendor's pads call for.
   const std::vector<kicad::Land>* BoardLands = nullptr;
   const std::vector<kicad::Land>* VendorLands = nullptr;
-  // Why no catalog record confirms the item's code yet ("checking…", "catalog unreachable"),
-  // when the caller knows; a code without a record is unchecked whether a reason is given or not.
+  // Why the item's code is not confirmed yet: no catalog record ("checking…", "catalog
+  // unreachable"), or no word from the assembler's library on it. A code without a record is
+  // unchecked whether a reason is given or not; one with a reason is unchecked even with a record.
   std::string_view Unchecked;
   // The caller accepts a record older than its freshness window as the part's (a command line's
   // -allow-stale); otherwise such a record confirms nothing.

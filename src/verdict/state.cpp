@@ -15,7 +15,8 @@ ItemState StateOf(const Line& l, int boards) {
   if (!l.Fit.Fits) return stateWrongFootprint;
   if (!l.Placement.empty()) return statePlacement;
   if (l.AsmRec != nullptr && !l.AsmRec->Found) return stateNoAsm;
-  if (!Checked(l)) return stateUnchecked;
+  // A look-up still out (or given up) leaves the part unconfirmed, whatever else has answered.
+  if (!Checked(l) || !l.Unchecked.empty()) return stateUnchecked;
   if (PackageMismatch(l)) return statePackage;
   std::optional<StockNeed> stock = StockFor(l, boards);
   if (stock->Stock <= 0) return stateOutOfStock;

@@ -284,6 +284,8 @@ TEST_F(HeadlessIssues, JSONAgreesFieldByFieldWithTheVerdicts) {
 
   EXPECT_EQ(doc["status"], "issues");
   EXPECT_EQ(doc["exit"], 1);
+  for (const json& u : doc["unchecked"])
+    EXPECT_NE(u["id"], design.Items[noAsm].ID()) << "an issue is not also unknown";
   EXPECT_EQ(doc["boards"], 100);
   EXPECT_EQ(doc["source"], "lcsc");
   EXPECT_EQ(doc["design"]["kind"], "board");
@@ -404,6 +406,49 @@ TEST_F(Headless, UnreachableVendorsCannotCheckButANewDesignStillLoads) {
   EXPECT_THAT(text.err, HasSubstr("taldrun check: jlcpcb: "));
   EXPECT_THAT(text.err, HasSubstr("taldrun check: easyeda: "));
   EXPECT_EQ(std::count(text.err.begin(), text.err.end(), '\n'), 3) << text.err;
+}
+
+// The assembler's library answering HTTP 500 while the shop answers: the parts are not confirmed,
+// so no line item is "ok" and none is both a state and unknown; the run cannot vouch for them.
+TEST_F(Headless, WithTheAssemblersLibraryDownNoPartIsReady) {
+  REQUIRE_FIXTURES();
+  kicad::Design d = readyBoard("kaseta");
+  vendor().AddFault(fakevendor::Fault::Reply(500, "server error").On(
+      "/api/overseas-pcb-order/v1/shoppingCart/smtGood/selectSmtComponentList"));
+  auto r = run({"check", "-json", d.PCBPath});
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  json doc = json::parse(r.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << r.out;
+  std::set<std::string> unknown;
+  for (const json& u : doc["unchecked"]) unknown.insert(u["id"].get<std::string>());
+  int active = 0;
+  for (const json& item : doc["items"]) {
+    if (item["excluded"].get<bool>()) continue;
+    ++active;
+    EXPECT_EQ(item["state"], "unchecked") << item["id"];
+    EXPECT_TRUE(unknown.contains(item["id"].get<std::string>())) << item["id"];
+  }
+  EXPECT_GT(active, 0);
+  EXPECT_EQ(doc["totals"]["assigned"], active) << "every line item has its code, whatever the vendors said";
+
+  auto forced = run({"check", "-allow-unchecked", d.PCBPath});
+  EXPECT_EQ(forced.status, 0) << forced.out;
+  EXPECT_THAT(forced.out, HasSubstr("not verified, allowed by -allow-unchecked"));
+}
+
+// Vendors down and line items without a code: what could not be checked is reported first, the
+// issues found beside it are counted, and no cost is made up.
+TEST_F(HeadlessIssues, VendorsDownAreReportedEvenWithIssuesOpen) {
+  REQUIRE_FIXTURES();
+  vendor().Stop();
+  auto r = run({"check", "-boards", "100", design.PCBPath});
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_THAT(r.out, HasSubstr(" could not be verified · 1 issue among the rest\n"));
+  EXPECT_THAT(r.out, HasSubstr("100 boards: — (no line item could be priced)"));
+  EXPECT_THAT(r.out, testing::Not(HasSubstr("$0.00")));
+
+  auto allowed = run({"check", "-boards", "100", "-allow-unchecked", design.PCBPath});
+  EXPECT_EQ(allowed.status, 1) << allowed.out;
 }
 
 // Records cached 40 days ago stand in when the vendor is down: their figures carry their age, they

@@ -37,6 +37,7 @@ Model exportTab(int w = 200, int h = 60) {
   m.assigned[0] = priced(m.items[0].LCSC, 0, "RES 10kΩ ±1% 0402");
   m.assigned[1] = priced(m.items[1].LCSC, 500, "RES 1kΩ ±1% 0402");
   m.assigned[2] = priced(m.items[2].LCSC, 500, "RES 10kΩ ±1% 0402");
+  tuitest::assemblerAnswers(m);
   reindex(m);
   gotoTab(m, modeCheck);
   return m;
@@ -142,7 +143,7 @@ TEST(ExportTab, IssuesPreflightAndPricing) {
   EXPECT_EQ(stateOf(m, 2), stateShort);
   EXPECT_TRUE(onScreen(m, "ordering 600 boards · q changes it"));
   EXPECT_TRUE(onScreen(m, "▸ 600    $"));
-  EXPECT_TRUE(onScreen(m, "shop stock 500, the order needs 600"));
+  EXPECT_TRUE(onScreen(m, "assembly stock 500, the order needs 600"));
 
   tuitest::press(m, "q");
   tuitest::press(m, "0");

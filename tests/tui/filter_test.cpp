@@ -67,6 +67,7 @@ Model small(int w = 160, int h = 40) {
   m.assigned[4] = catalogPart("C2040", part::Extended, 0, "RP2040");
   m.assigned[5] = catalogPart("C11702", part::Preferred, 900, "10:20");
   m.assigned[6] = catalogPart("C15850", part::Basic, 10, "10uF 25V 0805");
+  tuitest::assemblerAnswers(m);
   m.excluded.assign(m.items.size(), false);
   m.excluded[6] = true;
   m.name = "small";

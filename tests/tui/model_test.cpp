@@ -117,6 +117,8 @@ TEST(ItemState, FollowsExclusionCodeLookupsAndValue) {
   p.Desc = "RES 10kΩ ±1% 0402";
   p.Stock = 0;
   m.assigned[0] = p;
+  EXPECT_EQ(stateOf(m, 0), stateUnchecked) << "the assembler's library has not answered yet";
+  m.asmRecords[p.Code] = AsmRecord{true, 0, part::Basic, "X"};
   EXPECT_EQ(stateOf(m, 0), stateOutOfStock);
   m.asmRecords[p.Code] = AsmRecord{true, 5000, part::Basic, "X"};  // the assembler's stock wins
   EXPECT_EQ(stateOf(m, 0), stateOK);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "base/format.hpp"
 #include "base/paths.hpp"
 #include "design_support.hpp"
 #include "kicad/bom.hpp"
@@ -63,7 +64,7 @@ TEST(RotOverride, OCyclesQuarterTurnsAndBigOResets) {
   EXPECT_EQ(m.flash, "");
 }
 
-TEST(SaveMaps, CodesOfEveryFootprintButOnlyTheExclusionsAndOverridesTheUserChanged) {
+TEST(SaveMaps, OnlyTheCodesExclusionsAndOverridesTheUserChanged) {
   Model m = threeItems();
   m.items[0].Designators = {"R1", "R7"};
   m.items[0].Members = {{"R1"}, {"R7"}};
@@ -82,12 +83,17 @@ TEST(SaveMaps, CodesOfEveryFootprintButOnlyTheExclusionsAndOverridesTheUserChang
   m.excluded[1] = true;
   m.items[2].HasRotOverride = false;  // back to automatic rotation
   m.excluded.resize(2);               // an item without an entry counts as included
+  m.items[0].LCSC = "C99";            // chosen for both footprints
+  m.items[1].LCSC.clear();            // cleared: written, do-not-populate or not
   saveMaps maps = saveMapsOf(m);
-  EXPECT_EQ(maps.codes, (kicad::CodeMap{{"R1", "C25744"}, {"R7", "C25744"}, {"R2", "C25745"}}));
+  EXPECT_EQ(maps.codes, (kicad::CodeMap{{"R1", "C99"}, {"R7", "C99"}, {"R2", ""}}));
   EXPECT_EQ(maps.exclusions, (kicad::ExclusionMap{{"R1", true}, {"R7", true}, {"R3", false}}));
   EXPECT_EQ(maps.rotations, (kicad::RotationMap{{"R1", 90}, {"R7", 90}, {"R3", std::nullopt}}));
-  EXPECT_EQ(unsavedItems(m), 2);
+  EXPECT_EQ(unsavedItems(m), 3);
 
+  m.items[0].LCSC = "C25744";
+  m.items[1].LCSC = "C25745";
+  EXPECT_EQ(saveMapsOf(m).codes, kicad::CodeMap{}) << "codes as the board holds them are not written";
   m.excluded = {false, true, true};  // the user's toggles undone: the board already says so
   m.items[0].HasRotOverride = false;
   m.items[2].HasRotOverride = true;
@@ -401,6 +407,50 @@ TEST(SaveBoard, TwoProgramsOnOneBoardNeverUndoEachOther) {
   EXPECT_EQ(first.saveReview.drift[0].What, kicad::Drift::Kind::CodeChanged);
   press(first, "esc");
   EXPECT_EQ(codeOn(board, b), "C222222");
+}
+
+// "c" asks for the code to go: "w" removes it from the board, and undo brings it back to be saved
+// again. A line item whose footprints disagree (one coded, one not) is written only when its code
+// is chosen: an unrelated change saves nothing more.
+TEST(SaveBoard, AClearedCodeGoesAndCodesNobodyChoseStayUnwritten) {
+  REQUIRE_FIXTURES();
+  using reannotation::codeOn;
+  testsupport::TempDir dir;
+  std::string board = tuitest::copyProject(dir, "kaseta");
+  Model m = tuitest::opened(board);
+  ASSERT_EQ(m.err, "");
+  int at = -1;
+  for (int i = 0; i < static_cast<int>(m.items.size()) && at < 0; ++i)
+    if (m.items[i].Designators.size() >= 2 && !m.items[i].LCSC.empty() && !m.items[i].DNP) at = i;
+  ASSERT_GE(at, 0);
+  const std::string first = m.items[at].Designators[0], second = m.items[at].Designators[1];
+  const std::string code = m.items[at].LCSC;
+  ASSERT_EQ(codeOn(board, second), code);
+  for (int k = 0; k < at; ++k) press(m, "down");
+
+  press(m, "c");
+  press(m, "w");
+  EXPECT_EQ(m.err, "");
+  EXPECT_NE(m.flash.find(base::Sprintf(", %d codes removed", static_cast<int>(m.items[at].Designators.size()))),
+            std::string::npos)
+      << m.flash;
+  EXPECT_EQ(codeOn(board, first), "");
+  EXPECT_EQ(codeOn(board, second), "");
+  press(m, "u");
+  EXPECT_EQ(m.items[at].LCSC, code);
+  press(m, "w");
+  EXPECT_EQ(codeOn(board, first), code);
+  EXPECT_EQ(codeOn(board, second), code);
+
+  // The second footprint loses its code on the board, the first keeps it: the line item reads
+  // the first one's code.
+  ASSERT_TRUE(kicad::WriteBack(board, {{second, ""}}, {}, {}));
+  tuitest::open(m, board);
+  ASSERT_EQ(m.items[at].LCSC, code);
+  press(m, "x");
+  press(m, "w");
+  EXPECT_EQ(m.err, "");
+  EXPECT_EQ(codeOn(board, second), "") << "nobody chose a code for " << second;
 }
 
 // A KiCad 8 board that an earlier version wrote bare properties into: they are named on opening,

@@ -62,6 +62,7 @@ TEST(Sidebar, OverviewCountsAndTotals) {
   m.assigned[2] = catalogPart("C25746", 0, "10kΩ ±1% 0402");
   m.assigned[3] = catalogPart("C25747", 100, "4.7kΩ ±1% 0402");
   m.assigned[3]->Lib = part::Extended;
+  tuitest::assemblerAnswers(m);
   m.excluded[5] = true;
   ASSERT_EQ(stateOf(m, 2), stateOutOfStock);
   ASSERT_EQ(stateOf(m, 3), stateMismatch);
@@ -119,6 +120,7 @@ TEST(Sidebar, InspectorCardForTheSelectedItem) {
   p.Prices = {{1, 0.0042}};
   p.Params = {{"Tolerance", "±1%"}};
   m.assigned[1] = p;
+  tuitest::assemblerAnswers(m);
   text = joined(selectedInspector(m, 48, 20));
   for (const char* want : {"│status    ready", "│lcsc      C25745 · YAGEO", "│desc      10kΩ ±1% 0402", "│stock     1,234", "│library   Basic",
                            "│moq       10", "│assembly  min 5 · loss 0", "│specs     ±1%", "│footprint R_0402"})

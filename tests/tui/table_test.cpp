@@ -201,6 +201,7 @@ TEST(TableState, StatesFollowCodesRecordsLookUpsAndExclusion) {
   m.assigned[1] = catalogPart("C25745", 0);
   m.asmRecords["C25745"] = AsmRecord{true, 500, part::Basic, ""};  // the assembler's stock wins
   m.assigned[2] = catalogPart("C25746", 0);
+  m.asmRecords["C25746"] = AsmRecord{true, 0, part::Basic, ""};
   m.asmRecords["C25747"] = AsmRecord{false, 0, part::Unknown, ""};
   m.excluded[4] = true;
   EXPECT_EQ(stateOf(m, 0), stateUnchecked);  // a code whose record has not arrived yet
@@ -228,13 +229,15 @@ TEST(TableRows, MarkersNotesAndCellStyles) {
   m.assigned[1]->Datasheet = "https://example.com/ds.pdf";
   m.assigned[2] = catalogPart("C25746", 5);
   m.assigned[2]->Lib = part::Basic;
+  tuitest::assemblerAnswers(m);
   m.items[2].HasRotOverride = true;  // an override equal to the automatic 0° is still amber
   m.items[0].Designators = m.items[0].Bases = {"R1", "R7", "R9"};
   m.items[0].Quantity = 3;
   const text::Line sep(" │ ", faintStyle);
 
   text::Line cursorRow = rowView(m, 0, sep);
-  EXPECT_TRUE(cursorRow.Plain().starts_with("▶ R1 ×3       ◌ unchecked    10k")) << cursorRow.Plain();
+  // Its record is still being looked up: "checking…", not the word a failure gets.
+  EXPECT_TRUE(cursorRow.Plain().starts_with("▶ R1 ×3       ◌ checking…    10k")) << cursorRow.Plain();
   EXPECT_EQ(tuitest::styleAt(cursorRow, 0), selectedRowStyle);
   EXPECT_EQ(tuitest::styleAt(cursorRow, 149), selectedRowStyle);
   EXPECT_EQ(cursorRow.Width(), 150);
@@ -382,7 +385,7 @@ TEST(TableUndo, EveryTableChangeGoesBackAndComesAgainOneStepAtATime) {
   press(m, "o");
   press(m, "c");
   EXPECT_TRUE(m.items[0].LCSC.empty());
-  EXPECT_EQ(m.flash, "R1 code C25744 cleared here; the board file keeps it (u undoes)");
+  EXPECT_EQ(m.flash, "R1 code C25744 cleared — w removes it from the board (u undoes)");
   press(m, "down");
   press(m, "c");
   EXPECT_EQ(m.flash, "R2 has no code to clear");

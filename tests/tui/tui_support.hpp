@@ -33,6 +33,14 @@ inline tui::Msg click(int x, int y) {
   return term::MouseMsg{x, y, term::MouseButton::Left, term::MouseAction::Press};
 }
 
+// The assembler's library answers for every code with a catalog record, as it would once asked:
+// found, with the record's stock and class. Until it answers, a code is still being checked.
+inline void assemblerAnswers(tui::Model& m) {
+  for (size_t i = 0; i < m.items.size() && i < m.assigned.size(); ++i)
+    if (const auto& p = m.assigned[i]; p && !m.items[i].LCSC.empty() && !m.asmRecords.count(m.items[i].LCSC))
+      m.asmRecords[m.items[i].LCSC] = verdict::AsmRecord{true, p->Stock, p->Lib, p->MPN};
+}
+
 // Gives every coded line item without one a catalog record that matches its value and is in
 // stock, as if the catalog had answered.
 inline void confirmCodes(tui::Model& m) {
@@ -44,6 +52,7 @@ inline void confirmCodes(tui::Model& m) {
     p.Stock = 1000;
     m.assigned[i] = p;
   }
+  assemblerAnswers(m);
 }
 
 // A design of n line items, the first `coded` of them with part codes.

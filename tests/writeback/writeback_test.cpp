@@ -112,6 +112,21 @@ TEST(WriteBack, UpdatesThePartCodeTheReaderSees) {
   EXPECT_EQ(componentOf(path, "R1").LCSC, "C7");
 }
 
+// The user cleared a code: every part-code property the reader could take one from is emptied, in
+// its own form, so the next load shows none; a footprint with no code is left alone.
+TEST(WriteBack, AnEmptyCodeClearsEveryPartCodeTheReaderCouldTake) {
+  testsupport::TempDir dir;
+  std::string path = dir.write(
+      "b.kicad_pcb", boardText(footprint("R1", "\n\t\t(property \"LCSC\" \"C1\")\n\t\t(property \"JLC Part\" \"C5\" (at 0 0 0))") +
+                               footprint("R2")));
+  auto res = WriteBack(path, {{"R1", ""}, {"R2", ""}}, {}, {});
+  ASSERT_TRUE(res.has_value()) << res.error().Message();
+  EXPECT_EQ(*res, (WriteResult{.CodesCleared = 1}));
+  EXPECT_EQ(readBack(path), boardText(footprint("R1", "\n\t\t(property \"LCSC\" \"\")\n\t\t(property \"JLC Part\" \"\" (at 0 0 0))") +
+                                      footprint("R2")));
+  EXPECT_EQ(componentOf(path, "R1").LCSC, "");
+}
+
 TEST(WriteBack, CodesWithQuotesAndBackslashesReadBackUnchanged) {
   testsupport::TempDir dir;
   std::string path = dir.write("b.kicad_pcb", boardText(footprint("R1") + footprint("R2", "\n\t\t(property \"LCSC\" \"C1\")")));

@@ -24,6 +24,7 @@ verdict::Line unseatedLine(const Model& m, int i) {
   const easyeda::Footprint* fp = item.LCSC.empty() ? nullptr : fetchedFootprint(m, item.LCSC);
   if (fp && !fp->Lands.empty()) l.VendorLands = &fp->Lands;
   if (!item.LCSC.empty() && l.Assigned == nullptr) l.Unchecked = uncheckedReason(m, item.LCSC);
+  if (l.Unchecked.empty()) l.Unchecked = asmUncheckedReason(m, item.LCSC);
   return l;
 }
 

@@ -129,6 +129,11 @@ std::string_view uncheckedReason(const Model& m, const std::string& code) {
   return m.srcHandle() ? checkingReason : noSourceReason;
 }
 
+std::string_view asmUncheckedReason(const Model& m, const std::string& code) {
+  if (code.empty() || m.asmRecords.count(code) || !asmProvider(m)) return {};
+  return m.asmLookups.GaveUp(code) ? asmUnreachableReason : checkingReason;
+}
+
 Cmd refreshCmd(Model& m) {
   std::vector<Cmd> tasks;
   for (int i = 0; i < static_cast<int>(m.items.size()); ++i)

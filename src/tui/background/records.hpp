@@ -32,6 +32,10 @@ inline constexpr std::string_view unreachableReason = "catalog unreachable";
 inline constexpr std::string_view notInCatalogReason = "not in the catalog";
 inline constexpr std::string_view noSourceReason = "no catalog source";
 std::string_view uncheckedReason(const Model& m, const std::string& code);
+// Why the assembler's library has not confirmed a code yet, while it is asked and after it could
+// not be reached; empty when it answered, or when no source asks it.
+inline constexpr std::string_view asmUnreachableReason = "the assembly library could not be reached";
+std::string_view asmUncheckedReason(const Model& m, const std::string& code);
 
 // What the assembler's library has told about the codes of the active line items.
 verdict::AsmTally asmCounts(const Model& m, const verdict::Lines& ls);

@@ -95,11 +95,13 @@ saveMaps saveMapsOf(const Model& m) {
   maps.hideBare = m.hideBare;
   for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
     const kicad::Item& it = m.items[i];
-    if (!it.LCSC.empty())
+    itemChoice now = choiceOf(m, i), was = boardChoice(m, i);
+    // Only a code the user chose (or cleared) is written: a line item read with a code on some of
+    // its footprints and none on others keeps its footprints as they are until its part is chosen.
+    if (now.code != was.code)
       for (const kicad::FootprintKey& f : it.Members)
         if (auto h = held.find(f); h == held.end() || h->second != it.LCSC) maps.codes[f] = it.LCSC;
     if (it.DNP) continue;
-    itemChoice now = choiceOf(m, i), was = boardChoice(m, i);
     for (const kicad::FootprintKey& f : it.Members) {
       if (now.excluded != was.excluded) maps.exclusions[f] = now.excluded;
       if (now.rot != was.rot) maps.rotations[f] = now.rot;
@@ -188,6 +190,7 @@ Cmd updateSaved(Model& m, const savedMsg& msg) {
   }
   m.flash = base::Sprintf("✓ saved %s — %d code, %d exclude, %d rotation changes", file,
                           r.CodesUpdated + r.CodesInserted, r.Excluded + r.Included, r.RotSet + r.RotCleared);
+  if (r.CodesCleared > 0) m.flash += base::Sprintf(", %d codes removed", r.CodesCleared);
   if (int moved = r.OffsetSet + r.OffsetCleared; moved > 0) m.flash += base::Sprintf(", %d centre changes", moved);
   if (r.Hidden > 0) m.flash += base::Sprintf(", %d codes hidden", r.Hidden);
   return {};

@@ -24,8 +24,9 @@ struct saveMaps {
   kicad::OffsetMap offsets;
   bool hideBare = false;  // rewrite the program's visible bare properties as hidden fields
 };
-// Codes of every coded line item; the exclusion and the override of each line item not marked DNP
-// whose choice differs from what the board holds, so nothing the user left alone is rewritten.
+// The code of each line item whose code the user chose or cleared (an empty code clears it), for
+// its footprints that hold another; the exclusion and the override of each line item not marked
+// DNP whose choice differs from what the board holds, so nothing the user left alone is rewritten.
 saveMaps saveMapsOf(const Model& m);
 
 // Item i's choices as the table shows them.

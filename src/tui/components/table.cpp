@@ -103,8 +103,11 @@ stateLook lookOf(const Model& m, int i) {
   stateLook look = stateDecor(s);
   if (s == stateUnchecked) {
     const part::Part* p = assignedPart(m, i);
-    look.note = p != nullptr && p->Stale ? "record " + verdict::AgeText(*p) + ", vendor not reached"
-                                         : std::string(uncheckedReason(m, m.items[i].LCSC));
+    std::string_view why = lineOf(m, i).Unchecked;
+    look.note = p != nullptr && p->Stale && why.empty() ? "record " + verdict::AgeText(*p) + ", vendor not reached"
+                                                         : std::string(why);
+    // An answer may still come: the state says so, and is not the word a failure gets.
+    if (why == checkingReason) look.word = "checking…";
   }
   if (s == statePlacement) look.note = std::string(lineOf(m, i).Placement);
   // A part that states no value is not a wrong value, and the note must not claim one.

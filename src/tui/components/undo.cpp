@@ -100,9 +100,10 @@ void clearCode(Model& m) {
   cleared.part.reset();
   restore(m, i, cleared);
   recordEdit(m, i, before);
-  // A save writes codes but never removes one the designer put on the board.
-  if (boardChoice(m, i).code == before.choice.code)
-    m.flash = base::Sprintf("%s code %s cleared here; the board file keeps it (u undoes)", m.items[i].ID(), before.choice.code);
+  // The code the board holds goes at the next save: the user asked for it to go.
+  if (m.fromBoard() && boardChoice(m, i).code == before.choice.code)
+    m.flash = base::Sprintf("%s code %s cleared — w removes it from the board (u undoes)", m.items[i].ID(),
+                            before.choice.code);
   else
     m.flash = base::Sprintf("%s code %s cleared (u undoes)", m.items[i].ID(), before.choice.code);
 }

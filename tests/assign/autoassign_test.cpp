@@ -161,6 +161,42 @@ TEST_F(AssignTest, TheAssemblersClassesRankTheShopsCandidates) {
   EXPECT_EQ(pick(r, shop), basic->Code);
 }
 
+// Candidates of one value and package: the assembler's Basic class comes before Preferred whatever
+// the price, and stock covers the run from exactly what it needs (3 a board × 10 boards = 30 here,
+// no minimum buy) up. The cheaper candidate is listed second, so the catalog's order never decides.
+TEST(PickBest, BasicBeatsACheaperPreferredAndStockCoversFromExactlyTheNeed) {
+  const kicad::Item r = item("R3", "4k7", "Resistor_SMD:R_0603_1608Metric", 3);
+  const int boards = 10;
+  auto basic = [](const std::string& code, int stock, double price) {
+    return cand(code, "4.7kΩ ±1% 100mW 0603", "0603", stock, price, part::Basic);
+  };
+  const part::Part ample = basic("AMPLE", 100000, 0.002);
+  struct Case {
+    std::string name;
+    std::vector<part::Part> parts;
+    std::string want;
+    std::string stockWords;  // what the review says of the winner's stock
+  };
+  const Case cases[] = {
+      {"Basic beats a Preferred part at a quarter of its price",
+       {cand("PREF", "4.7kΩ ±1% 100mW 0603", "0603", 100000, 0.0005, part::Preferred), ample}, "AMPLE",
+       "stock covers 30"},
+      {"stock equal to the need covers it, so the cheaper part wins", {ample, basic("EXACT", 30, 0.001)}, "EXACT",
+       "stock covers 30"},
+      {"stock one over the need covers it", {ample, basic("OVER", 31, 0.001)}, "OVER", "stock covers 30"},
+      {"stock one under the need does not, so the dearer part that covers wins", {ample, basic("UNDER", 29, 0.001)},
+       "AMPLE", "stock covers 30"},
+      {"alone, a part one under the need is still taken, and said to be short", {basic("UNDER", 29, 0.001)}, "UNDER",
+       "stock short of 30"},
+  };
+  for (const Case& c : cases) {
+    tui::autoPick got = tui::pickBest(tui::planAuto(r), c.parts, r, boards);
+    ASSERT_TRUE(got.part) << c.name;
+    EXPECT_EQ(got.part->Code, c.want) << c.name;
+    EXPECT_THAT(got.why, testing::HasSubstr(c.stockWords)) << c.name;
+  }
+}
+
 TEST(PickBest, SaysWhyAPartWonOrNoneDid) {
   kicad::Item r = item("R1", "27", "Resistor_SMD:R_0402_1005Metric", 2);
   tui::autoPick won = tui::pickBest(tui::planAuto(r), {cand("B", "27Ω ±1% 0402", "0402", 5000, 0.001, part::Basic)}, r, 1);

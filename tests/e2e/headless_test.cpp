@@ -146,6 +146,39 @@ TEST_F(Headless, ReadyBoardChecksCleanAndExportsItsOrder) {
     EXPECT_FALSE(e.path().filename().string().starts_with(".")) << "no temporary left: " << e.path();
 }
 
+// A ready board but for one part whose vendor draws its pads 1.5 mm to the right of the part's
+// centre: every line item is ready, the pads fit the land, yet the part would be placed off its
+// lands. That alone makes the order not ready: status 1, the summary counts the one thing wrong,
+// and the export is refused naming the part, with no zip written.
+TEST_F(Headless, APartPlacedOffItsLandsAloneRefusesTheExport) {
+  REQUIRE_FIXTURES();
+  kicad::Design d = readyBoard("kaseta");
+  const kicad::Item* off = nullptr;
+  for (const kicad::Item& it : d.Items) {
+    auto lands = d.Lands.find(it.Footprint);
+    if (it.ExcludedByDesign() || it.Designators.size() != 1 || lands == d.Lands.end() || lands->second.size() != 2 ||
+        exporter::correctRotation(it.Footprint, "", false, 0) != 0)
+      continue;
+    off = &it;
+    std::vector<kicad::Land> shifted = lands->second;
+    for (kicad::Land& l : shifted) l.X += 1.5;
+    vendor().AddEasyEDA(it.LCSC, e2e::footprintResult(shifted));
+    break;
+  }
+  ASSERT_NE(off, nullptr) << "no two-pad part on the board";
+  const std::string ref = off->Designators.front();
+
+  auto r = run({"export", d.PCBPath, "-o", "order.zip"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_THAT(r.out, testing::ContainsRegex("\nnot ready: 1 [^\n]+\n"));
+  EXPECT_THAT(r.out, testing::Not(HasSubstr("nothing to order")));
+  EXPECT_THAT(r.out, HasSubstr("\n  " + ref + " ")) << "the part is named in the report";
+  EXPECT_THAT(r.err, testing::StartsWith("export refused: 1 "));
+  EXPECT_THAT(r.err, testing::EndsWith(" — " + ref + " (pass -force to export anyway)\n"));
+  EXPECT_THAT(r.err, testing::Not(HasSubstr("nothing to order")));
+  EXPECT_FALSE(fs::exists(work_.file("order.zip")));
+}
+
 TEST_F(Headless, OnATerminalProgressShowsOnStandardErrorThenGoesAndTheTextHasColour) {
   REQUIRE_FIXTURES();
   kicad::Design d = readyBoard("kaseta");

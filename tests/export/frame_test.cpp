@@ -1,5 +1,6 @@
 // positions.csv in KiCad's position-file frame, held against two oracles: KiCad's own position
-// exporter on the KiCad 6 boards, and the position files designers uploaded with real orders.
+// exporter on the KiCad 6 boards, and the position files designers uploaded with real orders; and
+// the origin it is measured from, as the board's plot setting says in each spelling KiCad writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +116,111 @@ TEST_P(KicadBoards, PositionsMatchKicadsOwnExport) {
 
 INSTANTIATE_TEST_SUITE_P(Real, KicadBoards, ::testing::Values("smartknob-view-base", "bitaxe-max-v2"),
                          [](const auto& info) { return testsupport::CaseName(info.param); });
+
+// A small board with its auxiliary (drill/place) origin at (100, 80) and two parts, R1 on the top
+// at (112.5, 70.25) turned 90° and C1 on the bottom at (95.5, 90) turned 180°, written as KiCad 8
+// and later or as KiCad 6 and 7 write a board; `plot` is the plot setting's element, or none.
+std::string originBoard(bool kicad8, const std::string& plot, bool auxOrigin = true) {
+  std::string aux = auxOrigin ? "(aux_axis_origin 100 80)" : "";
+  if (kicad8)
+    return "(kicad_pcb\n\t(version 20240108)\n\t(generator \"pcbnew\")\n\t(general\n\t\t(thickness 1.6)\n\t)\n"
+           "\t(paper \"A4\")\n\t(layers\n\t\t(0 \"F.Cu\" signal)\n\t\t(31 \"B.Cu\" signal)\n\t)\n"
+           "\t(setup\n\t\t(pad_to_mask_clearance 0)\n\t\t" + aux + "\n\t\t(pcbplotparams\n"
+           "\t\t\t(layerselection 0x00010fc_ffffffff)\n\t\t\t" + plot + "\n\t\t\t(outputdirectory \"\")\n\t\t)\n\t)\n"
+           "\t(footprint \"Resistor_SMD:R_0603_1608Metric\"\n\t\t(layer \"F.Cu\")\n"
+           "\t\t(uuid \"11111111-0000-4000-8000-000000000001\")\n\t\t(at 112.5 70.25 90)\n"
+           "\t\t(property \"Reference\" \"R1\"\n\t\t\t(at 0 -1.43 90)\n\t\t\t(layer \"F.SilkS\")\n\t\t)\n"
+           "\t\t(property \"Value\" \"10k\"\n\t\t\t(at 0 1.43 90)\n\t\t\t(layer \"F.Fab\")\n\t\t)\n\t\t(attr smd)\n"
+           "\t\t(pad \"1\" smd roundrect\n\t\t\t(at -0.825 0 90)\n\t\t\t(size 0.8 0.95)\n\t\t\t(layers \"F.Cu\")\n\t\t)\n"
+           "\t\t(pad \"2\" smd roundrect\n\t\t\t(at 0.825 0 90)\n\t\t\t(size 0.8 0.95)\n\t\t\t(layers \"F.Cu\")\n\t\t)\n\t)\n"
+           "\t(footprint \"Capacitor_SMD:C_0402_1005Metric\"\n\t\t(layer \"B.Cu\")\n"
+           "\t\t(uuid \"11111111-0000-4000-8000-000000000002\")\n\t\t(at 95.5 90 180)\n"
+           "\t\t(property \"Reference\" \"C1\"\n\t\t\t(at 0 1.16 180)\n\t\t\t(layer \"B.SilkS\")\n\t\t)\n"
+           "\t\t(property \"Value\" \"100n\"\n\t\t\t(at 0 -1.16 180)\n\t\t\t(layer \"B.Fab\")\n\t\t)\n\t\t(attr smd)\n"
+           "\t\t(pad \"1\" smd roundrect\n\t\t\t(at -0.48 0 180)\n\t\t\t(size 0.56 0.62)\n\t\t\t(layers \"B.Cu\")\n\t\t)\n"
+           "\t\t(pad \"2\" smd roundrect\n\t\t\t(at 0.48 0 180)\n\t\t\t(size 0.56 0.62)\n\t\t\t(layers \"B.Cu\")\n\t\t)\n\t)\n)\n";
+  return "(kicad_pcb (version 20211014) (generator pcbnew)\n  (general (thickness 1.6))\n  (paper \"A4\")\n"
+         "  (layers\n    (0 \"F.Cu\" signal)\n    (31 \"B.Cu\" signal)\n    (36 \"B.SilkS\" user \"B.Silkscreen\")\n"
+         "    (37 \"F.SilkS\" user \"F.Silkscreen\")\n    (48 \"B.Fab\" user)\n    (49 \"F.Fab\" user)\n  )\n"
+         "  (setup\n    (pad_to_mask_clearance 0)\n    " + aux + "\n    (pcbplotparams\n"
+         "      (layerselection 0x00010fc_ffffffff)\n      " + plot + "\n      (outputdirectory \"\")\n    )\n  )\n"
+         "  (net 0 \"\")\n"
+         "  (footprint \"Resistor_SMD:R_0603_1608Metric\" (layer \"F.Cu\")\n"
+         "    (tedit 5F68FEEE) (tstamp 11111111-0000-0000-0000-000000000001)\n    (at 112.5 70.25 90)\n"
+         "    (attr smd)\n"
+         "    (fp_text reference \"R1\" (at 0 -1.43 90) (layer \"F.SilkS\") (effects (font (size 1 1) (thickness 0.15))))\n"
+         "    (fp_text value \"10k\" (at 0 1.43 90) (layer \"F.Fab\") (effects (font (size 1 1) (thickness 0.15))))\n"
+         "    (pad \"1\" smd roundrect (at -0.825 0 90) (size 0.8 0.95) (layers \"F.Cu\" \"F.Paste\" \"F.Mask\") (roundrect_rratio 0.25))\n"
+         "    (pad \"2\" smd roundrect (at 0.825 0 90) (size 0.8 0.95) (layers \"F.Cu\" \"F.Paste\" \"F.Mask\") (roundrect_rratio 0.25))\n"
+         "  )\n"
+         "  (footprint \"Capacitor_SMD:C_0402_1005Metric\" (layer \"B.Cu\")\n"
+         "    (tedit 5F68FEEE) (tstamp 11111111-0000-0000-0000-000000000002)\n    (at 95.5 90 180)\n"
+         "    (attr smd)\n"
+         "    (fp_text reference \"C1\" (at 0 1.16) (layer \"B.SilkS\") (effects (font (size 1 1) (thickness 0.15)) (justify mirror)))\n"
+         "    (fp_text value \"100n\" (at 0 -1.16) (layer \"B.Fab\") (effects (font (size 1 1) (thickness 0.15)) (justify mirror)))\n"
+         "    (pad \"1\" smd roundrect (at -0.48 0 180) (size 0.56 0.62) (layers \"B.Cu\" \"B.Paste\" \"B.Mask\") (roundrect_rratio 0.25))\n"
+         "    (pad \"2\" smd roundrect (at 0.48 0 180) (size 0.56 0.62) (layers \"B.Cu\" \"B.Paste\" \"B.Mask\") (roundrect_rratio 0.25))\n"
+         "  )\n)\n";
+}
+
+// positions.csv measured from the auxiliary origin, (100, 80), Y up: R1 12.5 right of it and 9.75
+// above, C1 4.5 left of it and 10 below (a bottom part's X as seen from the top, not mirrored).
+const std::string kFromAuxOrigin =
+    "Designator,Mid X,Mid Y,Layer,Rotation\nC1,-4.5000,-10.0000,Bottom,0\nR1,12.5000,9.7500,Top,90\n";
+// The same parts from the page origin.
+const std::string kFromPageOrigin =
+    "Designator,Mid X,Mid Y,Layer,Rotation\nC1,95.5000,-90.0000,Bottom,0\nR1,112.5000,-70.2500,Top,90\n";
+
+// The plot setting says whether position files are measured from the auxiliary origin: KiCad 8
+// and later write it yes or no, KiCad 6 and 7 true or false, and a board without it uses the page
+// origin, as does a board that names no auxiliary origin.
+TEST(PositionOrigin, ThePlotSettingInEverySpellingKicadWrites) {
+  struct Case {
+    const char* name;
+    bool kicad8;
+    std::string plot;
+    bool auxOrigin;
+    bool aux;  // measured from the auxiliary origin
+  };
+  const Case cases[] = {
+      {"KiCad 8 and later, yes", true, "(useauxorigin yes)", true, true},
+      {"KiCad 8 and later, no", true, "(useauxorigin no)", true, false},
+      {"KiCad 8 and later, no setting", true, "", true, false},
+      {"KiCad 6 and 7, true", false, "(useauxorigin true)", true, true},
+      {"KiCad 6 and 7, false", false, "(useauxorigin false)", true, false},
+      {"KiCad 6 and 7, no setting", false, "", true, false},
+      {"yes, but no auxiliary origin on the board", true, "(useauxorigin yes)", false, false},
+  };
+  testsupport::TempDir emptyBin, dir;
+  ScopedEnv path("PATH", emptyBin.path());
+  for (const Case& c : cases) {
+    std::string board = dir.write("b.kicad_pcb", originBoard(c.kicad8, c.plot, c.auxOrigin));
+    auto d = kicad::Load(board);
+    ASSERT_TRUE(d) << c.name << ": " << d.error().Message();
+    EXPECT_EQ(d->PlaceOrigin.Aux, c.aux) << c.name << ": kicad-cli is asked for the drill/place origin exactly then";
+    std::string zip = dir.file("order.zip");
+    auto st = WriteOrderZip(zip, d->Items, d->Placements, {}, {d->PCBPath, d->PlaceOrigin}, {});
+    ASSERT_TRUE(st) << c.name << ": " << st.error().Message();
+    EXPECT_EQ(entryData(readZip(zip), "positions.csv").value_or(""), c.aux ? kFromAuxOrigin : kFromPageOrigin)
+        << c.name;
+  }
+}
+
+// KiCad 6 itself reads "true" as measuring its position file from the auxiliary origin; its file
+// agrees with ours once its mirrored bottom-side X is turned back.
+TEST(PositionOrigin, KicadMeasuresFromTheAuxiliaryOriginWhenTheSettingIsTrue) {
+  testsupport::TempDir dir;
+  std::string board = dir.write("b.kicad_pcb", originBoard(false, "(useauxorigin true)"));
+  auto kicadText = testsupport::KicadDump("positions", board);
+  REQUIRE_KICAD(kicadText);
+  std::map<std::string, Row> theirs = rowsOf(*kicadText, "Ref", "PosX", "PosY", "Rot", "Side");
+  ASSERT_EQ(theirs.size(), 2u) << *kicadText;
+  EXPECT_NEAR(theirs["R1"].x, 12.5, 1e-4);
+  EXPECT_NEAR(theirs["R1"].y, 9.75, 1e-4);
+  EXPECT_NEAR(-theirs["C1"].x, -4.5, 1e-4);
+  EXPECT_NEAR(theirs["C1"].y, -10, 1e-4);
+  EXPECT_TRUE(theirs["C1"].bottom);
+}
 
 struct DesignersOrder {
   const char* project;    // under the fixtures folder

@@ -102,6 +102,23 @@ TEST(Value, EqualWithinOnePercent) {
   EXPECT_FALSE(Equal(None, None, 1, 1));
 }
 
+// Two values are equal while they differ by less than 1 % of the larger: exactly 1 % apart is
+// another value, a hair under is the same, whichever comes first.
+TEST(Value, EqualStopsAtExactlyOnePercentOfTheLarger) {
+  struct Case {
+    const char* name;
+    double a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"99 Ω against 100 Ω: exactly 1 % of the larger", 99, 100, false},
+      {"100 Ω against 99 Ω", 100, 99, false},
+      {"99.5 Ω against 100 Ω: half of 1 %", 99.5, 100, true},
+      {"100 Ω against 99.5 Ω", 100, 99.5, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Equal(Resistance, Resistance, c.a, c.b), c.equal) << c.name;
+}
+
 TEST(Value, FormatToFourDigits) {
   EXPECT_EQ(Format(Capacitance, 4.7e-12), "4.7pF");
   EXPECT_EQ(Format(Resistance, 0), "0Ω");

@@ -1,7 +1,8 @@
 // The placement check over whole real boards: every line item whose footprint a recorded vendor
 // part can stand on gets that part, and the order is seated as positions.csv sends it. What is off
 // is printed board by board; the USB-C receptacle anchored on its pin row needs its offset, parts
-// that fit need none, and a planted turn or shift is caught on either side of the board.
+// that fit need none, and a planted turn or shift is caught on either side of the board. On one
+// small part, the shift the check reports carries its sign in the position file's frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -170,6 +171,75 @@ TEST(PlacementCheck, PlantedTurnsAndShiftsAreCaughtOnBothSides) {
     }
   }
   EXPECT_GE(planted, 4);
+}
+
+// A two-pad part whose vendor pads are its footprint's own, sent with an offset its pads do not
+// call for (1.0 mm along the footprint's X, 0.5 mm down its drawing): the check reports the shift
+// in the position file's frame (X right, Y up, as seen from the top), the offset turned with the
+// footprint and, on the bottom, first mirrored top to bottom as KiCad stores a flipped footprint.
+// positions.csv moves the row by the same amount. Worked by hand for each side and turn.
+TEST(PlacementCheck, TheShiftIsReportedWithItsSignInThePositionFilesFrameOnBothSides) {
+  auto land = [](const char* name, double x) {
+    kicad::Land l;
+    l.Name = name;
+    l.X = x;
+    l.W = 0.8;
+    l.H = 0.95;
+    l.First = std::string(name) == "1";
+    return l;
+  };
+  const std::vector<kicad::Land> lands = {land("1", -0.8), land("2", 0.8)};
+  struct Case {
+    const char* layer;
+    double rotation;
+    kicad::Point shift;  // in the position file's frame
+    const char* text;
+  };
+  const Case cases[] = {
+      {"top", 0, {1.0, -0.5}, "shifted 1.00 / -0.50 mm · 2 pads over no land"},
+      {"bottom", 0, {1.0, 0.5}, "shifted 1.00 / 0.50 mm · 2 pads over no land"},
+      {"top", 90, {0.5, 1.0}, "shifted 0.50 / 1.00 mm · 2 pads over no land"},
+      {"bottom", 90, {-0.5, 1.0}, "shifted -0.50 / 1.00 mm · 2 pads over no land"},
+  };
+  for (const Case& c : cases) {
+    std::string at = std::string(c.layer) + " at " + std::to_string(c.rotation);
+    kicad::Item item;
+    item.Designators = {"R1"};
+    item.Bases = {"R1"};
+    item.Value = "10k";
+    item.Quantity = 1;
+    item.LCSC = "C1";
+    item.PartOffset = kicad::Point{1.0, 0.5};
+    Line line;
+    line.Item = &item;
+    line.BoardLands = &lands;
+    line.VendorLands = &lands;
+    kicad::Placement p;
+    p.Designator = "R1";
+    p.X = 40;
+    p.Y = 30;
+    p.Rotation = c.rotation;
+    p.Layer = c.layer;
+    p.Package = "R_0603_1608Metric";
+    p.PackageLib = "Resistor_SMD";
+    const Lines lines = {line};
+    const std::vector<kicad::Placement> placements = {p};
+
+    PlacementReview r = ReviewPlacements(lines, placements);
+    ASSERT_EQ(r.Parts.size(), 1u) << at;
+    const Seating& s = r.Parts.front();
+    EXPECT_TRUE(s.Fails) << at;
+    EXPECT_FALSE(s.Turn) << at;
+    ASSERT_TRUE(s.Shift) << at;
+    EXPECT_NEAR(s.Shift->X, c.shift.X, 1e-9) << at;
+    EXPECT_NEAR(s.Shift->Y, c.shift.Y, 1e-9) << at;
+    EXPECT_EQ(FaultText(s), c.text) << at;
+
+    exporter::Shifts moved = PartShifts(lines, placements);
+    ASSERT_TRUE(moved.contains("R1")) << at;
+    EXPECT_NEAR(moved["R1"].X, c.shift.X, 1e-9) << at;
+    EXPECT_NEAR(moved["R1"].Y, c.shift.Y, 1e-9) << at;
+  }
 }
 
 // An offset that puts a part's centre on one of its footprint's pads must move the position file's

@@ -5,6 +5,7 @@
 #include "order_builder.hpp"
 #include "support/printers.hpp"
 #include "value/value.hpp"
+#include "verdict/age.hpp"
 #include "verdict/issues.hpp"
 #include "verdict/order.hpp"
 
@@ -156,6 +157,58 @@ TEST(Preflight, ClaimsCoverOnlyWhatWasChecked) {
       fail("no placements — pass a cpl csv for positions.csv"),
   };
   EXPECT_EQ(PreflightChecks(none.lines, 1, DesignFacts{}), nothing);
+}
+
+// A record past its freshness window that the caller did not accept judges nothing: stale records
+// that are out of stock and of another value, short of the run, or only just covering it give
+// neither a claim nor a failure; beside a fresh record the claims cover that one alone. The same
+// records accepted make every failure show, so the order is one where a judgement would show.
+TEST(Preflight, AStaleRecordNotAcceptedJudgesNothing) {
+  struct Case {
+    const char* name;
+    bool fresh;     // a fresh, ready R4 beside the stale R1–R3
+    bool accepted;  // -allow-stale
+    std::vector<CheckLine> want;
+  };
+  const Case cases[] = {
+      {"stale records alone", false, false,
+       {pass("all 3 line items assigned"),
+        note("· 3 parts not checked — no current catalog record, so stock and values are not known"),
+        note("– no board — bom csv, so no gerbers"), fail("no placements — pass a cpl csv for positions.csv")}},
+      {"beside a fresh record", true, false,
+       {pass("all 4 line items assigned"), pass("1 of 4 in stock · 3 not checked"),
+        pass("stock covers 10 boards for 1 of 4 parts · 3 not checked"),
+        pass("1 of 4 values match the schematic · 3 not checked"), note("– no board — bom csv, so no gerbers"),
+        fail("no placements — pass a cpl csv for positions.csv")}},
+      {"accepted, the same records are judged", true, true,
+       {pass("all 4 line items assigned"), fail("1 part out of stock"), fail("1 part cannot fill an order of 10 boards"),
+        note("– 1 part only just covers it, R3 at 1.5×"), fail("1 value mismatch"),
+        note("– no board — bom csv, so no gerbers"), fail("no placements — pass a cpl csv for positions.csv")}},
+  };
+  const long long fortyDaysAgo = NowSeconds() - 40 * 86400 - 3600;
+  auto stale = [&](int stock, const std::string& desc) {
+    part::Part p = partWith({{1, 0.1}}, 0, stock, desc);
+    p.Stale = true;
+    p.FetchedAt = fortyDaysAgo;
+    return p;
+  };
+  for (const Case& c : cases) {
+    Order o;
+    o.add("R1", 1, stale(0, "RES 1kΩ ±1% 0402"));  // out of stock, and 1k against the design's 10k
+    o.add("R2", 1, stale(5, matching));            // 5 of the 10 the run needs
+    o.add("R3", 1, stale(15, matching));           // 1.5 times the need
+    if (c.fresh) o.add("R4", 1, partWith({{1, 0.1}}, 0, 1000000, matching));
+    for (Line& l : o.lines) l.StaleAccepted = c.accepted;
+    EXPECT_EQ(PreflightChecks(o.lines, 10, DesignFacts{}), c.want) << c.name;
+    if (c.accepted) continue;
+    std::vector<Issue> list = Issues(o.lines, 10);
+    ASSERT_EQ(list.size(), 3u) << c.name;
+    for (const Issue& is : list) {
+      EXPECT_EQ(is.Kind, stateUnchecked) << c.name << " " << is.Ref;
+      EXPECT_EQ(is.Label, "unchecked — the catalog record is 40 d old and the vendor could not be asked")
+          << c.name << " " << is.Ref;
+    }
+  }
 }
 
 // Lines that would contradict each other cannot stand together, and an empty design claims nothing.

@@ -1,5 +1,6 @@
 // Choices belong to footprints, not designators: a board re-annotated between loading and saving
-// still gets each code on the footprint it was chosen for, and what moved is told.
+// still gets each code on the footprint it was chosen for, and what moved is told; footprints that
+// share a designator each get their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/paths.hpp"
@@ -206,6 +208,90 @@ TEST(Drift, RenamedGoneAndValueOrCodeChangedUnderAChosenCode) {
                    }));
   EXPECT_TRUE(DriftOf(FactsOf(*loaded), *loaded, {r1, r2, r3}, {{r1, "C2"}}).empty());
   EXPECT_TRUE(DriftOf(FactsOf(*loaded), *current, {}, {}).empty()) << "changes under no choice are not told";
+}
+
+// Two footprints that share the designator R1, as KiCad writes them: the first with a code, the
+// second without, each with its own identity (`idA`, `idB`).
+std::string sharedDesignatorBoard(bool kicad8, const std::string& idA, const std::string& idB) {
+  auto footprint = [kicad8](const std::string& id, const std::string& code, const std::string& at) {
+    if (kicad8) {
+      auto field = [](const std::string& name, const std::string& value, const char* layer) {
+        return "\t\t(property \"" + name + "\" \"" + value + "\"\n\t\t\t(at 0 0 0)\n\t\t\t(layer \"" + layer +
+               "\")\n\t\t\t(uuid \"0f0f0f0f-0000-4000-8000-" + std::string(12 - name.size(), '0') + name +
+               "\")\n\t\t\t(effects\n\t\t\t\t(font\n\t\t\t\t\t(size 1 1)\n\t\t\t\t\t(thickness 0.15)\n\t\t\t\t)\n"
+               "\t\t\t)\n\t\t)\n";
+      };
+      return "\t(footprint \"Resistor_SMD:R_0603_1608Metric\"\n\t\t(layer \"F.Cu\")\n\t\t(uuid \"" + id +
+             "\")\n\t\t(at " + at + ")\n" + field("Reference", "R1", "F.SilkS") + field("Value", "10k", "F.Fab") +
+             (code.empty() ? "" : field("LCSC", code, "F.Fab")) + "\t\t(attr smd)\n\t)\n";
+    }
+    return "  (footprint \"Resistor_SMD:R_0603_1608Metric\" (layer \"F.Cu\")\n    (tedit 5F68FEEE) (tstamp " + id +
+           ")\n    (at " + at + ")\n" + (code.empty() ? "" : "    (property \"LCSC\" \"" + code + "\")\n") +
+           "    (property \"Sheetfile\" \"amp.kicad_sch\")\n    (attr smd)\n"
+           "    (fp_text reference \"R1\" (at 0 -1.43) (layer \"F.SilkS\")\n"
+           "      (effects (font (size 1 1) (thickness 0.15)))\n    )\n"
+           "    (fp_text value \"10k\" (at 0 1.43) (layer \"F.Fab\"))\n  )\n";
+  };
+  std::string head = kicad8 ? "(kicad_pcb\n\t(version 20240108)\n\t(generator \"pcbnew\")\n"
+                            : "(kicad_pcb (version 20211014) (generator pcbnew)\n";
+  return head + footprint(idA, "C1", "10 20") + footprint(idB, "", "30 20") + ")\n";
+}
+
+// The text of the footprint whose identity is `id`, the `nth` of those that carry it.
+std::string footprintText(const std::string& board, const std::string& id, int nth) {
+  auto tree = parseSexp(board);
+  EXPECT_TRUE(tree.has_value());
+  for (Node fp : tree->Root().Children()) {
+    if (fp.Head() != "footprint") continue;
+    bool carries = fp.Child("uuid").Arg(1) == id || fp.Child("tstamp").Arg(1) == id;
+    if (carries && nth-- == 0) return board.substr(fp.Start(), fp.End() - fp.Start());
+  }
+  ADD_FAILURE() << "no footprint " << id;
+  return "";
+}
+
+// Footprints that share a designator (a part placed twice, holes and logos left at "REF**") are
+// footprints of their own: each gets the code chosen for its uuid (KiCad 8 and later) or tstamp
+// (KiCad 6 and 7), one replacing the code it had, the other getting its first; footprints that
+// share the identity too (a copied uuid) are told apart by their place in the file.
+TEST(WriteBackIdentity, FootprintsSharingADesignatorEachGetTheirOwnCode) {
+  const std::string uuidA = "3e0d5a52-6c1b-4b8e-9a49-1c2f4e5d6a7b", uuidB = "8b7c6d5e-4f3a-4b2c-8d1e-0f9a8b7c6d5e";
+  const std::string tstampA = "5f3e2d1c-0000-0000-0000-00005f3e2d1c", tstampB = "5f3e2d1c-0000-0000-0000-00005f3e2d1d";
+  struct Case {
+    const char* name;
+    bool kicad8;
+    std::string idA, idB;
+    int nthB;  // the second footprint's place among those with its identity
+  };
+  const Case cases[] = {
+      {"KiCad 8 and later, their own uuids", true, uuidA, uuidB, 0},
+      {"KiCad 6 and 7, their own tstamps", false, tstampA, tstampB, 0},
+      {"KiCad 8 and later, a copied uuid", true, uuidA, uuidA, 1},
+      {"KiCad 6 and 7, a copied tstamp", false, tstampA, tstampA, 1},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    std::string path = dir.write("b.kicad_pcb", sharedDesignatorBoard(c.kicad8, c.idA, c.idB));
+    auto loaded = LoadProject(path);
+    ASSERT_TRUE(loaded) << c.name << ": " << loaded.error().Message();
+    ASSERT_EQ(loaded->Components.size(), 2u) << c.name;
+    // The reader keys them as the writer is asked to find them.
+    std::vector<std::tuple<std::string, std::string, int>> keys;
+    for (const Component& k : loaded->Components) keys.emplace_back(k.ID, k.Ref, k.Nth);
+    EXPECT_EQ(keys, (std::vector<std::tuple<std::string, std::string, int>>{{c.idA, "R1", 0}, {c.idB, "R1", c.nthB}}))
+        << c.name;
+
+    const FootprintKey a{c.idA, "R1", 0}, b{c.idB, "R1", c.nthB};
+    auto res = WriteBack(path, {{a, "C11"}, {b, "C22"}}, {}, {});
+    ASSERT_TRUE(res) << c.name << ": " << res.error().Message();
+    EXPECT_EQ(*res, (WriteResult{.CodesUpdated = 1, .CodesInserted = 1})) << c.name;
+    std::string written = base::ReadFile(path).value_or("");
+    std::string first = footprintText(written, c.idA, 0), second = footprintText(written, c.idB, c.nthB);
+    EXPECT_NE(first.find("\"C11\""), std::string::npos) << c.name << "\n" << first;
+    EXPECT_EQ(first.find("\"C22\""), std::string::npos) << c.name << "\n" << first;
+    EXPECT_NE(second.find("\"C22\""), std::string::npos) << c.name << "\n" << second;
+    EXPECT_EQ(second.find("\"C11\""), std::string::npos) << c.name << "\n" << second;
+  }
 }
 
 TEST(WriteBackIdentity, ABoardChangedSinceItWasShownIsLeftAlone) {

@@ -159,6 +159,23 @@ TEST_F(Assembly, ADroppedPartIsNotAnsweredFromTheOldCache) {
   EXPECT_TRUE(jlc.Detail("C7519"));
 }
 
+// A record 40 days old standing in for an assembler that cannot be reached confirms nothing: the
+// code has no answer from the library, and its line item is not ready.
+TEST_F(Assembly, AnOldCachedAnswerConfirmsNothing) {
+  tui::Model first = withCodes({"C7519"});
+  settle(first, tui::asmCmds(first));
+  ASSERT_TRUE(first.asmRecords.count("C7519"));
+  fakevendor::Age(cacheFile("jlcpcb", "C7519.json"), 24h * 40);
+  server.AddFault(fakevendor::Fault::Reply(502, "").On("C7519"));
+  tui::Model m = withCodes({"C7519"});
+  settle(m, tui::asmCmds(m));
+  EXPECT_FALSE(m.asmRecords.count("C7519"));
+  verdict::AsmTally t = tui::asmCounts(m, tui::lines(m));
+  EXPECT_EQ(t.OK, 0);
+  EXPECT_EQ(t.Unreached, 1);
+  EXPECT_EQ(tui::asmUncheckedReason(m, "C7519"), tui::asmUnreachableReason);
+}
+
 TEST_F(Assembly, AStrayByteCostsOneCharacterNotThePage) {
   std::string body = R"({"code":200,"msg":null,"result":{"currPage":1,"pageRow":25,"totalRow":1,"dataList":[)"
                      R"({"productCode":"C1","productModel":"BAD)" "\xff" R"(NAME","productIntroEn":"10k","stockNumber":5}]}})";

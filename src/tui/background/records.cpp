@@ -7,6 +7,7 @@
 #include "tui/app/lines.hpp"
 #include "tui/app/views.hpp"
 #include "tui/background/lookupturn.hpp"
+#include "verdict/age.hpp"
 
 namespace tui {
 
@@ -54,6 +55,12 @@ Cmd asmCmd(Model& m, const std::string& code) {
   int ticket = m.asmLookups.Begin(code);
   Cmd ask = term::Task<Msg>([prov, code, ticket]() -> Msg {
     auto r = prov->Detail(code);
+    // An old cached copy standing in for an assembler that could not be asked vouches for
+    // nothing: the attempt counts as one that got no answer.
+    if (r && r->Stale)
+      return asmDoneMsg{code, AsmRecord{},
+                        base::Errorf("the assembly library's record is %s and it could not be asked", verdict::AgeText(*r)),
+                        ticket};
     if (r) return asmDoneMsg{code, AsmRecord{true, r->Stock, r->Lib, r->MPN}, std::nullopt, ticket};
     // Only the assembler's own "no such part" is a verdict. Anything else (no network, a time-out,
     // a server error, a reply we cannot read, rate limiting) says nothing about the part.

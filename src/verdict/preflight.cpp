@@ -188,7 +188,8 @@ std::vector<CheckLine> PreflightChecks(const Lines& lines, int target, const Des
 std::vector<CheckLine> SeatingCheck(const SeatingTally& t) {
   std::vector<CheckLine> out;
   if (t.Failing > 0)
-    out.push_back({CheckKind::Failed, CountOf(t.Failing, "part", "parts") + " would be placed off their lands"});
+    out.push_back({CheckKind::Failed, t.Failing == 1 ? std::string("1 part would be placed off its lands")
+                                                     : CountOf(t.Failing, "part", "parts") + " would be placed off their lands"});
   else if (t.Checked > 0)
     out.push_back({CheckKind::Passed, base::Sprintf("%s placed on their lands, checked by the vendor's pads",
                                                     CountOf(t.Checked, "part", "parts"))});

@@ -10,6 +10,8 @@ namespace lcsc {
 
 inline constexpr const char* DefaultBaseURL = "https://wmsc.lcsc.com";
 inline constexpr const char* DefaultReferer = "https://www.lcsc.com/";
+// The shop's name as the user reads it, in the source list and in its failures.
+inline constexpr const char* catalogLabel = "LCSC";
 
 // Holds no state beyond the shared web client; safe to use from many tasks at once.
 class Client {

@@ -147,22 +147,33 @@ TEST_F(JLCPCBTest, VendorFailuresAndWhatTheyLookLike) {
   struct Case {
     const char* name;
     std::string body;
-    const char* want;
+    bool unreadable;  // said to be a reply that could not be read, with what was wrong
+    const char* what;
   };
   std::vector<Case> cases = {
-      {"rejected without message", R"({"code":500,"message":null,"data":null})", "jlcpcb: request rejected (code 500)"},
-      {"not an envelope", R"("hello")", "decode: "},
-      {"not a list payload", R"({"code":200,"data":[1]})", "decode list: "},
-      {"list of the wrong type", R"({"code":200,"data":{"componentPageInfo":{"total":1,"list":{}}}})", "decode list: "},
+      {"rejected without message", R"({"code":500,"message":null,"data":null})", false,
+       "jlcpcb: request rejected (code 500)"},
+      {"not an envelope", R"("hello")", true, "a text where an object belongs"},
+      {"envelope without a code", R"({"status":404,"error":"Not Found"})", true, "it has no \"code\""},
+      {"not a list payload", R"({"code":200,"data":[1]})", true, "\"data\": a list where an object belongs"},
+      {"list of the wrong type", R"({"code":200,"data":{"componentPageInfo":{"total":1,"list":{}}}})", true,
+       "\"list\" is not a list"},
+      {"total of the wrong type", R"({"code":200,"data":{"componentPageInfo":{"total":"many","list":[]}}})", true,
+       "\"componentPageInfo\": \"total\" is a text, not a whole number"},
   };
   for (const auto& c : cases) {
+    auto want = [&](const std::string& request) {
+      return c.unreadable ? "the JLCPCB catalog's reply to " + request + " could not be read: " + c.what
+                          : std::string(c.what);
+    };
     server.ClearFaults();
     server.AddFault(Fault::Reply(200, c.body, "application/json"));
     auto r = source->Search(part::Query{"x", 1, 1, false});
     ASSERT_FALSE(r) << c.name;
-    EXPECT_THAT(r.error().Message(), testing::StartsWith(c.want)) << c.name;
+    EXPECT_EQ(r.error().Message(), want("the search")) << c.name;
     auto d = source->Refresh("C1");
     ASSERT_FALSE(d) << c.name;
+    EXPECT_EQ(d.error().Message(), want("the look-up of C1")) << c.name;
     EXPECT_FALSE(base::IsNotFound(d.error())) << c.name << ": a failure, not an answer about the part";
   }
 }

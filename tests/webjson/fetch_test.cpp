@@ -69,6 +69,37 @@ TEST_F(FetchTest, ServerErrorWithoutJSONIsTriedThreeTimesWithGrowingPauses) {
   EXPECT_GE(log[2].At - log[1].At, 800ms);
 }
 
+// A reply whose status says it was served but whose body is not JSON says what it was instead.
+// (Each is asked three times, as any reply that is not JSON.)
+TEST_F(FetchTest, ServedRepliesThatAreNotJSONSayWhatTheyAre) {
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"empty", "", "it is empty"},
+      {"a web page in the reply's place", fakevendor::kHTMLBody, "it is a web page, not JSON"},
+      {"cut short", fakevendor::kMalformedBody, "it breaks off after 36 bytes"},
+      {"text after the document", R"({"code":200} and more)", "it is not JSON from byte 14 on"},
+  };
+  for (const auto& c : cases) {
+    server.ClearFaults();
+    server.AddFault(Fault::Reply(200, c.body, "application/json"));
+    auto r = web->Fetch("GET", url());
+    ASSERT_FALSE(r) << c.name;
+    const base::Error* what = webjson::Unreadable(r.error());
+    ASSERT_NE(what, nullptr) << c.name << ": " << r.error().Message();
+    EXPECT_EQ(what->Message(), c.want) << c.name;
+    EXPECT_FALSE(webjson::RateLimited(r.error())) << c.name;
+  }
+  server.ClearFaults();
+  server.AddFault(Fault::Reply(502, fakevendor::kHTMLBody));
+  auto failed = web->Fetch("GET", url());
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(webjson::Unreadable(failed.error()), nullptr) << "a failed server is not a reply";
+}
+
 TEST_F(FetchTest, TransientFailureThenJSONSucceeds) {
   server.AddFault(Fault::Reply(503, "<html>busy</html>").Only(2));
   auto r = web->Fetch("GET", url("/ftps/wm/product/detail?productCode=C1"));

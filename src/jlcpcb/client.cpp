@@ -8,21 +8,20 @@
 namespace jlcpcb {
 
 namespace {
-constexpr const char* kAPI = "/api/overseas-pcb-order/v1";
 constexpr const char* kListPath = "/shoppingCart/smtGood/selectSmtComponentList";
 // A code search can match longer codes that contain it; the wanted one is among the first few.
 constexpr int kLookupPage = 20;
 }  // namespace
 
-Client::Client(std::shared_ptr<webjson::Client> web, std::string baseURL)
-    : web_(std::move(web)), base_(std::move(baseURL)) {}
+Client::Client(std::shared_ptr<webjson::Client> web, std::string baseURL, std::string basePath)
+    : web_(std::move(web)), base_(std::move(baseURL) + basePath) {}
 
-std::shared_ptr<Client> New(std::shared_ptr<webjson::Client> web, std::string baseURL) {
-  return std::make_shared<Client>(std::move(web), std::move(baseURL));
+std::shared_ptr<Client> New(std::shared_ptr<webjson::Client> web, std::string baseURL, std::string basePath) {
+  return std::make_shared<Client>(std::move(web), std::move(baseURL), std::move(basePath));
 }
 
 base::Result<std::string> Client::call(const std::string& path, const nlohmann::ordered_json& body) const {
-  auto reply = web_->Fetch("POST", base_ + kAPI + path, body);
+  auto reply = web_->Fetch("POST", base_ + path, body);
   if (!reply) return base::Fail(reply.error());
   auto env = decodeEnvelope(*reply);
   if (!env) return base::Fail(webjson::UnreadableReply(env.error()));

@@ -28,8 +28,8 @@ base::Result<Part> decodeCached(const webjson::CacheEntry& e) {
 
 }  // namespace
 
-Client::Client(std::shared_ptr<webjson::Client> web, std::string baseURL)
-    : web_(std::move(web)), base_(std::move(baseURL)) {}
+Client::Client(std::shared_ptr<webjson::Client> web, std::string baseURL, std::string basePath)
+    : web_(std::move(web)), base_(std::move(baseURL) + basePath) {}
 
 base::Result<std::string> Client::callRaw(std::string_view method, const std::string& url,
                                           const nlohmann::ordered_json* body) const {
@@ -46,7 +46,7 @@ base::Result<Part> Client::detail(const std::string& code, bool refresh) const {
   if (cached.OK && cached.Fresh && !refresh)
     if (auto p = decodeCached(cached)) return p;
 
-  std::string url = base_ + "/ftps/wm/product/detail?productCode=" + webjson::QueryEscape(code);
+  std::string url = base_ + "/product/detail?productCode=" + webjson::QueryEscape(code);
   auto failure = [&](const base::Error& err) {
     return base::Fail(webjson::CatalogFailure(err, catalogLabel, "the look-up of " + code));
   };
@@ -73,7 +73,7 @@ base::Result<SearchPage> Client::Search(const std::string& keyword, int page, in
   body["keyword"] = keyword;
   body["currentPage"] = page;
   body["pageSize"] = size;
-  auto raw = callRaw("POST", base_ + "/ftps/wm/product/query/list", &body);
+  auto raw = callRaw("POST", base_ + "/product/query/list", &body);
   if (!raw) return base::Fail(webjson::CatalogFailure(raw.error(), catalogLabel, "the search"));
   auto result = decodeSearch(isNull(*raw) ? std::string_view() : std::string_view(*raw));
   if (!result) return base::Fail(webjson::CatalogFailure(webjson::UnreadableReply(result.error()), catalogLabel, "the search"));

@@ -35,7 +35,18 @@ const base::Error* Unreadable(const base::Error& err) {
   return nullptr;
 }
 
+std::optional<int> Refused(const base::Error& err) {
+  for (const base::Error* e = &err; e; e = e->Cause())
+    if (e->HTTP && (e->HTTP->Status == 403 || e->HTTP->Status == 404 || e->HTTP->Status == 410)) return e->HTTP->Status;
+  return std::nullopt;
+}
+
 base::Error CatalogFailure(const base::Error& err, std::string_view catalog, std::string_view request) {
+  if (std::optional<int> status = Refused(err))
+    return base::Error::Wrapping(base::Sprintf("the %s catalog refused %s (HTTP %d): its interface may have changed; "
+                                               "the catalog's address can be set in the settings file",
+                                               catalog, request, *status),
+                                 err);
   if (const base::Error* what = Unreadable(err))
     return base::Error::Wrapping(
         base::Sprintf("the %s catalog's reply to %s could not be read: %s", catalog, request, what->Message()), err);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "base/format.hpp"
 #include "base/paths.hpp"
 #include "fakevendor/harness.hpp"
 #include "jlcpcb/client.hpp"
@@ -176,6 +177,46 @@ TEST_F(JLCPCBTest, VendorFailuresAndWhatTheyLookLike) {
     EXPECT_EQ(d.error().Message(), want("the look-up of C1")) << c.name;
     EXPECT_FALSE(base::IsNotFound(d.error())) << c.name << ": a failure, not an answer about the part";
   }
+}
+
+// A catalog that declines the path asked is told so in words that say what to do about it.
+TEST_F(JLCPCBTest, RefusalsSayTheInterfaceMayHaveChangedAndWhereTheAddressIsSet) {
+  const std::string afterwards =
+      ": its interface may have changed; the catalog's address can be set in the settings file";
+  for (int status : {403, 404, 410}) {
+    server.ClearFaults();
+    server.AddFault(Fault::Reply(status, fakevendor::kHTMLBody));
+    auto r = source->Search(part::Query{"10k", 1, 10, false});
+    ASSERT_FALSE(r) << status;
+    EXPECT_EQ(r.error().Message(), base::Sprintf("the JLCPCB catalog refused the search (HTTP %d)", status) + afterwards);
+    auto d = source->Refresh("C25744");
+    ASSERT_FALSE(d) << status;
+    EXPECT_EQ(d.error().Message(),
+              base::Sprintf("the JLCPCB catalog refused the look-up of C25744 (HTTP %d)", status) + afterwards);
+    EXPECT_EQ(webjson::RateLimited(d.error()), status == 403) << "a refusal still pauses the look-ups as before";
+  }
+  // Rate limiting is not a refusal of the path.
+  server.ClearFaults();
+  server.AddFault(Fault::Reply(429, fakevendor::kHTMLBody));
+  auto limited = source->Search(part::Query{"10k", 1, 10, false});
+  ASSERT_FALSE(limited);
+  EXPECT_THAT(limited.error().Message(), testing::StartsWith("server replied 429"));
+}
+
+// The interface's path is a setting: a catalog that moved it can be followed without a new program.
+TEST_F(JLCPCBTest, TheInterfacePathIsTheOneGiven) {
+  REQUIRE_FIXTURES();
+  auto moved = jlcpcb::New(webjson::New("jlcpcb", ""), server.URL(), "/api/overseas-pcb-order/v2");
+  auto r = moved->Search(part::Query{"10k", 1, 10, false});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Message(),
+            "the JLCPCB catalog refused the search (HTTP 404): its interface may have changed; the catalog's address "
+            "can be set in the settings file");
+  ASSERT_TRUE(source->Search(part::Query{"10k", 1, 10, false}));
+  auto log = server.Requests();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].Path, "/api/overseas-pcb-order/v2/shoppingCart/smtGood/selectSmtComponentList");
+  EXPECT_EQ(log[1].Path, "/api/overseas-pcb-order/v1/shoppingCart/smtGood/selectSmtComponentList") << "today's path by default";
 }
 
 TEST_F(JLCPCBTest, MalformedComponentsAreDroppedAndTheTotalKept) {

@@ -208,6 +208,27 @@ TEST_F(LCSCTest, VendorFailuresAndWhatTheyLookLike) {
   }
 }
 
+// A shop that declines the path asked (here: its interface moved elsewhere) is told so in words
+// that say what to do about it; the interface's path is a setting.
+TEST_F(LCSCTest, ARefusedPathSaysTheInterfaceMayHaveChanged) {
+  REQUIRE_FIXTURES();
+  lcsc::Client moved(web, server.URL(), "/ftps/wm2");
+  auto d = moved.Refresh("C1525");
+  ASSERT_FALSE(d);
+  EXPECT_EQ(d.error().Message(),
+            "the LCSC catalog refused the look-up of C1525 (HTTP 404): its interface may have changed; the catalog's "
+            "address can be set in the settings file");
+  auto s = moved.Search("100nF", 1, 10);
+  ASSERT_FALSE(s);
+  EXPECT_TRUE(s.error().Message().starts_with("the LCSC catalog refused the search (HTTP 404): ")) << s.error().Message();
+  ASSERT_TRUE(source->Refresh("C1525"));
+  auto log = server.Requests();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].Path, "/ftps/wm2/product/detail");
+  EXPECT_EQ(log[1].Path, "/ftps/wm2/product/query/list");
+  EXPECT_EQ(log[2].Path, "/ftps/wm/product/detail") << "today's path by default";
+}
+
 TEST_F(LCSCTest, ASearchReplyThatCannotBeReadSaysWhatWasWrong) {
   server.AddFault(Fault::Reply(200, R"({"code":200,"msg":null,"result":{"totalRow":1,"dataList":{}}})", "application/json"));
   auto r = source->Search(part::Query{"10k", 1, 10, false});

@@ -97,8 +97,8 @@ TEST(Sidebar, RotationCountFollowsOverridesAndExclusions) {
   EXPECT_EQ(compactOverview(m, 48, 12)[9].Plain(), "excluded 1 · dnp 0 · rot 2");
 }
 
-// A look-up that brought no record says why: the catalog has no such part, its reply could not
-// be read (and what was wrong with it), or no answer came.
+// A look-up that brought no record says why: the catalog has no such part, it refused, its reply
+// could not be read (and what was wrong with it), or no answer came.
 TEST(Sidebar, AnUncheckedCodeSaysWhyTheLookUpBroughtNoRecord) {
   struct Case {
     const char* name;
@@ -112,6 +112,8 @@ TEST(Sidebar, AnUncheckedCodeSaysWhyTheLookUpBroughtNoRecord) {
        webjson::CatalogFailure(webjson::UnreadableReply(base::Error("it breaks off after 36 bytes")), "LCSC",
                                "the look-up of C25745"),
        "catalog reply could not be read: it breaks off after 36 bytes"},
+      {"a refusal", webjson::CatalogFailure(webjson::HTTPError(404, 18), "LCSC", "the look-up of C25745"),
+       "catalog refused the look-up (HTTP 404)"},
   };
   for (const Case& c : cases) {
     Model m = items(3, 2);

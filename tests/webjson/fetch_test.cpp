@@ -57,6 +57,32 @@ TEST_F(FetchTest, ForbiddenIsRateLimitingButOtherClientErrorsAreNot) {
   EXPECT_EQ(server.Count(), 2);  // neither was retried
 }
 
+// 403, 404 and 410 say the service will not serve the path asked, whatever the body.
+TEST_F(FetchTest, RefusalsAreTheStatusesThatDeclineThePath) {
+  struct Case {
+    int status;
+    std::string body;
+    std::string type;
+    std::optional<int> refused;
+  };
+  const Case cases[] = {
+      {403, fakevendor::kHTMLBody, "text/html", 403},
+      {403, R"({"code":403})", "application/json", 403},
+      {404, "404 page not found", "text/plain", 404},
+      {410, "", "text/plain", 410},
+      {400, "bad request", "text/plain", std::nullopt},
+      {429, fakevendor::kHTMLBody, "text/html", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    server.ClearFaults();
+    server.AddFault(Fault::Reply(c.status, c.body, c.type));
+    auto r = web->Fetch("GET", url());
+    ASSERT_FALSE(r) << c.status;
+    EXPECT_EQ(webjson::Refused(r.error()), c.refused) << c.status << " " << c.type;
+    EXPECT_EQ(webjson::Refused(base::Wrapf(r.error(), "look-up: %w")), c.refused) << "seen through wrapping";
+  }
+}
+
 TEST_F(FetchTest, ServerErrorWithoutJSONIsTriedThreeTimesWithGrowingPauses) {
   server.AddFault(Fault::Reply(502, ""));
   auto r = web->Fetch("GET", url());

@@ -24,9 +24,11 @@ bool store(Model& m, int i, const part::Part& p) {
 }
 
 // Why a look-up brought no record, in a few words: the catalog's answer that it has no such
-// part, a reply that came and could not be read (and what was wrong with it), or no answer.
+// part, its refusal, a reply that came and could not be read (and what was wrong with it), or
+// no answer.
 std::string gapReason(const base::Error& err) {
   if (base::IsNotFound(err)) return std::string(notInCatalogReason);
+  if (std::optional<int> status = webjson::Refused(err)) return base::Sprintf("%s (HTTP %d)", refusedReason, *status);
   if (const base::Error* unreadable = webjson::Unreadable(err))
     return std::string(unreadableReason) + ": " + unreadable->Message();
   return std::string(unreachableReason);

@@ -93,7 +93,15 @@ base::Result<part::Result> Client::Search(const part::Query& q) {
   if (!l) return base::Fail(webjson::CatalogFailure(webjson::UnreadableReply(l.error()), Label(), "the search"));
   part::Result r;
   r.Items.reserve(l->Components.size());
-  for (const component& c : l->Components) r.Items.push_back(toPart(c));
+  for (const component& c : l->Components) {
+    // The library filter is the server's to honour: each part's own class is checked too, so
+    // one that ignores the filter cannot slip Extended parts into a Basic-only list.
+    if (n.BasicOnly && lib(c) != part::Basic) {
+      ++r.Dropped;
+      continue;
+    }
+    r.Items.push_back(toPart(c));
+  }
   r.Total = l->Total;
   r.Page = n.Page;
   r.PageSize = n.Size;

@@ -219,6 +219,30 @@ TEST_F(JLCPCBTest, TheInterfacePathIsTheOneGiven) {
   EXPECT_EQ(log[1].Path, "/api/overseas-pcb-order/v1/shoppingCart/smtGood/selectSmtComponentList") << "today's path by default";
 }
 
+// A server that ignores the library filter cannot put other classes into a Basic-only list:
+// each part's own class is checked, and what is left out is counted.
+TEST_F(JLCPCBTest, ABasicOnlySearchKeepsOnlyBasicPartsWhateverTheServerSends) {
+  const std::string reply = R"({"code":200,"message":null,"data":{"componentPageInfo":{"total":57,"list":[
+      {"componentCode":"C1","componentLibraryType":"base","preferredComponentFlag":false},
+      {"componentCode":"C2","componentLibraryType":"expand","preferredComponentFlag":false},
+      {"componentCode":"C3","componentLibraryType":"expand","preferredComponentFlag":true},
+      {"componentCode":"C4"},
+      {"componentCode":"C5","componentLibraryType":" Base "}]}}})";
+  server.AddFault(Fault::Reply(200, reply, "application/json"));
+  auto basic = source->Search(part::Query{"10k", 1, 10, true});
+  ASSERT_TRUE(basic) << basic.error().Message();
+  std::vector<std::string> codes;
+  for (const part::Part& p : basic->Items) codes.push_back(p.Code);
+  EXPECT_THAT(codes, testing::ElementsAre("C1", "C5"));
+  EXPECT_EQ(basic->Dropped, 3);
+  EXPECT_EQ(basic->Total, 57) << "the server's count, as sent";
+
+  auto all = source->Search(part::Query{"10k", 1, 10, false});
+  ASSERT_TRUE(all) << all.error().Message();
+  EXPECT_EQ(all->Items.size(), 5u);
+  EXPECT_EQ(all->Dropped, 0);
+}
+
 TEST_F(JLCPCBTest, MalformedComponentsAreDroppedAndTheTotalKept) {
   server.AddJLCPCB(R"({"componentCode":"C900001","componentModelEn":"ZZPROBE-A","stockCount":3})");
   server.AddJLCPCB(R"({"componentCode":"C900002","componentModelEn":"ZZPROBE-B","componentPrices":{}})");

@@ -42,6 +42,8 @@ class Error {
   // The service answered, and its answer is that it has no such part: a verdict about the part,
   // unlike a failure to get an answer at all.
   bool NotFound = false;
+  // The service answered, but its reply could not be read; the message says what was wrong.
+  bool Unreadable = false;
 
   bool operator==(const Error& o) const { return message_ == o.message_; }
 

@@ -16,8 +16,22 @@ namespace base {
 
 namespace {
 
-// The process id in an owned name, or 0 when the name is not one of `prefix` and `suffix`.
+// mkstemp's six random characters, which a library writing a file through its own temporary
+// copy puts after a dot (libzip writes "<archive>.XXXXXX" and renames it onto the archive).
+constexpr size_t kRandomPart = 6;
+
+// The name without the random part of such a copy when `suffix` comes just before it.
+std::string_view withoutCopyPart(std::string_view name, std::string_view suffix) {
+  if (name.size() < kRandomPart + 1) return name;
+  std::string_view owned = name.substr(0, name.size() - kRandomPart - 1);
+  if (name[owned.size()] != '.' || !owned.ends_with(suffix)) return name;
+  return owned;
+}
+
+// The process id in an owned name (or in a library's temporary copy of one), or 0 when the name
+// is not one of `prefix` and `suffix`.
 pid_t ownerOf(std::string_view name, std::string_view prefix, std::string_view suffix) {
+  if (!name.ends_with(suffix)) name = withoutCopyPart(name, suffix);
   if (!name.starts_with(prefix) || !name.ends_with(suffix) || name.size() < prefix.size() + suffix.size()) return 0;
   std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
   size_t dash = rest.find('-');

@@ -14,8 +14,10 @@ std::string TempDir();
 std::string OwnedPattern(std::string_view dir, std::string_view prefix, std::string_view suffix = {});
 
 // Removes from `dir` every file or folder named by OwnedPattern with `prefix` and `suffix` whose
-// process no longer runs. Entries of live processes, of other users' processes and names of any
-// other form are left alone; failures are ignored (a leftover stays until the next try).
+// process no longer runs, and the temporary copies a library makes beside such a file as it
+// replaces it (the name, a dot and six characters: libzip's). Entries of live processes, of other
+// users' processes and names of any other form are left alone; failures are ignored (a leftover
+// stays until the next try).
 void RemoveLeftovers(const std::string& dir, std::string_view prefix, std::string_view suffix = {});
 
 // Makes a rename inside `dir` durable: the folder's own entry list is flushed to disk.

@@ -2,6 +2,7 @@
 // The settings file: taldrun/config.json in the per-user configuration folder. The program only
 // reads it; anything missing, unreadable or malformed means the defaults.
 #include <map>
+#include <optional>
 #include <string>
 
 namespace config {
@@ -14,6 +15,11 @@ struct Config {
   std::string LCSCURL;
   std::string JLCPCBURL;
   std::string EasyEDAURL;
+  // The path under the base address where each catalog's interface lives ("lcsc_path",
+  // "jlcpcb_path"), for when a catalog moves it; absent means the one the catalog uses today.
+  // "/" is the address's root.
+  std::optional<std::string> LCSCPath;
+  std::optional<std::string> JLCPCBPath;
   // "light" or "dark" forces the screen's theme; anything else follows the terminal's background.
   std::string Theme;  // "theme"
   // Answer from the disk cache only and never reach a vendor. Asked for on the command line

@@ -12,11 +12,14 @@ namespace jlcpcb {
 
 inline constexpr const char* DefaultBaseURL = "https://jlcpcb.com";
 inline constexpr const char* DefaultReferer = "https://jlcpcb.com/";
+// Where the interface lives under the base address; every call appends its own path to it.
+inline constexpr const char* DefaultBasePath = "/api/overseas-pcb-order/v1";
 
 // Holds no state beyond the shared web client; safe to use from many tasks at once.
 class Client final : public part::Provider {
  public:
-  explicit Client(std::shared_ptr<webjson::Client> web, std::string baseURL = DefaultBaseURL);
+  explicit Client(std::shared_ptr<webjson::Client> web, std::string baseURL = DefaultBaseURL,
+                  std::string basePath = DefaultBasePath);
 
   part::Caps Caps() const override { return {true, true, true}; }
   base::Result<part::Part> Detail(const std::string& code) override { return detail(code, false); }
@@ -37,9 +40,10 @@ class Client final : public part::Provider {
   base::Result<part::Part> detail(const std::string& code, bool refresh) const;
 
   std::shared_ptr<webjson::Client> web_;
-  std::string base_;
+  std::string base_;  // the base address and the base path
 };
 
-std::shared_ptr<Client> New(std::shared_ptr<webjson::Client> web, std::string baseURL = DefaultBaseURL);
+std::shared_ptr<Client> New(std::shared_ptr<webjson::Client> web, std::string baseURL = DefaultBaseURL,
+                            std::string basePath = DefaultBasePath);
 
 }  // namespace jlcpcb

@@ -51,16 +51,16 @@ base::Result<component> componentFrom(const json& doc) {
 
 base::Result<envelope> decodeEnvelope(std::string_view body) {
   auto doc = webjson::Parse(body);
-  if (!doc) return base::Fail(base::Wrapf(doc.error(), "decode: %w"));
+  if (!doc) return base::Fail(doc.error());
   envelope env;
   webjson::Fields f(*doc);
   f.Get("code", env.Code).Get("message", env.Message);
-  if (!f.ok()) return base::Fail(base::Wrapf(f.error(), "decode: %w"));
-  if (doc->is_object()) {
-    auto raw = webjson::RawMember(body, "data");
-    if (!raw) return base::Fail(base::Wrapf(raw.error(), "decode: %w"));
-    env.Data = std::move(*raw);
-  }
+  if (!f.ok()) return base::Fail(f.error());
+  // Without a code nothing says whether the request was served: not this service's answer.
+  if (f.Any("code").is_null()) return base::Fail("it has no \"code\"");
+  auto raw = webjson::RawMember(body, "data");
+  if (!raw) return base::Fail(raw.error());
+  env.Data = std::move(*raw);
   return env;
 }
 
@@ -76,24 +76,24 @@ base::Result<list> decodeList(std::string_view data) {
   std::string_view trimmed = base::TrimSpace(data);
   if (trimmed.empty() || trimmed == "null") return out;
   auto doc = webjson::Parse(data);
-  if (!doc) return base::Fail(base::Wrapf(doc.error(), "decode list: %w"));
+  if (!doc) return base::Fail(doc.error());
   webjson::Fields payload(*doc);
   const json& info = payload.Any("componentPageInfo");
   webjson::Fields page(info);
   page.Get("total", out.Total);
   const json& elems = page.Any("list");
-  if (!payload.ok()) return base::Fail(base::Wrapf(payload.error(), "decode list: %w"));
-  if (!page.ok()) return base::Fail(base::Wrapf(page.error(), "decode list: %w"));
+  if (!payload.ok()) return base::Fail(base::Wrapf(payload.error(), "\"data\": %w"));
+  if (!page.ok()) return base::Fail(base::Wrapf(page.error(), "\"componentPageInfo\": %w"));
   if (elems.is_null()) return out;
-  if (!elems.is_array()) return base::Fail("decode list: json: \"list\" is not a list");
+  if (!elems.is_array()) return base::Fail("\"list\" is not a list");
 
   auto info_raw = webjson::RawMember(data, "componentPageInfo");
-  if (!info_raw) return base::Fail(base::Wrapf(info_raw.error(), "decode list: %w"));
+  if (!info_raw) return base::Fail(info_raw.error());
   auto list_raw = webjson::RawMember(*info_raw, "list");
-  if (!list_raw) return base::Fail(base::Wrapf(list_raw.error(), "decode list: %w"));
+  if (!list_raw) return base::Fail(list_raw.error());
   auto raws = webjson::RawElements(*list_raw);
-  if (!raws) return base::Fail(base::Wrapf(raws.error(), "decode list: %w"));
-  if (raws->size() != elems.size()) return base::Fail("decode list: list elements do not line up");
+  if (!raws) return base::Fail(raws.error());
+  if (raws->size() != elems.size()) return base::Fail("the elements of \"list\" do not line up");
 
   for (size_t i = 0; i < elems.size(); ++i) {
     if (!elems[i].is_object()) continue;

@@ -71,83 +71,139 @@ std::string normaliseLineEnds(std::string_view text) {
   return out;
 }
 
-// The next line of `rest`, with its line feed; empty at the end.
-std::string_view nextLine(std::string_view& rest) {
-  size_t nl = rest.find('\n');
-  size_t n = nl == std::string_view::npos ? rest.size() : nl + 1;
-  std::string_view line = rest.substr(0, n);
-  rest.remove_prefix(n);
-  return line;
+// "line L, column C" of byte `pos`, counted from 1 (columns in bytes), as the board reader
+// places its errors.
+std::string placeOf(std::string_view text, size_t pos) {
+  size_t line = 1, lineStart = 0;
+  for (size_t i = 0; i < pos; ++i)
+    if (text[i] == '\n') ++line, lineStart = i + 1;
+  return base::Sprintf("line %d, column %d", static_cast<int>(line), static_cast<int>(pos - lineStart + 1));
 }
 
-size_t newlineLen(std::string_view line) { return line.ends_with('\n') ? 1 : 0; }
+constexpr size_t kNone = std::string_view::npos;
+
+struct csvRecord {
+  CSVRow fields;
+  int line = 0;          // where it starts, counted from 1
+  size_t spans = kNone;  // the opening quote of its first field that runs over a line break
+};
+
+// Every record of `text` (line ends already normalised), or `unclosed`: the opening quote of a
+// field that reaches the end of the text, or that runs over a line break and has a stray quote
+// in it. A stray quote is kept as text only on one line: across lines it means the quotes are
+// out of step, and reading on would pair each later quote with the wrong one.
+struct csvPass {
+  std::vector<csvRecord> records;
+  size_t unclosed = kNone;
+};
+
+csvPass readRecords(std::string_view text) {
+  csvPass pass;
+  const size_t n = text.size();
+  size_t pos = 0;
+  int line = 1;
+  auto skipBlanks = [&] {  // leading white space of a field, never its line's end
+    while (pos < n && text[pos] != '\n')
+      if (size_t k = spaceLen(text.substr(pos))) pos += k;
+      else break;
+  };
+  while (pos < n) {
+    if (text[pos] == '\n') {  // a blank line
+      ++pos, ++line;
+      continue;
+    }
+    csvRecord record;
+    record.line = line;
+    for (bool more = true; more;) {
+      skipBlanks();
+      if (pos == n || text[pos] != '"') {
+        size_t end = std::min(text.find_first_of(",\n", pos), n);
+        record.fields.emplace_back(text.substr(pos, end - pos));
+        more = end < n && text[end] == ',';
+        if (end < n && text[end] == '\n') ++line;
+        pos = end + 1;
+        continue;
+      }
+      const size_t open = pos++;
+      std::string field;
+      bool spans = false, stray = false;
+      for (;;) {
+        size_t q = text.find('"', pos);
+        if (q == kNone) {
+          pass.unclosed = open;
+          return pass;
+        }
+        std::string_view piece = text.substr(pos, q - pos);
+        if (size_t breaks = std::count(piece.begin(), piece.end(), '\n')) {
+          spans = true;
+          line += static_cast<int>(breaks);
+        }
+        field.append(piece);
+        pos = q + 1;
+        if (pos < n && text[pos] == '"') {
+          field += '"';
+          ++pos;
+        } else if (pos == n || text[pos] == ',' || text[pos] == '\n') {
+          break;
+        } else {
+          field += '"';
+          stray = true;
+        }
+      }
+      if (spans && stray) {
+        pass.unclosed = open;
+        return pass;
+      }
+      if (spans && record.spans == kNone) record.spans = open;
+      record.fields.push_back(std::move(field));
+      more = pos < n && text[pos] == ',';
+      if (pos < n && text[pos] == '\n') ++line;
+      ++pos;
+    }
+    pass.records.push_back(std::move(record));
+  }
+  return pass;
+}
+
+bool blankRecord(const CSVRow& row) {
+  return std::all_of(row.begin(), row.end(), [](const std::string& c) { return trimCell(c).empty(); });
+}
+
+// Where a file whose fields run over line breaks stops making sense, or kNone when it does:
+// such a field is trusted only when every record has as many fields as the header. Otherwise a
+// quote left open in one row swallows the rows below it, and their cells become one cell.
+size_t outOfStep(const std::vector<csvRecord>& records) {
+  const csvRecord* header = nullptr;
+  const csvRecord* firstSpan = nullptr;
+  for (const csvRecord& r : records)
+    if (r.spans != kNone) {
+      firstSpan = &r;
+      break;
+    }
+  if (!firstSpan) return kNone;
+  for (const csvRecord& r : records) {
+    if (blankRecord(r.fields)) continue;
+    if (!header) {
+      header = &r;
+      continue;
+    }
+    if (r.fields.size() != header->fields.size()) return r.spans != kNone ? r.spans : firstSpan->spans;
+  }
+  return kNone;
+}
 
 }  // namespace
 
 base::Result<std::vector<CSVRow>> parseCSV(std::string_view input, std::vector<int>* lines) {
-  std::vector<CSVRow> records;
   const std::string text = normaliseLineEnds(input);
-  std::string_view rest = text;
-  int lineNo = 0;
-  auto next = [&] {
-    ++lineNo;
-    return nextLine(rest);
-  };
-  for (;;) {
-    std::string_view line;
-    do {
-      line = next();
-    } while (line == "\n");
-    if (line.empty()) break;
-    if (lines) lines->push_back(lineNo);
-
-    CSVRow record;
-    for (bool more = true; more;) {
-      line = trimLeading(line);
-      if (line.empty() || line.front() != '"') {
-        size_t comma = line.find(',');
-        if (comma == std::string_view::npos) {
-          record.emplace_back(line.substr(0, line.size() - newlineLen(line)));
-          more = false;
-        } else {
-          record.emplace_back(line.substr(0, comma));
-          line.remove_prefix(comma + 1);
-        }
-        continue;
-      }
-      // A quoted field runs to a quote followed by a comma or the line's end, across lines.
-      std::string field;
-      const int quoteLine = lineNo;
-      line.remove_prefix(1);
-      for (;;) {
-        size_t q = line.find('"');
-        if (q != std::string_view::npos) {
-          field.append(line.substr(0, q));
-          line.remove_prefix(q + 1);
-          if (line.starts_with('"')) {
-            field += '"';
-            line.remove_prefix(1);
-          } else if (line.starts_with(',')) {
-            line.remove_prefix(1);
-            break;
-          } else if (newlineLen(line) == line.size()) {
-            more = false;
-            break;
-          } else {
-            field += '"';  // a stray quote is kept
-          }
-        } else if (!line.empty()) {
-          field.append(line);
-          line = next();
-        } else {
-          // The text ended inside the quotes. Reading the field to the end would swallow every
-          // row below it, or make designators of its pieces.
-          return base::Errorf("line %d, column %d: unclosed quote", quoteLine, static_cast<int>(record.size()) + 1);
-        }
-      }
-      record.push_back(std::move(field));
-    }
-    records.push_back(std::move(record));
+  csvPass pass = readRecords(text);
+  size_t bad = pass.unclosed != kNone ? pass.unclosed : outOfStep(pass.records);
+  if (bad != kNone) return base::Errorf("%s: unclosed quote", placeOf(text, bad));
+  std::vector<CSVRow> records;
+  records.reserve(pass.records.size());
+  for (csvRecord& r : pass.records) {
+    if (lines) lines->push_back(r.line);
+    records.push_back(std::move(r.fields));
   }
   return records;
 }
@@ -196,22 +252,16 @@ int matchCol(const CSVRow& headers, const std::vector<std::string_view>& synonym
   return -1;
 }
 
-namespace {
-bool blankRow(const CSVRow& row) {
-  return std::all_of(row.begin(), row.end(), [](const std::string& c) { return trimCell(c).empty(); });
-}
-}  // namespace
-
 CSVTable splitHeader(std::vector<CSVRow> records, const std::vector<int>& lines) {
   CSVTable t;
   size_t i = 0;
-  while (i < records.size() && blankRow(records[i])) ++i;
+  while (i < records.size() && blankRecord(records[i])) ++i;
   if (i == records.size()) return t;
   t.hasHeader = true;
   t.header = std::move(records[i]);
   t.headerLast = i + 1 == records.size();
   for (++i; i < records.size(); ++i) {
-    if (blankRow(records[i])) continue;
+    if (blankRecord(records[i])) continue;
     t.rows.push_back(std::move(records[i]));
     t.lines.push_back(i < lines.size() ? lines[i] : static_cast<int>(i) + 1);
   }

@@ -18,10 +18,13 @@ bool isFile(const std::string& path);
 std::vector<std::string> listEnding(const std::string& dir, std::string_view suffix);
 
 // Splits csv text into records. The separator is always a comma; records may have any number of
-// fields; quotes are lenient (a quote inside an unquoted field is an ordinary character, a stray
-// quote inside a quoted field is kept); leading white space of each field is dropped; blank lines
-// are skipped. The one thing it refuses is a quote that is never closed ("line 4, column 2:
-// unclosed quote", the column counted in fields): the rest of the file would become one cell.
+// fields; quotes are lenient on one line (a quote inside an unquoted field is an ordinary
+// character, a stray quote inside a quoted field is kept); leading white space of each field is
+// dropped; blank lines are skipped. A quoted field may run over line breaks only when it holds no
+// stray quote and every record then has as many fields as the header (the first record with a
+// non-blank cell). Anything else is a quote left open ("line 4, column 7: unclosed quote", the
+// column in bytes, at the quote): read on, it would swallow the rows below and make cells of
+// their pieces.
 // `lines`, when given, receives the line each record starts on (counted from 1).
 base::Result<std::vector<CSVRow>> parseCSV(std::string_view text, std::vector<int>* lines = nullptr);
 // Reads a csv file (path as typed) with parseCSV.

@@ -28,15 +28,15 @@ base::Result<Part> decodeCached(const webjson::CacheEntry& e) {
 
 }  // namespace
 
-Client::Client(std::shared_ptr<webjson::Client> web, std::string baseURL)
-    : web_(std::move(web)), base_(std::move(baseURL)) {}
+Client::Client(std::shared_ptr<webjson::Client> web, std::string baseURL, std::string basePath)
+    : web_(std::move(web)), base_(std::move(baseURL) + basePath) {}
 
 base::Result<std::string> Client::callRaw(std::string_view method, const std::string& url,
                                           const nlohmann::ordered_json* body) const {
   auto reply = body ? web_->Fetch(method, url, *body) : web_->Fetch(method, url);
   if (!reply) return base::Fail(reply.error());
   auto env = decodeEnvelope(*reply);
-  if (!env) return base::Fail(env.error());
+  if (!env) return base::Fail(webjson::UnreadableReply(env.error()));
   if (env->Code != 200) return base::Fail(base::Errorf("lcsc: %s (code %d)", env->Msg, env->Code));
   return std::move(env->Result);
 }
@@ -46,17 +46,20 @@ base::Result<Part> Client::detail(const std::string& code, bool refresh) const {
   if (cached.OK && cached.Fresh && !refresh)
     if (auto p = decodeCached(cached)) return p;
 
-  std::string url = base_ + "/ftps/wm/product/detail?productCode=" + webjson::QueryEscape(code);
+  std::string url = base_ + "/product/detail?productCode=" + webjson::QueryEscape(code);
+  auto failure = [&](const base::Error& err) {
+    return base::Fail(webjson::CatalogFailure(err, catalogLabel, "the look-up of " + code));
+  };
   auto raw = callRaw("GET", url, nullptr);
   if (!raw) {
     if (cached.OK && !refresh)
       if (auto p = decodeCached(cached)) return p;
-    return base::Fail(raw.error());
+    return failure(raw.error());
   }
   // An answer without a product is not a product: nothing to cache, nothing to return.
   if (isNull(*raw)) return base::Fail(base::NotFoundError(base::Sprintf("lcsc: no part with code %s", code)));
   auto p = decodeProduct(*raw);
-  if (!p) return p;
+  if (!p) return failure(webjson::UnreadableReply(p.error()));
   if (p->Code.empty()) return base::Fail(base::NotFoundError(base::Sprintf("lcsc: no part with code %s", code)));
   web_->CachePut(code, *raw);
   p->FetchedAt = webjson::Now();
@@ -70,10 +73,10 @@ base::Result<SearchPage> Client::Search(const std::string& keyword, int page, in
   body["keyword"] = keyword;
   body["currentPage"] = page;
   body["pageSize"] = size;
-  auto raw = callRaw("POST", base_ + "/ftps/wm/product/query/list", &body);
-  if (!raw) return base::Fail(raw.error());
+  auto raw = callRaw("POST", base_ + "/product/query/list", &body);
+  if (!raw) return base::Fail(webjson::CatalogFailure(raw.error(), catalogLabel, "the search"));
   auto result = decodeSearch(isNull(*raw) ? std::string_view() : std::string_view(*raw));
-  if (!result) return result;
+  if (!result) return base::Fail(webjson::CatalogFailure(webjson::UnreadableReply(result.error()), catalogLabel, "the search"));
   result->Page = page;
   result->Size = size;
   return result;

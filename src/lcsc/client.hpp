@@ -10,11 +10,16 @@ namespace lcsc {
 
 inline constexpr const char* DefaultBaseURL = "https://wmsc.lcsc.com";
 inline constexpr const char* DefaultReferer = "https://www.lcsc.com/";
+// Where the interface lives under the base address; every call appends its own path to it.
+inline constexpr const char* DefaultBasePath = "/ftps/wm";
+// The shop's name as the user reads it, in the source list and in its failures.
+inline constexpr const char* catalogLabel = "LCSC";
 
 // Holds no state beyond the shared web client; safe to use from many tasks at once.
 class Client {
  public:
-  explicit Client(std::shared_ptr<webjson::Client> web, std::string baseURL = DefaultBaseURL);
+  explicit Client(std::shared_ptr<webjson::Client> web, std::string baseURL = DefaultBaseURL,
+                  std::string basePath = DefaultBasePath);
 
   base::Result<SearchPage> Search(const std::string& keyword, int page, int size) const;
   // One product by code; answers from a fresh cache entry when there is one.
@@ -29,7 +34,7 @@ class Client {
   base::Result<Part> detail(const std::string& code, bool refresh) const;
 
   std::shared_ptr<webjson::Client> web_;
-  std::string base_;
+  std::string base_;  // the base address and the base path
 };
 
 }  // namespace lcsc

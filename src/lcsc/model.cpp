@@ -48,16 +48,16 @@ std::string trimmed(std::string_view s) { return std::string(base::TrimSpace(s))
 
 base::Result<Envelope> decodeEnvelope(std::string_view body) {
   auto doc = webjson::Parse(body);
-  if (!doc) return base::Fail(base::Wrapf(doc.error(), "decode: %w"));
+  if (!doc) return base::Fail(doc.error());
   Envelope env;
   webjson::Fields f(*doc);
   f.Get("code", env.Code).Get("msg", env.Msg);
-  if (!f.ok()) return base::Fail(base::Wrapf(f.error(), "decode: %w"));
-  if (doc->is_object()) {
-    auto raw = webjson::RawMember(body, "result");
-    if (!raw) return base::Fail(base::Wrapf(raw.error(), "decode: %w"));
-    env.Result = std::move(*raw);
-  }
+  if (!f.ok()) return base::Fail(f.error());
+  // Without a code nothing says whether the request was served: not this service's answer.
+  if (f.Any("code").is_null()) return base::Fail("it has no \"code\"");
+  auto raw = webjson::RawMember(body, "result");
+  if (!raw) return base::Fail(raw.error());
+  env.Result = std::move(*raw);
   return env;
 }
 

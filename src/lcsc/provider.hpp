@@ -13,7 +13,7 @@ class provider final : public part::Provider {
   part::Caps Caps() const override { return {}; }
   base::Result<part::Part> Detail(const std::string& code) override;
   std::string ID() const override { return "lcsc"; }
-  std::string Label() const override { return "LCSC"; }
+  std::string Label() const override { return catalogLabel; }
   part::ReadyState Ready() const override { return {}; }
   base::Result<part::Part> Refresh(const std::string& code) override;
   base::Result<part::Result> Search(const part::Query& q) override;

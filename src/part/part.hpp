@@ -69,6 +69,9 @@ struct Result {
   int Total = 0;
   int Page = 0;
   int PageSize = 0;
+  // Parts the catalog sent that the query rules out (a Basic-only search answered with parts of
+  // other classes), left out of Items.
+  int Dropped = 0;
 };
 
 struct Caps {

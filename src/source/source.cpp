@@ -11,10 +11,12 @@ Registry New(const config::Config& cfg) {
   Registry reg;
   auto lcscWeb = webjson::New("lcsc", lcsc::DefaultReferer);
   lcscWeb->SetOffline(cfg.Offline);
-  reg.push_back(lcsc::NewProvider(lcsc::Client(lcscWeb, cfg.LCSCURL.empty() ? lcsc::DefaultBaseURL : cfg.LCSCURL)));
+  reg.push_back(lcsc::NewProvider(lcsc::Client(lcscWeb, cfg.LCSCURL.empty() ? lcsc::DefaultBaseURL : cfg.LCSCURL,
+                                               cfg.LCSCPath.value_or(lcsc::DefaultBasePath))));
   auto jlcWeb = webjson::New("jlcpcb", jlcpcb::DefaultReferer);
   jlcWeb->SetOffline(cfg.Offline);
-  reg.push_back(jlcpcb::New(jlcWeb, cfg.JLCPCBURL.empty() ? jlcpcb::DefaultBaseURL : cfg.JLCPCBURL));
+  reg.push_back(jlcpcb::New(jlcWeb, cfg.JLCPCBURL.empty() ? jlcpcb::DefaultBaseURL : cfg.JLCPCBURL,
+                            cfg.JLCPCBPath.value_or(jlcpcb::DefaultBasePath)));
   return reg;
 }
 

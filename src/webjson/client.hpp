@@ -123,5 +123,17 @@ base::Error HTTPError(int status, long long bytes);
 base::Error RateLimitError(int status, long long bytes);
 // True when `err`, or any error it wraps, is a non-JSON reply with status 403 or 429.
 bool RateLimited(const base::Error& err);
+// A reply that came but could not be read; `what` says what was wrong with it.
+base::Error UnreadableReply(const base::Error& what);
+// The unreadable reply `err` is or wraps (its message says what was wrong), or null.
+const base::Error* Unreadable(const base::Error& err);
+// The status of a refusal when `err`, or any error it wraps, is one: 403, 404 or 410, the
+// vendor declining to serve the path asked (moved, retired, or no longer open to this client).
+std::optional<int> Refused(const base::Error& err);
+// A catalog's failure of `request` ("the search") in words the user can act on: a refusal names
+// its status, that the interface may have changed and where the address is set; an unreadable
+// reply is said to be one, with what was wrong with it. Any other failure keeps its words. The
+// failure given stays the cause, so RateLimited and base::IsNotFound still see through.
+base::Error CatalogFailure(const base::Error& err, std::string_view catalog, std::string_view request);
 
 }  // namespace webjson

@@ -14,16 +14,17 @@ namespace {
 
 using json = nlohmann::json;
 
+// A value's kind as a reply's reader would name it, with its article ("an array").
 const char* typeName(const json& v) {
   switch (v.type()) {
     case json::value_t::null: return "null";
-    case json::value_t::object: return "object";
-    case json::value_t::array: return "array";
-    case json::value_t::string: return "string";
-    case json::value_t::boolean: return "bool";
-    case json::value_t::binary: return "binary";
+    case json::value_t::object: return "an object";
+    case json::value_t::array: return "a list";
+    case json::value_t::string: return "a text";
+    case json::value_t::boolean: return "true or false";
+    case json::value_t::binary: return "binary data";
     case json::value_t::discarded: return "nothing";
-    default: return "number";
+    default: return "a number";
   }
 }
 
@@ -74,7 +75,7 @@ base::Result<json> Parse(std::string_view text) {
 
 Fields::Fields(const json& doc) : doc_(doc) {
   if (!doc.is_object() && !doc.is_null())
-    err_ = base::Errorf("json: cannot read %s as an object", typeName(doc));
+    err_ = base::Errorf("%s where an object belongs", typeName(doc));
 }
 
 base::Status Fields::Status() const {
@@ -95,24 +96,24 @@ const json* Fields::member(const char* key, json::value_t want, const char* want
   if (v.is_null()) return nullptr;
   bool match = v.type() == want || (want == json::value_t::number_float && v.is_number());
   if (!match) {
-    err_ = base::Errorf("json: cannot read %s into %q of type %s", typeName(v), key, wantName);
+    err_ = base::Errorf("%q is %s, not %s", key, typeName(v), wantName);
     return nullptr;
   }
   return &v;
 }
 
 Fields& Fields::Get(const char* key, std::string& out) {
-  if (auto v = member(key, json::value_t::string, "string")) out = v->get_ref<const std::string&>();
+  if (auto v = member(key, json::value_t::string, "a text")) out = v->get_ref<const std::string&>();
   return *this;
 }
 
 Fields& Fields::Get(const char* key, double& out) {
-  if (auto v = member(key, json::value_t::number_float, "number")) out = v->get<double>();
+  if (auto v = member(key, json::value_t::number_float, "a number")) out = v->get<double>();
   return *this;
 }
 
 Fields& Fields::Get(const char* key, int& out) {
-  auto v = member(key, json::value_t::number_float, "int");
+  auto v = member(key, json::value_t::number_float, "a whole number");
   if (!v) return *this;
   constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
   if (v->is_number_unsigned()) {
@@ -135,17 +136,17 @@ Fields& Fields::Get(const char* key, int& out) {
       return *this;
     }
   }
-  err_ = base::Errorf("json: cannot read %s into %q of type int", v->dump(), key);
+  err_ = base::Errorf("%q is %s, not a whole number", key, v->dump());
   return *this;
 }
 
 Fields& Fields::Get(const char* key, bool& out) {
-  if (auto v = member(key, json::value_t::boolean, "bool")) out = v->get<bool>();
+  if (auto v = member(key, json::value_t::boolean, "true or false")) out = v->get<bool>();
   return *this;
 }
 
 Fields& Fields::List(const char* key, const std::function<base::Status(const json&)>& each) {
-  auto v = member(key, json::value_t::array, "list");
+  auto v = member(key, json::value_t::array, "a list");
   if (!v) return *this;
   for (const json& elem : *v) {
     auto st = each(elem);

@@ -84,6 +84,22 @@ base::Status checkURL(const std::string& url) {
 
 bool validJSON(const std::string& text) { return nlohmann::json::accept(text); }
 
+// What is wrong with a body that is not JSON, in words: empty, a web page (a login or a
+// challenge page served in the reply's place), cut short, or where it stops being JSON.
+std::string notJSON(const std::string& body) {
+  std::string_view text = base::TrimSpace(body);
+  if (text.empty()) return "it is empty";
+  if (text.front() == '<') return "it is a web page, not JSON";
+  try {
+    nlohmann::json doc = nlohmann::json::parse(body);  // throws: the body failed the syntax test
+  } catch (const nlohmann::json::parse_error& e) {
+    if (e.byte >= body.size()) return base::Sprintf("it breaks off after %d bytes", body.size());
+    return base::Sprintf("it is not JSON from byte %d on", e.byte);
+  } catch (const nlohmann::json::exception&) {
+  }
+  return "it is not JSON";
+}
+
 thread_local bool interactive = false;
 thread_local std::optional<std::chrono::steady_clock::time_point> deadline;
 
@@ -248,6 +264,8 @@ base::Result<std::string> Client::fetch(std::string_view method, const std::stri
     if (json) return std::move(sink.body);
     last = HTTPError(static_cast<int>(status), static_cast<long long>(sink.body.size()));
     if (status >= 400 && status <= 499) return base::Fail(last);
+    // The service said it answered, and what came is no answer: say what it was.
+    if (status >= 200 && status <= 299) last = UnreadableReply(base::Error::Wrapping(notJSON(sink.body), last));
   }
   return base::Fail(last);
 }

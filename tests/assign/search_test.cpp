@@ -131,6 +131,29 @@ TEST_F(Search, KeysFiltersSourcesAndAssignment) {
   EXPECT_EQ(m.status, "C3 ← " + code + "  " + m.assigned[0]->MPN);
 }
 
+// A Basic-only list the server filled with other classes too shows only the Basic parts, and
+// says how many it left out.
+TEST_F(Search, ABasicOnlyListLeavesOutWhatIsNotBasicAndSaysSo) {
+  server.AddFault(fakevendor::Fault::Reply(200, R"({"code":200,"data":{"componentPageInfo":{"total":3,"list":[
+      {"componentCode":"C25804","componentLibraryType":"base","componentSpecificationEn":"0603","describe":"10kΩ ±1% 100mW Thick Film Resistor"},
+      {"componentCode":"C98220","componentLibraryType":"expand","componentSpecificationEn":"0603","describe":"10kΩ ±1% 100mW Thick Film Resistor"},
+      {"componentCode":"C22775","componentLibraryType":"expand","preferredComponentFlag":true,"componentSpecificationEn":"0603","describe":"10kΩ ±5% 100mW Thick Film Resistor"}]}}})",
+                                           "application/json")
+                        .On("/api/overseas-pcb-order/v1/shoppingCart"));
+  tui::Model m = opened(item("R1", "10k", "R_0603"), "jlcpcb");
+  tui::route(m, key("tab"));
+  settle(m, tui::route(m, typed("b")));
+  ASSERT_TRUE(m.search.basicOnly);
+  ASSERT_EQ(m.search.results.size(), 1u);
+  EXPECT_EQ(m.search.results[0].Code, "C25804");
+  text::Block screen = tui::viewSearch(m, m.contentW(), m.contentH());
+  EXPECT_THAT(screen[2].Plain(), testing::StartsWith("1 of 3 · 2 not Basic, left out")) << screen[2].Plain();
+
+  settle(m, tui::route(m, typed("b")));  // all classes again: nothing is left out
+  EXPECT_EQ(m.search.results.size(), 3u);
+  EXPECT_THAT(tui::viewSearch(m, m.contentW(), m.contentH())[2].Plain(), testing::StartsWith("3 of 3   "));
+}
+
 TEST_F(Search, ClicksSelectThenAssignAndNothingToAssignStays) {
   tui::Model m = opened(item("R7", "4k7", "Resistor_SMD:R_0805_2012Metric"));
   ASSERT_GE(m.search.filtered().size(), 2u);  // the 1 % and the 5 % part

@@ -32,6 +32,30 @@ TEST_F(SettingsTest, KeysAreReadAndUnknownOnesIgnored) {
   EXPECT_EQ(c.EasyEDAURL, "");  // only web addresses are accepted
 }
 
+TEST_F(SettingsTest, InterfacePathsAreReadAsPaths) {
+  struct Case {
+    const char* name;
+    std::string member;  // the "jlcpcb_path" member, or none
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {"absent: the catalog's own", "", std::nullopt},
+      {"null: the catalog's own", R"(,"jlcpcb_path":null)", std::nullopt},
+      {"trimmed, trailing slashes dropped", R"(,"jlcpcb_path":" /api/v2// ")", "/api/v2"},
+      {"the root", R"(,"jlcpcb_path":"/")", ""},
+      {"not a path", R"(,"jlcpcb_path":"api/v2")", std::nullopt},
+      {"with a query", R"(,"jlcpcb_path":"/api?x=1")", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    settings(R"({"lcsc_path":"/ftps/wm2")" + c.member + "}");
+    config::Config cfg = config::Load();
+    EXPECT_EQ(cfg.JLCPCBPath, c.want) << c.name;
+    EXPECT_EQ(cfg.LCSCPath, "/ftps/wm2") << c.name;
+  }
+  settings(R"({"jlcpcb_path":2,"default_source":"jlcpcb"})");
+  EXPECT_EQ(config::Load().DefaultSource, "lcsc") << "a path of another type makes the file unusable";
+}
+
 TEST_F(SettingsTest, UnusableFilesMeanTheDefaults) {
   for (const char* text : {"", "not json", R"({"default_source":""})", R"({"default_source":7})",
                            R"({"keys":{"a":1}})", "[]", "null"}) {
@@ -91,6 +115,12 @@ TEST_F(SettingsTest, SettingsPointTheSourcesAtAnotherService) {
   EXPECT_EQ(lcsc->Source, "lcsc");
   EXPECT_EQ(jlc->Lib, part::Basic);
   EXPECT_EQ(server.Count(), 2);
+
+  // A catalog that moved its interface is followed by the path settings.
+  settings(R"({"lcsc_url":")" + server.URL() + R"(","lcsc_path":"/shop/api/"})");
+  auto moved = source::New()[0]->Refresh("C1525");
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(server.Requests().back().Path, "/shop/api/product/detail");
 }
 
 }  // namespace

@@ -30,7 +30,9 @@ TEST(ParseCSV, FollowsTheLenientDialect) {
       {"quote inside an unquoted field", "5\"x,y\n", {{"5\"x", "y"}}},
       {"stray quote inside a quoted field", "\"a\"b\",c\n", {{"a\"b", "c"}}},
       {"doubled quote", "\"say \"\"hi\"\"\",x\n", {{"say \"hi\"", "x"}}},
-      {"quoted field across lines", "\"a\r\nb\",c\nd\n", {{"a\nb", "c"}, {"d"}}},
+      {"quoted field across lines", "\"a\r\nb\",c\nd,e\n", {{"a\nb", "c"}, {"d", "e"}}},
+      {"field across lines with a doubled quote", "h,i\n\"5\"\"\n6\",x\n", {{"h", "i"}, {"5\"\n6", "x"}}},
+      {"blank rows need not match the header", "a,\"b\nc\"\n\n,,,\nd,e\n", {{"a", "b\nc"}, {"", "", "", ""}, {"d", "e"}}},
       {"ragged records", "a,b,c\nd\ne,f,g,h\n", {{"a", "b", "c"}, {"d"}, {"e", "f", "g", "h"}}},
       {"empty fields", ",,\n", {{"", "", ""}}},
       {"tabs are not separators", "a\tb,c\n", {{"a\tb", "c"}}},
@@ -44,17 +46,30 @@ TEST(ParseCSV, FollowsTheLenientDialect) {
   }
 }
 
-TEST(ParseCSV, AQuoteNeverClosedIsAnErrorAtItsLineAndColumn) {
+TEST(ParseCSV, AQuoteLeftOpenIsAnErrorAtItsLineAndColumn) {
   struct Case {
     const char* name;
     std::string text;
     std::string want;
   };
   const Case cases[] = {
-      {"runs to the end", "x,\"abc\ndef", "line 1, column 2: unclosed quote"},
+      {"runs to the end", "x,\"abc\ndef", "line 1, column 3: unclosed quote"},
       {"after a quoted record over two lines", "\"a\nb\",c\n\nd,e,\"R3, R4\nR5,10k\n",
-       "line 4, column 3: unclosed quote"},
+       "line 4, column 5: unclosed quote"},
       {"crlf lines count once", "h\r\nv\r\n\"x\r\n", "line 3, column 1: unclosed quote"},
+      // A designator cell missing its closing quote: the next row's quoted cell would close it,
+      // and the two rows would read as one line item with the cells of both as designators.
+      {"closed by a quote on a later row",
+       "Comment,Designator,Footprint,LCSC Part #\n"
+       "1k,\"R3,R_0603_1608Metric,\n"
+       "4.7k,\"R4\",R_0603_1608Metric,C23162\n",
+       "line 2, column 4: unclosed quote"},
+      {"closed on a later row, leaving a record too long", "a,b,c\n1,\"2,3\n4\",5,6\n7,8,9\n",
+       "line 2, column 3: unclosed quote"},
+      {"closed on a later row, leaving a later record short", "a,b\n\"1\n2\",3\n4\n",
+       "line 2, column 1: unclosed quote"},
+      {"a well-formed field over lines before the one left open", "a,b\n\"1\n2\",3\n4,\"5,6\n",
+       "line 4, column 3: unclosed quote"},
   };
   for (const auto& c : cases) {
     auto got = parseCSV(c.text);
@@ -165,6 +180,9 @@ TEST(ImportBOM, BadFilesGiveTheirError) {
       {"rows without content", "Designator,Value\n,,x\n", "no rows in BOM"},
       {"binary garbage", garbage, "could not detect BOM columns (need Designator/Value)"},
       {"mismatched quote", "Designator,Value\nR1,1k\n\"R3, R4,4k7\nR5,10k\n", "bad.csv: line 3, column 1: unclosed quote"},
+      {"quote left open in a designator cell",
+       "Comment,Designator,Footprint,LCSC Part #\n1k,\"R3,R_0603_1608Metric,\n4.7k,\"R4\",R_0603_1608Metric,C23162\n",
+       "bad.csv: line 2, column 4: unclosed quote"},
   };
   for (const auto& c : cases) {
     auto r = ImportBOM(dir.write("bad.csv", c.text));

@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "base/leftovers.hpp"
 #include "export/csv.hpp"
@@ -189,3 +192,69 @@ TEST(Leftovers, FoldersOfKilledExportsAreRemovedAndLiveOnesKept) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"taldrun-gbr" + std::to_string(::getppid()) + "-abcdef", "taldrun-gbrXYZ"}));
 }
+
+namespace exporter {
+namespace {
+
+std::vector<std::string> namesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An export killed while the zip library writes the package: a child makes its temporary file
+// beside the order as an export does, and the library stays inside its final write, reading an
+// entry from a pipe nobody opens, until the child is killed. `dead` receives the child's id.
+void killExportInsideTheZipLibrary(const std::string& dir, pid_t& dead) {
+  const std::string fifo = dir + "/entry";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    std::string tmp = base::OwnedPattern(dir, ".taldrun-order-", ".tmp");
+    int fd = ::mkstemps(tmp.data(), 4);
+    if (fd < 0) ::_exit(1);
+    ::close(fd);
+    int err = 0;
+    zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    zip_source_t* src = z ? zip_source_file(z, fifo.c_str(), 0, 0) : nullptr;
+    if (!src || zip_file_add(z, "bom.csv", src, 0) < 0) ::_exit(1);
+    zip_close(z);
+    ::_exit(1);
+  }
+  // The child's own temporary file and then the library's appear; wait for both.
+  const std::string mine = ".taldrun-order-" + std::to_string(child) + "-";
+  auto childFiles = [&] {
+    auto names = namesIn(dir);
+    return std::count_if(names.begin(), names.end(), [&](const std::string& n) { return n.starts_with(mine); });
+  };
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (childFiles() < 2 && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  dead = child;
+  ASSERT_EQ(childFiles(), 2) << "the zip library made no temporary file of its own";
+  std::filesystem::remove(fifo);
+}
+
+TEST(Leftovers, TheNextExportRemovesWhatTheZipLibraryOfAKilledExportLeft) {
+  testsupport::TempDir dir;
+  pid_t dead = 0;
+  killExportInsideTheZipLibrary(dir.path(), dead);
+  if (HasFatalFailure()) return;
+  // The library's copy in an export still running (the test's parent), and names of other forms.
+  const std::string killed = ".taldrun-order-" + std::to_string(dead) + "-abcdef";
+  const std::vector<std::string> kept = {".taldrun-order-" + std::to_string(::getppid()) + "-abcdef.tmp.Xy12z3",
+                                         killed + ".tmp.toolong", killed + ".tmpXy12z3", killed + ".tmp."};
+  for (const std::string& name : kept) dir.write(name, "");
+  ASSERT_TRUE(WriteOrderZip(dir.file("order.zip"), {item({"R1"}, "1k", "R_0603")}, {}, {}, {}, {}).has_value());
+  std::vector<std::string> want = kept;
+  want.push_back("order.zip");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(namesIn(dir.path()), want);
+}
+
+}  // namespace
+}  // namespace exporter

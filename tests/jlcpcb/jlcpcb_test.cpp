@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "base/format.hpp"
 #include "base/paths.hpp"
 #include "fakevendor/harness.hpp"
 #include "jlcpcb/client.hpp"
@@ -147,24 +148,99 @@ TEST_F(JLCPCBTest, VendorFailuresAndWhatTheyLookLike) {
   struct Case {
     const char* name;
     std::string body;
-    const char* want;
+    bool unreadable;  // said to be a reply that could not be read, with what was wrong
+    const char* what;
   };
   std::vector<Case> cases = {
-      {"rejected without message", R"({"code":500,"message":null,"data":null})", "jlcpcb: request rejected (code 500)"},
-      {"not an envelope", R"("hello")", "decode: "},
-      {"not a list payload", R"({"code":200,"data":[1]})", "decode list: "},
-      {"list of the wrong type", R"({"code":200,"data":{"componentPageInfo":{"total":1,"list":{}}}})", "decode list: "},
+      {"rejected without message", R"({"code":500,"message":null,"data":null})", false,
+       "jlcpcb: request rejected (code 500)"},
+      {"not an envelope", R"("hello")", true, "a text where an object belongs"},
+      {"envelope without a code", R"({"status":404,"error":"Not Found"})", true, "it has no \"code\""},
+      {"not a list payload", R"({"code":200,"data":[1]})", true, "\"data\": a list where an object belongs"},
+      {"list of the wrong type", R"({"code":200,"data":{"componentPageInfo":{"total":1,"list":{}}}})", true,
+       "\"list\" is not a list"},
+      {"total of the wrong type", R"({"code":200,"data":{"componentPageInfo":{"total":"many","list":[]}}})", true,
+       "\"componentPageInfo\": \"total\" is a text, not a whole number"},
   };
   for (const auto& c : cases) {
+    auto want = [&](const std::string& request) {
+      return c.unreadable ? "the JLCPCB catalog's reply to " + request + " could not be read: " + c.what
+                          : std::string(c.what);
+    };
     server.ClearFaults();
     server.AddFault(Fault::Reply(200, c.body, "application/json"));
     auto r = source->Search(part::Query{"x", 1, 1, false});
     ASSERT_FALSE(r) << c.name;
-    EXPECT_THAT(r.error().Message(), testing::StartsWith(c.want)) << c.name;
+    EXPECT_EQ(r.error().Message(), want("the search")) << c.name;
     auto d = source->Refresh("C1");
     ASSERT_FALSE(d) << c.name;
+    EXPECT_EQ(d.error().Message(), want("the look-up of C1")) << c.name;
     EXPECT_FALSE(base::IsNotFound(d.error())) << c.name << ": a failure, not an answer about the part";
   }
+}
+
+// A catalog that declines the path asked is told so in words that say what to do about it.
+TEST_F(JLCPCBTest, RefusalsSayTheInterfaceMayHaveChangedAndWhereTheAddressIsSet) {
+  const std::string afterwards =
+      ": its interface may have changed; the catalog's address can be set in the settings file";
+  for (int status : {403, 404, 410}) {
+    server.ClearFaults();
+    server.AddFault(Fault::Reply(status, fakevendor::kHTMLBody));
+    auto r = source->Search(part::Query{"10k", 1, 10, false});
+    ASSERT_FALSE(r) << status;
+    EXPECT_EQ(r.error().Message(), base::Sprintf("the JLCPCB catalog refused the search (HTTP %d)", status) + afterwards);
+    auto d = source->Refresh("C25744");
+    ASSERT_FALSE(d) << status;
+    EXPECT_EQ(d.error().Message(),
+              base::Sprintf("the JLCPCB catalog refused the look-up of C25744 (HTTP %d)", status) + afterwards);
+    EXPECT_EQ(webjson::RateLimited(d.error()), status == 403) << "a refusal still pauses the look-ups as before";
+  }
+  // Rate limiting is not a refusal of the path.
+  server.ClearFaults();
+  server.AddFault(Fault::Reply(429, fakevendor::kHTMLBody));
+  auto limited = source->Search(part::Query{"10k", 1, 10, false});
+  ASSERT_FALSE(limited);
+  EXPECT_THAT(limited.error().Message(), testing::StartsWith("server replied 429"));
+}
+
+// The interface's path is a setting: a catalog that moved it can be followed without a new program.
+TEST_F(JLCPCBTest, TheInterfacePathIsTheOneGiven) {
+  REQUIRE_FIXTURES();
+  auto moved = jlcpcb::New(webjson::New("jlcpcb", ""), server.URL(), "/api/overseas-pcb-order/v2");
+  auto r = moved->Search(part::Query{"10k", 1, 10, false});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Message(),
+            "the JLCPCB catalog refused the search (HTTP 404): its interface may have changed; the catalog's address "
+            "can be set in the settings file");
+  ASSERT_TRUE(source->Search(part::Query{"10k", 1, 10, false}));
+  auto log = server.Requests();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].Path, "/api/overseas-pcb-order/v2/shoppingCart/smtGood/selectSmtComponentList");
+  EXPECT_EQ(log[1].Path, "/api/overseas-pcb-order/v1/shoppingCart/smtGood/selectSmtComponentList") << "today's path by default";
+}
+
+// A server that ignores the library filter cannot put other classes into a Basic-only list:
+// each part's own class is checked, and what is left out is counted.
+TEST_F(JLCPCBTest, ABasicOnlySearchKeepsOnlyBasicPartsWhateverTheServerSends) {
+  const std::string reply = R"({"code":200,"message":null,"data":{"componentPageInfo":{"total":57,"list":[
+      {"componentCode":"C1","componentLibraryType":"base","preferredComponentFlag":false},
+      {"componentCode":"C2","componentLibraryType":"expand","preferredComponentFlag":false},
+      {"componentCode":"C3","componentLibraryType":"expand","preferredComponentFlag":true},
+      {"componentCode":"C4"},
+      {"componentCode":"C5","componentLibraryType":" Base "}]}}})";
+  server.AddFault(Fault::Reply(200, reply, "application/json"));
+  auto basic = source->Search(part::Query{"10k", 1, 10, true});
+  ASSERT_TRUE(basic) << basic.error().Message();
+  std::vector<std::string> codes;
+  for (const part::Part& p : basic->Items) codes.push_back(p.Code);
+  EXPECT_THAT(codes, testing::ElementsAre("C1", "C5"));
+  EXPECT_EQ(basic->Dropped, 3);
+  EXPECT_EQ(basic->Total, 57) << "the server's count, as sent";
+
+  auto all = source->Search(part::Query{"10k", 1, 10, false});
+  ASSERT_TRUE(all) << all.error().Message();
+  EXPECT_EQ(all->Items.size(), 5u);
+  EXPECT_EQ(all->Dropped, 0);
 }
 
 TEST_F(JLCPCBTest, MalformedComponentsAreDroppedAndTheTotalKept) {

@@ -180,8 +180,18 @@ TEST_F(LCSCTest, VendorFailuresAndWhatTheyLookLike) {
        "lcsc:  (code 500)", false, false},
       {"rejected with message", Fault::Reply(200, R"({"code":403,"msg":"forbidden","result":null})", "application/json"),
        "lcsc: forbidden (code 403)", false, false},
-      {"not an envelope", Fault::Reply(200, "[1,2,3]", "application/json"), "decode: ", false, false},
-      {"envelope of wrong types", Fault::Reply(200, R"({"code":"200"})", "application/json"), "decode: ", false, false},
+      {"not an envelope", Fault::Reply(200, "[1,2,3]", "application/json"),
+       "the LCSC catalog's reply to the look-up of C1 could not be read: a list where an object belongs", false, false},
+      {"envelope of wrong types", Fault::Reply(200, R"({"code":"200"})", "application/json"),
+       "the LCSC catalog's reply to the look-up of C1 could not be read: \"code\" is a text, not a whole number", false,
+       false},
+      {"envelope without a code", Fault::Reply(200, R"({"timestamp":1,"error":"Not Found"})", "application/json"),
+       "the LCSC catalog's reply to the look-up of C1 could not be read: it has no \"code\"", false, false},
+      {"product of wrong types", Fault::Reply(200, R"({"code":200,"result":{"stockNumber":"many"}})", "application/json"),
+       "the LCSC catalog's reply to the look-up of C1 could not be read: \"stockNumber\" is a text, not a whole number",
+       false, false},
+      {"cut short", Fault::Reply(200, fakevendor::kMalformedBody, "application/json"),
+       "the LCSC catalog's reply to the look-up of C1 could not be read: it breaks off after 36 bytes", false, false},
       {"rate limited", Fault::Reply(429, fakevendor::kHTMLBody), "server replied 429 with", true, false},
       {"no such part", Fault::Reply(200, R"({"code":200,"msg":null,"result":null})", "application/json"),
        "lcsc: no part with code C1", false, true},
@@ -189,13 +199,42 @@ TEST_F(LCSCTest, VendorFailuresAndWhatTheyLookLike) {
   for (auto& c : cases) {
     server.ClearFaults();
     server.AddFault(c.fault);
-    auto r = source->Refresh("C1");
+    auto r = source->Refresh("C1");  // never from the cache
     ASSERT_FALSE(r) << c.name;
     EXPECT_THAT(r.error().Message(), testing::StartsWith(c.want)) << c.name;
     EXPECT_EQ(webjson::RateLimited(r.error()), c.rateLimited) << c.name;
     EXPECT_EQ(base::IsNotFound(r.error()), c.notFound) << c.name;
     EXPECT_FALSE(fs::exists(cacheFile("lcsc", "C1.json"))) << c.name;
   }
+}
+
+// A shop that declines the path asked (here: its interface moved elsewhere) is told so in words
+// that say what to do about it; the interface's path is a setting.
+TEST_F(LCSCTest, ARefusedPathSaysTheInterfaceMayHaveChanged) {
+  REQUIRE_FIXTURES();
+  lcsc::Client moved(web, server.URL(), "/ftps/wm2");
+  auto d = moved.Refresh("C1525");
+  ASSERT_FALSE(d);
+  EXPECT_EQ(d.error().Message(),
+            "the LCSC catalog refused the look-up of C1525 (HTTP 404): its interface may have changed; the catalog's "
+            "address can be set in the settings file");
+  auto s = moved.Search("100nF", 1, 10);
+  ASSERT_FALSE(s);
+  EXPECT_TRUE(s.error().Message().starts_with("the LCSC catalog refused the search (HTTP 404): ")) << s.error().Message();
+  ASSERT_TRUE(source->Refresh("C1525"));
+  auto log = server.Requests();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].Path, "/ftps/wm2/product/detail");
+  EXPECT_EQ(log[1].Path, "/ftps/wm2/product/query/list");
+  EXPECT_EQ(log[2].Path, "/ftps/wm/product/detail") << "today's path by default";
+}
+
+TEST_F(LCSCTest, ASearchReplyThatCannotBeReadSaysWhatWasWrong) {
+  server.AddFault(Fault::Reply(200, R"({"code":200,"msg":null,"result":{"totalRow":1,"dataList":{}}})", "application/json"));
+  auto r = source->Search(part::Query{"10k", 1, 10, false});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().Message(),
+            "the LCSC catalog's reply to the search could not be read: \"dataList\" is an object, not a list");
 }
 
 TEST_F(LCSCTest, HostileCodesNeitherMoveTheRequestNorLeaveTheCache) {

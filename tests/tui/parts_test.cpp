@@ -49,6 +49,7 @@ class PagedCatalog : public part::Provider {
     if (failPage == page) return base::Fail("too many requests");
     part::Result r;
     r.Total = 1234;
+    r.Dropped = dropped;
     r.Page = page;
     r.PageSize = q.Size;
     if (page <= static_cast<int>(pages.size())) r.Items = pages[page - 1];
@@ -57,6 +58,7 @@ class PagedCatalog : public part::Provider {
   std::vector<std::vector<part::Part>> pages;
   std::vector<part::Query> queries;
   int failPage = 0;
+  int dropped = 0;  // per page
   std::mutex mu;
 
  private:
@@ -117,6 +119,10 @@ TEST(PartsSearch, TypingDebouncesAndOnlyTheLastKeystrokeSearches) {
   ASSERT_EQ(b.mem->queries.size(), 1u);
   EXPECT_EQ(b.mem->queries[0].Keyword, "10k");
   EXPECT_EQ(b.mem->queries[0].Size, 100);
+  // What the source left out of its reply is counted beside the matches.
+  b.mem->dropped = 3;
+  b.finish(researchParts(b.m));
+  EXPECT_EQ(partsCount(b.m), "2 of 1234 · 3 not Basic, left out");
   // Arrows leave the field without editing it; keys that change nothing start no timer.
   EXPECT_FALSE(updatePartsKey(b.m, press("left")));
 }

@@ -2,10 +2,12 @@
 
 #include "design_support.hpp"
 #include "support/printers.hpp"
+#include "tui/background/records.hpp"
 #include "tui/components/sidebar.hpp"
 #include "tui/components/table.hpp"
 #include "tui/export/preview.hpp"
 #include "tui/widgets/styles.hpp"
+#include "webjson/client.hpp"
 
 namespace tui {
 namespace {
@@ -94,6 +96,31 @@ TEST(Sidebar, RotationCountFollowsOverridesAndExclusions) {
   EXPECT_EQ(compactOverview(m, 48, 12)[9].Plain(), "excluded 0 · dnp 0 · rot 3");
   m.excluded[0] = true;
   EXPECT_EQ(compactOverview(m, 48, 12)[9].Plain(), "excluded 1 · dnp 0 · rot 2");
+}
+
+// A look-up that brought no record says why: the catalog has no such part, it refused, its reply
+// could not be read (and what was wrong with it), or no answer came.
+TEST(Sidebar, AnUncheckedCodeSaysWhyTheLookUpBroughtNoRecord) {
+  struct Case {
+    const char* name;
+    base::Error err;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"no connection", base::Error("connect: connection refused"), "catalog unreachable"},
+      {"no such part", base::NotFoundError("lcsc: no part with code C25745"), "not in the catalog"},
+      {"a reply cut short",
+       webjson::CatalogFailure(webjson::UnreadableReply(base::Error("it breaks off after 36 bytes")), "LCSC",
+                               "the look-up of C25745"),
+       "catalog reply could not be read: it breaks off after 36 bytes"},
+      {"a refusal", webjson::CatalogFailure(webjson::HTTPError(404, 18), "LCSC", "the look-up of C25745"),
+       "catalog refused the look-up (HTTP 404)"},
+  };
+  for (const Case& c : cases) {
+    Model m = items(3, 2);
+    Update(m, detailDoneMsg{1, {}, c.err});
+    EXPECT_EQ(uncheckedReason(m, "C25745"), c.want) << c.name;
+  }
 }
 
 TEST(Sidebar, InspectorCardForTheSelectedItem) {

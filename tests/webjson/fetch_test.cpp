@@ -57,6 +57,32 @@ TEST_F(FetchTest, ForbiddenIsRateLimitingButOtherClientErrorsAreNot) {
   EXPECT_EQ(server.Count(), 2);  // neither was retried
 }
 
+// 403, 404 and 410 say the service will not serve the path asked, whatever the body.
+TEST_F(FetchTest, RefusalsAreTheStatusesThatDeclineThePath) {
+  struct Case {
+    int status;
+    std::string body;
+    std::string type;
+    std::optional<int> refused;
+  };
+  const Case cases[] = {
+      {403, fakevendor::kHTMLBody, "text/html", 403},
+      {403, R"({"code":403})", "application/json", 403},
+      {404, "404 page not found", "text/plain", 404},
+      {410, "", "text/plain", 410},
+      {400, "bad request", "text/plain", std::nullopt},
+      {429, fakevendor::kHTMLBody, "text/html", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    server.ClearFaults();
+    server.AddFault(Fault::Reply(c.status, c.body, c.type));
+    auto r = web->Fetch("GET", url());
+    ASSERT_FALSE(r) << c.status;
+    EXPECT_EQ(webjson::Refused(r.error()), c.refused) << c.status << " " << c.type;
+    EXPECT_EQ(webjson::Refused(base::Wrapf(r.error(), "look-up: %w")), c.refused) << "seen through wrapping";
+  }
+}
+
 TEST_F(FetchTest, ServerErrorWithoutJSONIsTriedThreeTimesWithGrowingPauses) {
   server.AddFault(Fault::Reply(502, ""));
   auto r = web->Fetch("GET", url());
@@ -67,6 +93,37 @@ TEST_F(FetchTest, ServerErrorWithoutJSONIsTriedThreeTimesWithGrowingPauses) {
   ASSERT_EQ(log.size(), 3u);
   EXPECT_GE(log[1].At - log[0].At, 400ms);
   EXPECT_GE(log[2].At - log[1].At, 800ms);
+}
+
+// A reply whose status says it was served but whose body is not JSON says what it was instead.
+// (Each is asked three times, as any reply that is not JSON.)
+TEST_F(FetchTest, ServedRepliesThatAreNotJSONSayWhatTheyAre) {
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"empty", "", "it is empty"},
+      {"a web page in the reply's place", fakevendor::kHTMLBody, "it is a web page, not JSON"},
+      {"cut short", fakevendor::kMalformedBody, "it breaks off after 36 bytes"},
+      {"text after the document", R"({"code":200} and more)", "it is not JSON from byte 14 on"},
+  };
+  for (const auto& c : cases) {
+    server.ClearFaults();
+    server.AddFault(Fault::Reply(200, c.body, "application/json"));
+    auto r = web->Fetch("GET", url());
+    ASSERT_FALSE(r) << c.name;
+    const base::Error* what = webjson::Unreadable(r.error());
+    ASSERT_NE(what, nullptr) << c.name << ": " << r.error().Message();
+    EXPECT_EQ(what->Message(), c.want) << c.name;
+    EXPECT_FALSE(webjson::RateLimited(r.error())) << c.name;
+  }
+  server.ClearFaults();
+  server.AddFault(Fault::Reply(502, fakevendor::kHTMLBody));
+  auto failed = web->Fetch("GET", url());
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(webjson::Unreadable(failed.error()), nullptr) << "a failed server is not a reply";
 }
 
 TEST_F(FetchTest, TransientFailureThenJSONSucceeds) {

@@ -111,7 +111,7 @@ struct Model {
   std::map<std::string, AsmRecord> asmRecords;  // the assembler's answers, by code
   webjson::Lookups asmLookups;  // the same bookkeeping for the assembler's library
   // Codes whose catalog look-up ended without a record, and why; cleared when one arrives.
-  std::map<std::string, std::string_view> recordGaps;
+  std::map<std::string, std::string> recordGaps;
 
   std::vector<std::optional<part::Part>> assigned;  // one per item
   std::vector<bool> excluded;                       // one per item

@@ -8,6 +8,7 @@
 #include "tui/app/views.hpp"
 #include "tui/background/lookupturn.hpp"
 #include "verdict/age.hpp"
+#include "webjson/client.hpp"
 
 namespace tui {
 
@@ -23,12 +24,23 @@ bool store(Model& m, int i, const part::Part& p) {
   return true;
 }
 
+// Why a look-up brought no record, in a few words: the catalog's answer that it has no such
+// part, its refusal, a reply that came and could not be read (and what was wrong with it), or
+// no answer.
+std::string gapReason(const base::Error& err) {
+  if (base::IsNotFound(err)) return std::string(notInCatalogReason);
+  if (std::optional<int> status = webjson::Refused(err)) return base::Sprintf("%s (HTTP %d)", refusedReason, *status);
+  if (const base::Error* unreadable = webjson::Unreadable(err))
+    return std::string(unreadableReason) + ": " + unreadable->Message();
+  return std::string(unreachableReason);
+}
+
 // A look-up of item i's code that ended without a record leaves the code unchecked, with why;
 // only when the item still carries the code and has no record from elsewhere.
 void noteGap(Model& m, int i, const base::Error& err) {
   if (i < 0 || i >= static_cast<int>(m.items.size()) || i >= static_cast<int>(m.assigned.size())) return;
   if (m.items[i].LCSC.empty() || m.assigned[i]) return;
-  m.recordGaps[m.items[i].LCSC] = base::IsNotFound(err) ? notInCatalogReason : unreachableReason;
+  m.recordGaps[m.items[i].LCSC] = gapReason(err);
 }
 
 template <typename Done>

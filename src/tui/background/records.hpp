@@ -25,10 +25,12 @@ Cmd detailCmd(const Model& m, int i, const std::string& code);
 // One refresh task: the record of item i's code, never from the fresh cache.
 Cmd refreshOne(const Model& m, int i, const std::string& code);
 
-// Why item codes have no catalog record yet: asked and not answered, answered without one, or
-// nothing to ask.
+// Why item codes have no catalog record yet: asked and not answered, refused, answered in a
+// reply that could not be read, answered without one, or nothing to ask.
 inline constexpr std::string_view checkingReason = "checking…";
 inline constexpr std::string_view unreachableReason = "catalog unreachable";
+inline constexpr std::string_view refusedReason = "catalog refused the look-up";  // then the status
+inline constexpr std::string_view unreadableReason = "catalog reply could not be read";  // then what was wrong
 inline constexpr std::string_view notInCatalogReason = "not in the catalog";
 inline constexpr std::string_view noSourceReason = "no catalog source";
 std::string_view uncheckedReason(const Model& m, const std::string& code);

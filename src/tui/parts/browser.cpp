@@ -70,7 +70,8 @@ text::Line partsStatus(const Model& m) {
     l.Append(" to search " + where, faintStyle);
     return l;
   }
-  if (st.results.empty() && !st.answered.empty()) return text::Line("no parts match '" + st.answered + "'", warnStyle);
+  if (st.results.empty() && !st.answered.empty())
+    return text::Line("no parts match '" + st.answered + "'" + leftOut(st), warnStyle);
   if (st.results.empty()) return text::Line("type to search " + where, faintStyle);
   if (!st.filtered().empty() || st.cat.empty()) {
     text::Line l(partsCount(m), dimStyle);
@@ -125,8 +126,9 @@ void clampParts(Model& m) { clampList(m.parts, static_cast<int>(m.parts.rows().s
 std::string partsCount(const Model& m) {
   const partsState& st = m.parts;
   int n = static_cast<int>(st.filtered().size());
-  if (!st.cat.empty()) return base::Sprintf("%d of the %d fetched", n, static_cast<int>(st.results.size()));
-  return base::Sprintf("%d of %d", n, st.total);
+  if (!st.cat.empty())
+    return base::Sprintf("%d of the %d fetched", n, static_cast<int>(st.results.size())) + leftOut(st);
+  return countOf(st, n);
 }
 
 Cmd researchParts(Model& m) {
@@ -137,7 +139,7 @@ Cmd researchParts(Model& m) {
   if (query.empty() && !st.cat.empty()) query = taxonomy::Keyword(st.cat);
   if (query.empty()) {
     st.results.clear();
-    st.total = 0;
+    st.total = st.dropped = 0;
     // A search still out was for a query that is gone: its reply must not fill the list.
     st.loading = false;
     ++st.token;
@@ -165,6 +167,7 @@ Cmd partsSearchCmd(std::shared_ptr<part::Provider> src, int token, const std::st
       auto more = src->Search(q);
       if (!more || more->Items.empty()) break;
       res.Items.insert(res.Items.end(), more->Items.begin(), more->Items.end());
+      res.Dropped += more->Dropped;
     }
     // The stored category list grows here, off the event thread, since it reads and writes a file.
     std::vector<taxonomy::Cat> cats = taxonomy::Add(src->ID(), res.Items);
@@ -184,6 +187,7 @@ Cmd updatePartsDone(Model& m, const partsDoneMsg& msg) {
   st.answered = std::string(base::TrimSpace(st.field.Value()));
   st.results = msg.res.Items;
   st.total = msg.res.Total;
+  st.dropped = msg.res.Dropped;
   st.cursor = 0;
   st.top = 0;
   if (msg.cats.size() > m.cat.cats.size())
@@ -247,7 +251,7 @@ Cmd switchPartsSource(Model& m) {
   if (!m.cycleSrc()) return {};
   if (!m.srcHasBasic()) m.parts.basicOnly = false;
   m.parts.results.clear();
-  m.parts.total = 0;
+  m.parts.total = m.parts.dropped = 0;
   return researchParts(m);
 }
 

@@ -180,6 +180,7 @@ Cmd updateSearch(Model& m, const searchDoneMsg& msg) {
   m.search.answered = std::string(base::TrimSpace(m.search.field.Value()));
   m.search.results = msg.res.Items;
   m.search.total = msg.res.Total;
+  m.search.dropped = msg.res.Dropped;
   m.search.cursor = m.search.top = 0;
   return {};
 }
@@ -201,7 +202,7 @@ Cmd switchSource(Model& m) {
   if (!m.cycleSrc()) return {};
   if (!m.srcHasBasic()) m.search.basicOnly = false;
   m.search.results.clear();
-  m.search.total = 0;
+  m.search.total = m.search.dropped = 0;
   return research(m);
 }
 
@@ -360,11 +361,11 @@ text::Block viewSearch(const Model& m, int w, int h) {
   if (s.loading) {
     status.Append(m.spin.Frame() + " searching…");
   } else if (!s.results.empty()) {
-    status.Append(base::Sprintf("%d of %d", static_cast<int>(shown.size()), s.total), dimStyle);
+    status.Append(countOf(s, static_cast<int>(shown.size())), dimStyle);
     status.Append("   ");
     status += filterChips(m);
   } else if (!s.answered.empty()) {
-    status.Append("no parts match '" + s.answered + "'", warnStyle);
+    status.Append("no parts match '" + s.answered + "'" + leftOut(s), warnStyle);
   } else {
     status.Append("type to search " + m.srcLabel(), faintStyle);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/format.hpp"
 #include "tui/widgets/styles.hpp"
 
 namespace tui {
@@ -101,6 +102,12 @@ text::Line partRow(const resultCols& c, int width, const part::Part& p, std::str
   }
   return padRender(line, width);
 }
+
+std::string leftOut(const partList& l) {
+  return l.dropped > 0 ? base::Sprintf(" · %d not Basic, left out", l.dropped) : std::string();
+}
+
+std::string countOf(const partList& l, int shown) { return base::Sprintf("%d of %d", shown, l.total) + leftOut(l); }
 
 void clampList(partList& l, int n, int rows) {
   if (n <= 0) {

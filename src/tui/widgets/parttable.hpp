@@ -42,10 +42,17 @@ struct partList {
   int debounce = 0;  // number of the last edit of the query
   bool loading = false;
   int total = 0;  // the source's match count over all pages
+  int dropped = 0;  // parts the source sent that the search rules out (not Basic), left out
   std::string answered;  // the query the shown results answer; "" before any reply
   bool inStockOnly = false;
   bool basicOnly = false;
 };
+
+// What the source sent that the search ruled out (" · 3 not Basic, left out"), or "": a short
+// Basic-only list is not to be taken for all there is.
+std::string leftOut(const partList& l);
+// How many shown of how many the source matched ("12 of 340"), then leftOut.
+std::string countOf(const partList& l, int shown);
 
 // Holds cursor in the n shown parts and top so that the cursor is among `rows` rows from it.
 void clampList(partList& l, int n, int rows);

@@ -88,9 +88,7 @@ void searchState::begin(const std::string& query, const std::string& footprint, 
                         const std::string& prefix) {
   field.SetValue(query);
   field.Focus();
-  results.clear();
-  answered.clear();
-  cursor = top = 0;
+  clearResults(*this);
   loading = true;
   pkg = packageOf(footprint);
   pkgOnly = !pkg.empty();
@@ -110,11 +108,16 @@ std::vector<const part::Part*> searchState::filtered() const {
     }
     out.push_back(&p);
   }
-  if (want.Found)
-    std::stable_partition(out.begin(), out.end(), [this](const part::Part* p) {
-      value::Parsed v = value::ExtractValue(p->Description());
-      return v.Found && value::Equal(v.Kind, want.Kind, v.Magnitude, want.Magnitude);
-    });
+  if (!want.Found) return out;
+  auto exact = [this](const part::Part* p) {
+    value::Parsed v = value::ExtractValue(p->Description());
+    return v.Found && value::Equal(v.Kind, want.Kind, v.Magnitude, want.Magnitude);
+  };
+  // The cursor starts on the first row, where enter assigns: a part of the value asked for that
+  // can be bought, then those of that value out of stock, then the rest.
+  auto outOfStock = std::stable_partition(out.begin(), out.end(),
+                                          [&](const part::Part* p) { return exact(p) && p->InStock(); });
+  std::stable_partition(outOfStock, out.end(), exact);
   return out;
 }
 
@@ -151,7 +154,7 @@ namespace {
 Cmd searchTyped(Model& m) {
   std::string q(base::TrimSpace(m.search.field.Value()));
   if (q.empty()) {
-    m.search.results.clear();
+    clearResults(m.search);
     return {};
   }
   return startSearch(m, q);
@@ -174,9 +177,11 @@ Cmd updateSearch(Model& m, const searchDoneMsg& msg) {
   m.search.loading = false;
   if (msg.err) {
     m.err = "search: " + msg.err->Message();
+    searchFailed(m.search, msg.err->Message());
     return {};
   }
   m.err.clear();
+  m.search.failed.clear();
   m.search.answered = std::string(base::TrimSpace(m.search.field.Value()));
   m.search.results = msg.res.Items;
   m.search.total = msg.res.Total;
@@ -200,8 +205,7 @@ Cmd toggleSearchFilter(Model& m, const std::string& name) {
 Cmd switchSource(Model& m) {
   if (!m.cycleSrc()) return {};
   if (!m.srcHasBasic()) m.search.basicOnly = false;
-  m.search.results.clear();
-  m.search.total = 0;
+  clearResults(m.search);
   return research(m);
 }
 
@@ -363,6 +367,8 @@ text::Block viewSearch(const Model& m, int w, int h) {
     status.Append(base::Sprintf("%d of %d", static_cast<int>(shown.size()), s.total), dimStyle);
     status.Append("   ");
     status += filterChips(m);
+  } else if (!s.failed.empty()) {
+    status.Append("✗ search failed: " + s.failed, badStyle);
   } else if (!s.answered.empty()) {
     status.Append("no parts match '" + s.answered + "'", warnStyle);
   } else {

@@ -102,6 +102,19 @@ text::Line partRow(const resultCols& c, int width, const part::Part& p, std::str
   return padRender(line, width);
 }
 
+void searchFailed(partList& l, std::string why) {
+  clearResults(l);
+  l.failed = std::move(why);
+}
+
+void clearResults(partList& l) {
+  l.results.clear();
+  l.total = 0;
+  l.cursor = l.top = 0;
+  l.answered.clear();
+  l.failed.clear();
+}
+
 void clampList(partList& l, int n, int rows) {
   if (n <= 0) {
     l.cursor = l.top = 0;

@@ -43,9 +43,16 @@ struct partList {
   bool loading = false;
   int total = 0;  // the source's match count over all pages
   std::string answered;  // the query the shown results answer; "" before any reply
+  std::string failed;    // why the last search failed; "" once one answers or the query is gone
   bool inStockOnly = false;
   bool basicOnly = false;
 };
+
+// A search that failed leaves no results: those of the query before are no answer to this one,
+// and a row left on screen could still be assigned.
+void searchFailed(partList& l, std::string why);
+// The list of a query that is gone: nothing to show, nothing failed.
+void clearResults(partList& l);
 
 // Holds cursor in the n shown parts and top so that the cursor is among `rows` rows from it.
 void clampList(partList& l, int n, int rows);

@@ -88,7 +88,7 @@ int offsetOf(const Model& m) { return std::clamp(m.hoff, 0, maxHoff(m)); }
 std::string designNote(const Model& m, int i) {
   const kicad::Item& it = m.items[i];
   if (it.DNP) return it.DNPReason.empty() ? "do not populate" : "do not populate · " + it.DNPReason;
-  if (!it.NothingToPlace.empty() && m.isExcluded(i)) return "nothing to place";
+  if (!it.NothingToPlace.empty() && m.isExcluded(i)) return "nothing to place · " + it.NothingToPlace;
   return {};
 }
 

@@ -11,6 +11,7 @@
 #include "text/width.hpp"
 #include "tui/search/search.hpp"
 #include "tui/widgets/parttable.hpp"
+#include "tui/widgets/styles.hpp"
 
 namespace {
 
@@ -176,18 +177,43 @@ TEST_F(Search, AFailedSearchClearsTheOldResultsAndSaysSo) {
   EXPECT_THAT(plain(tui::viewSearch(m, 100, 30))[2], testing::Not(testing::HasSubstr("failed")));
 }
 
+// Each candidate is priced as the line item's order would buy it: boards × quantity, raised to the
+// minimum buy, at the break that quantity reaches; never at the catalog's largest break.
+TEST_F(Search, CandidatesShowTheUnitPriceTheOrderPays) {
+  tui::Model m = opened(item("R1", "10k", "R_0603", 2));
+  part::Part reel;
+  reel.Code = "C9000001";
+  reel.Desc = "10kΩ ±1% 100mW 0603";
+  reel.Package = "0603";
+  reel.Stock = 1000000;
+  reel.MinBuy = 100;
+  reel.Prices = {{100, 0.08}, {1000, 0.02}, {10000, 0.0005}};
+  m.search.results = {reel};
+  struct Case {
+    int target;
+    const char* price;
+  } cases[] = {{0, "$0.08"}, {500, "$0.02"}, {5000, "$0.0005"}};
+  for (const Case& c : cases) {
+    m.check.target = c.target;
+    std::vector<std::string> screen = plain(tui::viewSearch(m, 120, 30));
+    EXPECT_THAT(screen[3], testing::HasSubstr("EACH @BUY")) << c.target;
+    ASSERT_GE(screen.size(), 6u);
+    EXPECT_THAT(screen[5], testing::HasSubstr("   " + tui::pad(c.price, 10) + "   ")) << c.target << ": " << screen[5];
+  }
+}
+
 TEST(ResultsTable, ColumnsFitTheWidth) {
   // At 80 cells DATASHEET, MPN and LIBRARY give way so the description keeps 24 cells or more.
   tui::resultCols narrow = tui::resultColsFor(80, true);
   EXPECT_EQ(narrow.sheet, 0);
   EXPECT_EQ(narrow.mpn, 0);
   EXPECT_EQ(narrow.lib, 0);
-  EXPECT_EQ(narrow.desc, 80 - 35 - 12 - 2);
+  EXPECT_EQ(narrow.desc, 80 - 37 - 12 - 2);
   tui::resultCols c = tui::resultColsFor(120, true);  // only DATASHEET gives way
   c.sheet = 9;  // drawn as the wider layout has it, for the click test below
   c.desc = 8;
   tui::resultCols wide = tui::resultColsFor(200, false);
-  EXPECT_EQ(wide.desc, 200 - 62 - 18 - 2);
+  EXPECT_EQ(wide.desc, 200 - 64 - 18 - 2);
   part::Part p;
   p.Code = "C1525";
   p.Lib = part::Extended;

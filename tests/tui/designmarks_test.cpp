@@ -44,7 +44,7 @@ TEST(DesignMarks, NotFittedFieldsShowTheirReasonAndLeaveTheBoardAlone) {
   m.cursor = rowOf(m, dnp);
   m.cursor = m.cursor + 1 < static_cast<int>(m.view.size()) ? m.cursor + 1 : m.cursor - 1;
   text::Line row = rowView(m, rowOf(m, dnp), text::Line(" │ ", faintStyle));
-  EXPECT_NE(row.Plain().find("do not populate · fiel…"), std::string::npos) << row.Plain();  // NOTE is narrow here
+  EXPECT_NE(row.Plain().find("do not populate · fi…"), std::string::npos) << row.Plain();  // NOTE is narrow here
 
   m.cursor = rowOf(m, dnp);
   tuitest::press(m, "x");

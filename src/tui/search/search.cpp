@@ -7,12 +7,14 @@
 #include "base/format.hpp"
 #include "base/strings.hpp"
 #include "tui/app/app.hpp"
+#include "tui/app/lines.hpp"
 #include "tui/app/opener.hpp"
 #include "tui/app/views.hpp"
 #include "tui/background/records.hpp"
 #include "tui/components/undo.hpp"
 #include "tui/widgets/parttable.hpp"
 #include "tui/widgets/styles.hpp"
+#include "verdict/pricing.hpp"
 #include "webjson/client.hpp"
 
 namespace tui {
@@ -377,9 +379,13 @@ text::Block viewSearch(const Model& m, int w, int h) {
   out.push_back(truncANSI(status, w));
 
   resultCols cols = resultColsFor(w, m.srcHasLibrary());
-  out.push_back(partHead(cols, w));
+  // Each candidate priced as the item's order would buy it for the board count in force.
+  priceColumn price{verdict::UnitPriceBoughtHead, [&item, boards = boardCount(m)](const part::Part& p) {
+                      return verdict::UnitPriceBoughtText(item, p, boards);
+                    }};
+  out.push_back(partHead(cols, w, price));
   out.push_back(text::Repeat("─", w, ruleStyle));
-  text::Block rows = partRows(s, shown, cols, w, searchRows(m));
+  text::Block rows = partRows(s, shown, cols, w, searchRows(m), price);
   out.insert(out.end(), rows.begin(), rows.end());
   if (shown.empty() && !s.loading && !s.results.empty())
     out.push_back(text::Line("  nothing matches the filters — tab out and toggle f pkg · t type · s stock", faintStyle));

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 
 #include "base/strings.hpp"
 #include "headless/headless.hpp"
+#include "verdict/pricing.hpp"
 #include "verdict/stock.hpp"
 
 namespace headless {
@@ -48,10 +50,10 @@ json stockJSON(const verdict::Line& l, int boards) {
 }
 
 json costJSON(const verdict::Line& l, int boards) {
-  if (l.Excluded || !l.Assigned || l.Assigned->Prices.empty()) return nullptr;
-  long long q = verdict::BuyQty(*l.Item, *l.Assigned, boards);
-  double unit = l.Assigned->PriceAt(q);
-  return {{"quantity", q}, {"unit_usd", unit}, {"usd", unit * static_cast<double>(q)}};
+  if (l.Excluded || !l.Assigned) return nullptr;
+  std::optional<verdict::UnitBought> u = verdict::UnitPriceBought(*l.Item, *l.Assigned, boards);
+  if (!u) return nullptr;
+  return {{"quantity", u->Qty}, {"unit_usd", u->USD}, {"usd", u->USD * static_cast<double>(u->Qty)}};
 }
 
 // How far the land check got for one line item.

@@ -163,16 +163,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Logos, mounting holes without copper and fiducial marks give the assembler nothing to place.
-// A plated hole or any other pad may carry a part, so only these three count.
-std::string nothingToPlace(const Component& c) {
-  if (c.Lands.empty()) return "no pads";
-  if (std::all_of(c.Lands.begin(), c.Lands.end(), [](const Land& l) { return l.NPTH; })) return "holes only";
-  bool marked = std::all_of(c.Lands.begin(), c.Lands.end(), [](const Land& l) { return l.Fiducial; });
-  if (marked || base::ToLower(c.Footprint).find("fiducial") != std::string::npos) return "fiducial";
-  return {};
-}
-
 struct Reader {
   std::string_view source;  // the board's source, to tell a quoted name from a number
   Project p;
@@ -355,6 +345,7 @@ struct Reader {
     pendingHere.clear();
     Component c;
     bool linked = false;
+    bool netTie = false;
     std::string dnpFieldReason;
     std::string_view id = fp.Arg(1);
     if (size_t colon = id.rfind(':'); colon != std::string_view::npos) {
@@ -410,6 +401,8 @@ struct Reader {
         c.Lands.push_back(pad(k, c));
       } else if (h == "path") {
         linked = true;
+      } else if (h == "net_tie_pad_groups") {
+        netTie = true;
       }
     }
     TextEntries text = textEntries(fp);
@@ -424,7 +417,7 @@ struct Reader {
     if (!linked) c.BoardOnly = true;
     c.DNPReason = c.DNP ? std::string(dnpAttributeReason) : !dnpFieldReason.empty() ? dnpFieldReason : dnpValue(c.Value);
     c.DNP = !c.DNPReason.empty();
-    c.NothingToPlace = nothingToPlace(c);
+    c.NothingToPlace = nothingToPlace(c, netTie);
     if (!c.Lands.empty()) {
       double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
       for (const Land& l : c.Lands) {
@@ -478,13 +471,12 @@ bool boardUsesInside(std::string_view head) {
       "die_length",       "drill",                "effects",            "embedded_fonts",
       "fp_arc",           "fp_circle",            "fp_curve",           "fp_line",
       "fp_poly",          "fp_rect",              "fp_text_box",        "group",
-      "keep_end_layers",  "layers",               "model",              "net_tie_pad_groups",
-      "options",          "pinfunction",          "pintype",            "primitives",
-      "private_layers",   "rect_delta",           "remove_unused_layers", "roundrect_rratio",
-      "sheetfile",        "sheetname",            "solder_mask_margin", "solder_paste_margin",
-      "solder_paste_margin_ratio", "stroke",      "tags",               "teardrops",
-      "thermal_bridge_angle", "thermal_gap",      "thermal_width",      "zone",
-      "zone_connect"};
+      "keep_end_layers",  "layers",               "model",              "options",
+      "pinfunction",      "pintype",              "primitives",         "private_layers",
+      "rect_delta",       "remove_unused_layers", "roundrect_rratio",   "sheetfile",
+      "sheetname",        "solder_mask_margin",   "solder_paste_margin", "solder_paste_margin_ratio",
+      "stroke",           "tags",                 "teardrops",          "thermal_bridge_angle",
+      "thermal_gap",      "thermal_width",        "zone",               "zone_connect"};
   static_assert(std::is_sorted(std::begin(unused), std::end(unused)));
   return !std::binary_search(std::begin(unused), std::end(unused), head);
 }

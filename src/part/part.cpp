@@ -29,9 +29,11 @@ double Part::UnitPrice() const {
   return lo;
 }
 
+std::string PriceText(double usd) { return base::Sprintf("$%.4g", usd); }
+
 std::string Part::PriceLabel() const {
   if (Prices.empty()) return "—";
-  return base::Sprintf("$%.4g", UnitPrice());
+  return PriceText(UnitPrice());
 }
 
 double Part::PriceAt(long long qty) const {

@@ -48,6 +48,7 @@ struct Part {
   std::string Description() const;
   bool InStock() const { return Stock > 0; }
   double UnitPrice() const;
+  // The lowest break price, as PriceText writes it; "—" without price breaks.
   std::string PriceLabel() const;
   double PriceAt(long long qty) const;
   int BuyQty(int need) const { return need > MinBuy ? need : MinBuy; }
@@ -55,6 +56,9 @@ struct Part {
 
   bool operator==(const Part&) const = default;
 };
+
+// A unit price as every view writes it: "$0.0012", "$1.5".
+std::string PriceText(double usd);
 
 struct Query {
   std::string Keyword;

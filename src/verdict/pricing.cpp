@@ -38,6 +38,17 @@ long long BuyQty(const kicad::Item& item, const part::Part& p, int boards) {
   return std::max<long long>(need, p.MinBuy);
 }
 
+std::optional<UnitBought> UnitPriceBought(const kicad::Item& item, const part::Part& p, int boards) {
+  if (p.Prices.empty()) return std::nullopt;
+  long long q = BuyQty(item, p, boards);
+  return UnitBought{q, p.PriceAt(q)};
+}
+
+std::string UnitPriceBoughtText(const kicad::Item& item, const part::Part& p, int boards) {
+  std::optional<UnitBought> u = UnitPriceBought(item, p, boards);
+  return u ? part::PriceText(u->USD) : "—";
+}
+
 RunCost CostAt(const Lines& lines, int boards) {
   RunCost c;
   for (const Line& l : lines) {

@@ -1,6 +1,7 @@
 #pragma once
 // The parts price of a run of boards: per line item, boards × quantity but never less than the
 // supplier's minimum buy, at the unit price of the break that quantity reaches.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,19 @@ inline constexpr double ExtendedSetupUSD = 3.0;
 
 // What one line item buys for a run: boards × quantity, raised to the minimum buy.
 long long BuyQty(const kicad::Item& item, const part::Part& p, int boards);
+
+// What one part of a line item costs in a run: the unit price at the quantity the run buys
+// (BuyQty), not the cheapest break, which a run of a few boards never reaches.
+struct UnitBought {
+  long long Qty = 0;
+  double USD = 0;
+};
+// None for a part without price breaks.
+std::optional<UnitBought> UnitPriceBought(const kicad::Item& item, const part::Part& p, int boards);
+// That unit price as the table and the search show it ("$0.08"); "—" when there is none.
+std::string UnitPriceBoughtText(const kicad::Item& item, const part::Part& p, int boards);
+// The heading of a column of such prices.
+inline constexpr const char* UnitPriceBoughtHead = "EACH @BUY";
 
 struct RunCost {
   bool Complete = true;  // every active item could be priced

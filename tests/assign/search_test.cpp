@@ -11,6 +11,7 @@
 #include "text/width.hpp"
 #include "tui/search/search.hpp"
 #include "tui/widgets/parttable.hpp"
+#include "tui/widgets/styles.hpp"
 
 namespace {
 
@@ -172,14 +173,56 @@ TEST_F(Search, ClicksSelectThenAssignAndNothingToAssignStays) {
   EXPECT_TRUE(none.items[0].LCSC.empty());
 }
 
-TEST_F(Search, AFailedSearchKeepsTheOldResults) {
+// Results of the query before are no answer to this one: a failed search leaves nothing on the
+// screen to assign, and says that it failed rather than that nothing matched.
+TEST_F(Search, AFailedSearchClearsTheOldResultsAndSaysSo) {
   tui::Model m = opened(item("R1", "10k", "R_0603"));
-  auto before = m.search.results.size();
+  ASSERT_FALSE(m.search.results.empty());
   server.AddFault(fakevendor::Fault::Reply(400, "").On("/ftps"));
   settle(m, tui::research(m));
   EXPECT_THAT(m.err, testing::StartsWith("search: "));
-  EXPECT_EQ(m.search.results.size(), before);
+  EXPECT_TRUE(m.search.results.empty());
+  EXPECT_TRUE(m.search.filtered().empty());
   EXPECT_FALSE(m.search.loading);
+  std::vector<std::string> screen = plain(tui::viewSearch(m, 100, 30));
+  EXPECT_THAT(screen[2], testing::StartsWith("✗ search failed: "));
+  EXPECT_THAT(screen, testing::Not(testing::Contains(testing::StartsWith("▶ "))));
+  tui::route(m, key("down"));
+  tui::route(m, key("enter"));
+  EXPECT_EQ(m.mode, tui::modeSearch) << "nothing to assign";
+  EXPECT_TRUE(m.items[0].LCSC.empty());
+
+  // The next search that answers puts its parts on screen and the failure away.
+  server.ClearFaults();
+  settle(m, tui::research(m));
+  EXPECT_TRUE(m.search.failed.empty());
+  EXPECT_FALSE(m.search.results.empty());
+  EXPECT_THAT(plain(tui::viewSearch(m, 100, 30))[2], testing::Not(testing::HasSubstr("failed")));
+}
+
+// Each candidate is priced as the line item's order would buy it: boards × quantity, raised to the
+// minimum buy, at the break that quantity reaches; never at the catalog's largest break.
+TEST_F(Search, CandidatesShowTheUnitPriceTheOrderPays) {
+  tui::Model m = opened(item("R1", "10k", "R_0603", 2));
+  part::Part reel;
+  reel.Code = "C9000001";
+  reel.Desc = "10kΩ ±1% 100mW 0603";
+  reel.Package = "0603";
+  reel.Stock = 1000000;
+  reel.MinBuy = 100;
+  reel.Prices = {{100, 0.08}, {1000, 0.02}, {10000, 0.0005}};
+  m.search.results = {reel};
+  struct Case {
+    int target;
+    const char* price;
+  } cases[] = {{0, "$0.08"}, {500, "$0.02"}, {5000, "$0.0005"}};
+  for (const Case& c : cases) {
+    m.check.target = c.target;
+    std::vector<std::string> screen = plain(tui::viewSearch(m, 120, 30));
+    EXPECT_THAT(screen[3], testing::HasSubstr("EACH @BUY")) << c.target;
+    ASSERT_GE(screen.size(), 6u);
+    EXPECT_THAT(screen[5], testing::HasSubstr("   " + tui::pad(c.price, 10) + "   ")) << c.target << ": " << screen[5];
+  }
 }
 
 TEST(ResultsTable, ColumnsFitTheWidth) {
@@ -188,12 +231,12 @@ TEST(ResultsTable, ColumnsFitTheWidth) {
   EXPECT_EQ(narrow.sheet, 0);
   EXPECT_EQ(narrow.mpn, 0);
   EXPECT_EQ(narrow.lib, 0);
-  EXPECT_EQ(narrow.desc, 80 - 35 - 12 - 2);
+  EXPECT_EQ(narrow.desc, 80 - 37 - 12 - 2);
   tui::resultCols c = tui::resultColsFor(120, true);  // only DATASHEET gives way
   c.sheet = 9;  // drawn as the wider layout has it, for the click test below
   c.desc = 8;
   tui::resultCols wide = tui::resultColsFor(200, false);
-  EXPECT_EQ(wide.desc, 200 - 62 - 18 - 2);
+  EXPECT_EQ(wide.desc, 200 - 64 - 18 - 2);
   part::Part p;
   p.Code = "C1525";
   p.Lib = part::Extended;
@@ -236,24 +279,41 @@ TEST_F(Search, SearchDoesNotWaitBehindBackgroundLookUps) {
   EXPECT_FALSE(m.search.results.empty());
 }
 
-// "330" on a 2512 resistor is 330 Ω: parts of exactly that value come first, each group in the
-// catalog's order, and the rest stay listed below them.
-TEST(SearchOrder, ExactValueMatchesComeFirst) {
-  tui::searchState s;
-  s.begin("330Ω", "Resistor_SMD:R_2512_6332Metric", "330", "R");
-  auto res = [](const std::string& code, const std::string& desc) {
+// "330" on a 2512 resistor is 330 Ω. The cursor starts on the first row, where enter assigns: parts
+// of exactly that value in stock come first, then those of that value out of stock, then the rest,
+// each group in the catalog's order.
+TEST(SearchOrder, ExactValueMatchesInStockComeFirst) {
+  auto res = [](const std::string& code, const std::string& desc, int stock) {
     part::Part p;
     p.Code = code;
     p.Desc = desc;
     p.Package = "2512";
-    p.Stock = 100;
+    p.Stock = stock;
     return p;
   };
-  s.results = {res("A", "3.3Ω ±1% 1W 2512"), res("B", "330Ω ±1% 1W 2512"), res("C", "33Ω ±1% 1W 2512"),
-               res("D", "330Ω ±5% 1W 2512")};
-  std::vector<std::string> order;
-  for (const part::Part* p : s.filtered()) order.push_back(p->Code);
-  EXPECT_EQ(order, (std::vector<std::string>{"B", "D", "A", "C"}));
+  const part::Part tenth = res("A", "3.3Ω ±1% 1W 2512", 100), exactIn = res("B", "330Ω ±1% 1W 2512", 100),
+                   tenfold = res("C", "3.3kΩ ±1% 1W 2512", 0), exactOut = res("D", "330Ω ±5% 1W 2512", 0),
+                   exactIn2 = res("E", "330Ω ±5% 2W 2512", 7), otherOut = res("F", "33Ω ±1% 1W 2512", 0);
+  struct Case {
+    const char* name;
+    std::vector<part::Part> results;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"all in stock: exact matches first", {tenth, exactIn, res("C", "33Ω ±1% 1W 2512", 100), exactIn2},
+       {"B", "E", "A", "C"}},
+      {"an exact match out of stock does not lead", {exactOut, tenth, exactIn}, {"B", "D", "A"}},
+      {"out of stock exact matches before other values", {otherOut, tenfold, exactOut, tenth}, {"D", "F", "C", "A"}},
+      {"in stock exact matches keep the catalog's order", {exactOut, exactIn2, otherOut, exactIn}, {"E", "B", "D", "F"}},
+      {"no exact match: the catalog's order", {otherOut, tenth, tenfold}, {"F", "A", "C"}},
+  };
+  for (const Case& c : cases) {
+    tui::searchState s;
+    s.begin("330Ω", "Resistor_SMD:R_2512_6332Metric", "330", "R");
+    s.results = c.results;
+    std::vector<std::string> order;
+    for (const part::Part* p : s.filtered()) order.push_back(p->Code);
+    EXPECT_EQ(order, c.order) << c.name;
+  }
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST_F(Table, OpenSortScrollExcludeOverrideAndSaveABoard) {
   // In a narrower terminal dragging the horizontal bar shows the far end of the rows and back.
   p->Resize(110, 34);  // content 106: no sidebar, a table of 105 of 150 cells
   ASSERT_TRUE(p->WaitUntil([&] { return p->Row(32).starts_with("╰"); })) << p->ScreenText();
-  p->Press(63, 31);
+  p->Press(70, 31);
   ASSERT_TRUE(p->WaitUntil([&] {
     return p->Row(2).find("NOTE") != std::string::npos && p->Row(2).find("REF") == std::string::npos;
   })) << p->ScreenText();

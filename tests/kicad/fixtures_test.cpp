@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -23,7 +24,9 @@ struct Scanned {
   std::string layer = "top";
   std::string lcsc;
   bool dnp = false, exclude = false;
-  bool nothingToPlace = false;  // no pads, only bare holes, or a fiducial mark
+  // No pads, only bare holes, a fiducial mark, copper that is no part (a mounting hole, net tie,
+  // solder jumper or wire pad), or kept out of the position files.
+  bool nothingToPlace = false;
   auto operator<=>(const Scanned&) const = default;
 };
 
@@ -57,17 +60,23 @@ Scan scanBoard(const std::string& text) {
   const std::regex dnpYes(R"(1|t|true|yes|dnp)", std::regex::icase);
   const std::regex dnpValue(R"(\s*(dnp|dni|nf|no[ _-]+fit|not[ _-]+fitted)\s*)", std::regex::icase);
   const std::regex pad(child + R"re(pad "[^"]*" ([a-z_]+))re");
+  // The footprint's name after its library, by what it starts with.
+  const std::regex copperName(R"re(^\s*\((?:footprint|module) "(?:[^"]*:)?(mountinghole|mounting_hole|nettie|net_tie|solderjumper|solder_jumper|solderwire))re",
+                              std::regex::icase);
   Scan out;
   Scanned cur;
   int pads = 0, bareHoles = 0, fiducials = 0;
-  bool fiducialName = false;
+  bool fiducialName = false, copperOnly = false, netTieGroups = false, notPositioned = false;
   std::string textRef, textValue;
   bool in = false, hasTextRef = false, hasTextValue = false;
   auto flush = [&] {
     if (hasTextRef) cur.ref = textRef;
     if (hasTextValue) cur.value = textValue;
     if (std::regex_match(cur.value, dnpValue)) cur.dnp = true;
-    cur.nothingToPlace = pads == 0 || bareHoles == pads || fiducials == pads || fiducialName;
+    bool solderJumperRef = base::ToLower(cur.ref).starts_with("sj") && cur.ref.size() > 2 &&
+                           std::isdigit(static_cast<unsigned char>(cur.ref[2]));
+    cur.nothingToPlace = pads == 0 || bareHoles == pads || fiducials == pads || fiducialName || copperOnly ||
+                         netTieGroups || solderJumperRef || notPositioned;
     if (in && !cur.ref.empty()) out.footprints.push_back(cur);
     in = false;
   };
@@ -81,6 +90,8 @@ Scan scanBoard(const std::string& text) {
       hasTextRef = hasTextValue = false;
       pads = bareHoles = fiducials = 0;
       fiducialName = in && base::ToLower(line).find("fiducial") != std::string::npos;
+      copperOnly = in && std::regex_search(line, copperName);
+      netTieGroups = notPositioned = false;
       if (in && std::regex_search(line, m, layer)) cur.layer = m[1].str().starts_with("B.") ? "bottom" : "top";
       continue;
     }
@@ -88,6 +99,7 @@ Scan scanBoard(const std::string& text) {
     if (std::smatch n; std::regex_search(line, n, net)) out.nets.insert(n[1]);
     if (std::smatch n; std::regex_search(line, n, pad)) ++pads, bareHoles += n[1] == "np_thru_hole";
     if (line.find("(property pad_prop_fiducial") != std::string::npos) ++fiducials;
+    if (line.starts_with(step + step + "(net_tie_pad_groups")) netTieGroups = true;
     if (std::regex_search(line, m, prop)) {
       std::string name = base::ToLower(m[1].str());
       if (name == "reference") cur.ref = m[2];
@@ -106,6 +118,7 @@ Scan scanBoard(const std::string& text) {
       for (const auto& w : base::Split(m[1].str(), ' ')) {
         if (w == "dnp") cur.dnp = true;
         if (w == "exclude_from_bom") cur.exclude = true;
+        if (w == "exclude_from_pos_files") notPositioned = true;
       }
     }
   }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "base/paths.hpp"
 #include "design_support.hpp"
+#include "tui/app/jump.hpp"
 #include "tui/components/filter.hpp"
 #include "tui/components/table.hpp"
 #include "tui/widgets/styles.hpp"
@@ -42,7 +44,7 @@ TEST(DesignMarks, NotFittedFieldsShowTheirReasonAndLeaveTheBoardAlone) {
   m.cursor = rowOf(m, dnp);
   m.cursor = m.cursor + 1 < static_cast<int>(m.view.size()) ? m.cursor + 1 : m.cursor - 1;
   text::Line row = rowView(m, rowOf(m, dnp), text::Line(" │ ", faintStyle));
-  EXPECT_NE(row.Plain().find("do not populate · fiel…"), std::string::npos) << row.Plain();  // NOTE is narrow here
+  EXPECT_NE(row.Plain().find("do not populate · fi…"), std::string::npos) << row.Plain();  // NOTE is narrow here
 
   m.cursor = rowOf(m, dnp);
   tuitest::press(m, "x");
@@ -66,7 +68,7 @@ TEST(DesignMarks, FootprintsWithNothingToPlaceAreNoIssues) {
     if (it.DNP || !it.LCSC.empty()) continue;
     EXPECT_TRUE(m.isExcluded(i)) << it.ID();
     EXPECT_EQ(stateOf(m, i), stateExcluded) << it.ID();
-    EXPECT_EQ(designNote(m, i), "nothing to place") << it.ID();
+    EXPECT_EQ(designNote(m, i), "nothing to place · " + it.NothingToPlace) << it.ID();
   }
   EXPECT_EQ(fiducials.size(), 7u) << "the board's seven Fiducial footprints";
 
@@ -86,6 +88,38 @@ TEST(DesignMarks, FootprintsWithNothingToPlaceAreNoIssues) {
   EXPECT_FALSE(m.isExcluded(first));
   EXPECT_EQ(designNote(m, first), "");
   EXPECT_EQ(stateOf(m, first), stateUnassigned);
+}
+
+// Plated mounting holes, solder jumpers and pads kept out of the position files on real boards:
+// copper, not parts, so they read "nothing to place" with what they are rather than "needs part".
+TEST(DesignMarks, CopperThatIsNoPartIsLeftOutWithItsReason) {
+  REQUIRE_FIXTURES();
+  struct Case {
+    const char* board;
+    std::vector<std::string> refs;
+    const char* reason;
+  } cases[] = {
+      {"tt-demoboard", {"MT1", "MT2", "MT3", "MT4"}, "mounting hole"},
+      {"tt-demoboard", {"JP1", "JP2", "JP3", "JP4", "JP5", "JP6", "JP7", "JP8"}, "solder jumper"},
+      {"m17-mainboard", {"H101", "H102", "H103", "H104"}, "mounting hole"},
+      {"m17-mainboard", {"J301", "J302"}, "solder jumper"},
+      {"thunderscope-back-endcap", {"H1", "H2", "H3", "H4"}, "mounting hole"},
+      {"../kicad-6-7/smartknob-view-base", {"J3", "J4", "J5", "TP1", "TP16"}, "not in position files"},
+  };
+  std::map<std::string, Model> boards;
+  for (const Case& c : cases) {
+    if (!boards.contains(c.board)) boards.emplace(c.board, tuitest::opened(tuitest::fixture(c.board)));
+    const Model& m = boards.at(c.board);
+    ASSERT_EQ(m.mode, modeTable) << c.board << ": " << m.err;
+    for (const std::string& ref : c.refs) {
+      int i = itemIndexOf(m, ref);
+      ASSERT_GE(i, 0) << c.board << " " << ref;
+      EXPECT_EQ(m.items[i].NothingToPlace, c.reason) << c.board << " " << ref;
+      EXPECT_TRUE(m.isExcluded(i)) << c.board << " " << ref;
+      EXPECT_EQ(stateOf(m, i), stateExcluded) << c.board << " " << ref;
+      EXPECT_EQ(designNote(m, i), std::string("nothing to place · ") + c.reason) << c.board << " " << ref;
+    }
+  }
 }
 
 }  // namespace

@@ -144,7 +144,9 @@ TEST(PartsSearch, StaleRepliesAndErrors) {
   b.search("10k", {item("C1")});
   Update(b.m, partsDoneMsg{b.m.parts.token, {}, base::Error("lcsc: busy (code 500)"), {}});
   EXPECT_EQ(b.m.err, "parts: lcsc: busy (code 500)");
-  EXPECT_THAT(b.rowCodes(), testing::ElementsAre("C1"));  // the old results stay
+  // The results of the query before are no answer to this one: none stay, and the list says why.
+  EXPECT_THAT(b.rowCodes(), testing::IsEmpty());
+  EXPECT_EQ(b.m.parts.failed, "lcsc: busy (code 500)");
 }
 
 TEST(PartsSearch, ACategoryPagesOnUntilEnoughAreInIt) {

@@ -48,9 +48,9 @@ TEST(TableLayout, SidebarAndTableWidthsFollowTheContentWidth) {
     int W, S, T, noteW, fullW, maxHoff;
   };
   // The sidebar comes once the table keeps the columns up to STOCK beside it.
-  for (Case c : {Case{79, 0, 78, 23, 150, 72}, Case{80, 0, 79, 23, 150, 71}, Case{120, 0, 119, 23, 150, 31},
-                 Case{122, 0, 121, 23, 150, 29}, Case{123, 48, 73, 23, 150, 77}, Case{200, 48, 150, 23, 150, 0},
-                 Case{240, 48, 190, 63, 190, 0}}) {
+  for (Case c : {Case{79, 0, 78, 21, 150, 72}, Case{80, 0, 79, 21, 150, 71}, Case{120, 0, 119, 21, 150, 31},
+                 Case{122, 0, 121, 21, 150, 29}, Case{123, 48, 73, 21, 150, 77}, Case{200, 48, 150, 21, 150, 0},
+                 Case{240, 48, 190, 61, 190, 0}}) {
     Model m = table(3, 1, c.W + 4, 30);
     tableLayout l = layoutOf(m);
     EXPECT_EQ(l.sideW, c.S) << c.W;
@@ -166,7 +166,7 @@ TEST(TableSort, HeaderClicksSortAndReverseKeepingDesignOrderAmongEquals) {
   EXPECT_EQ(m.view, (std::vector<int>{0, 2, 1, 3}));
   EXPECT_NE(headRow(m).Plain().find("QTY▼"), std::string::npos);
 
-  for (int x : {2 + 115, 2 + 127, 2 + 20, 2 + 12, 2 + 200}) {  // DATASHEET, NOTE, STATE, between columns, past the row
+  for (int x : {2 + 117, 2 + 129, 2 + 20, 2 + 12, 2 + 200}) {  // DATASHEET, NOTE, STATE, between columns, past the row
     Update(m, tuitest::click(x, header));
     EXPECT_EQ(m.sort, sortQty) << x;
     EXPECT_FALSE(m.sortAsc) << x;
@@ -179,9 +179,10 @@ TEST(TableSort, ColumnsOrderAsTheirValues) {
   m.items[1].Designators = m.items[1].Bases = {"C5"};
   m.items[2].Designators = m.items[2].Bases = {"R2"};
   m.items[3].Designators = m.items[3].Bases = {"R1"};
+  // By the price one board pays: C1's break at 100 is cheaper than C3, but one board buys one part.
   m.assigned[0] = catalogPart("C1", 10, {{1, 0.5}, {100, 0.2}});
   m.assigned[2] = catalogPart("C2", 20);  // no price breaks
-  m.assigned[3] = catalogPart("C3", 30, {{1, 0.1}});
+  m.assigned[3] = catalogPart("C3", 30, {{1, 0.3}});
   struct Case {
     sortKey key;
     bool asc;
@@ -193,6 +194,34 @@ TEST(TableSort, ColumnsOrderAsTheirValues) {
     m.sortAsc = c.asc;
     reindex(m);
     EXPECT_EQ(m.view, c.want) << c.key << " " << c.asc;
+  }
+}
+
+// The price a line item shows is what one of its parts costs at the quantity the order buys for
+// the board count: boards × quantity, raised to the minimum buy; never the largest break's.
+TEST(TableRows, ThePriceIsTheUnitPriceAtTheQuantityTheOrderBuys) {
+  Model m = table(1, 1, 204, 40);
+  m.items[0].Quantity = 2;
+  m.assigned[0] = catalogPart("C25744", 1000000, {{100, 0.08}, {1000, 0.02}, {10000, 0.0005}});
+  m.assigned[0]->MinBuy = 100;
+  EXPECT_NE(headRow(m).Plain().find("EACH @BUY"), std::string::npos) << headRow(m).Plain();
+  struct Case {
+    int target;
+    const char* price;
+    const char* sidebar;
+  } cases[] = {
+      {0, "$0.08", "$0.08 each, 100 bought"},  // one board buys the minimum
+      {250, "$0.08", "$0.08 each, 500 bought"},
+      {500, "$0.02", "$0.02 each, 1,000 bought"},
+      {5000, "$0.0005", "$0.0005 each, 10,000 bought"},
+  };
+  for (const Case& c : cases) {
+    m.check.target = c.target;
+    std::string row = rowView(m, 0, text::Line(" │ ")).Plain();  // the cursor row: cells three blanks apart
+    EXPECT_NE(row.find("   " + pad(c.price, 10) + "   "), std::string::npos) << c.target << ": " << row;
+    std::string side;
+    for (const text::Line& l : viewTable(m, 200, 38)) side += l.Plain() + "\n";
+    EXPECT_NE(side.find(c.sidebar), std::string::npos) << c.target << ": " << side.substr(side.find("price"), 120);
   }
 }
 

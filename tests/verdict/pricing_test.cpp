@@ -46,6 +46,41 @@ TEST(Pricing, BreaksAndMinimumsGiveTheBoardCountsAndTheirReasons) {
   EXPECT_EQ(rows[2].Why, "C7 clears its minimum");
 }
 
+// The price of one part is the one a run pays: at the quantity it buys, boards × quantity raised to
+// the minimum buy, not at the catalog's largest break.
+TEST(Pricing, AUnitPriceIsTheOneAtTheQuantityTheRunBuys) {
+  const part::Part reel = partWith({{100, 0.08}, {1000, 0.02}, {10000, 0.0005}}, 100);
+  const part::Part loose = partWith({{10, 0.05}, {100, 0.03}});
+  struct Case {
+    const char* name;
+    part::Part part;
+    int perBoard, boards;
+    long long qty;
+    double usd;
+    const char* text;
+  } cases[] = {
+      {"one board buys the minimum", reel, 2, 1, 100, 0.08, "$0.08"},
+      {"a run above the minimum", reel, 2, 200, 400, 0.08, "$0.08"},
+      {"a run that reaches the next break", reel, 2, 500, 1000, 0.02, "$0.02"},
+      {"a run that reaches the largest break", reel, 2, 5000, 10000, 0.0005, "$0.0005"},
+      {"below the first break pays the first break's price", loose, 3, 1, 3, 0.05, "$0.05"},
+      {"a break reached exactly", loose, 4, 25, 100, 0.03, "$0.03"},
+  };
+  for (const Case& c : cases) {
+    kicad::Item it;
+    it.Quantity = c.perBoard;
+    std::optional<UnitBought> u = UnitPriceBought(it, c.part, c.boards);
+    ASSERT_TRUE(u) << c.name;
+    EXPECT_EQ(u->Qty, c.qty) << c.name;
+    EXPECT_DOUBLE_EQ(u->USD, c.usd) << c.name;
+    EXPECT_EQ(UnitPriceBoughtText(it, c.part, c.boards), c.text) << c.name;
+  }
+  kicad::Item one;
+  one.Quantity = 1;
+  EXPECT_FALSE(UnitPriceBought(one, partWith({}), 1)) << "no price breaks, no price";
+  EXPECT_EQ(UnitPriceBoughtText(one, partWith({}), 1), "—");
+}
+
 TEST(Pricing, AReasonNamesOnlyABreakThatChangesThePrice) {
   Order o;
   // R1's second break keeps its price, so at 5 boards it is U1 that gets cheaper.

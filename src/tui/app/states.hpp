@@ -41,8 +41,8 @@ struct searchState : partList {
   // A fresh screen for one line item; the stock and basic filters keep their values.
   void begin(const std::string& query, const std::string& footprint, const std::string& value,
              const std::string& prefix);
-  // The results that pass the client-side filters: those of exactly the item's value first,
-  // each group in catalog order.
+  // The results that pass the client-side filters: those of exactly the item's value in stock
+  // first, then those of that value out of stock, each group in catalog order.
   std::vector<const part::Part*> filtered() const;
 };
 

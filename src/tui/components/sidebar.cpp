@@ -5,12 +5,14 @@
 
 #include "base/format.hpp"
 #include "render/footprint.hpp"
+#include "tui/app/lines.hpp"
 #include "tui/app/views.hpp"
 #include "tui/background/records.hpp"
 #include "tui/components/table.hpp"
 #include "tui/widgets/overlay.hpp"
 #include "tui/widgets/styles.hpp"
 #include "verdict/age.hpp"
+#include "verdict/pricing.hpp"
 
 namespace tui {
 
@@ -63,7 +65,14 @@ text::Line libValue(part::LibKind k) {
   }
 }
 
-void partLines(text::Block& out, const kicad::Item& it, const part::Part& p) {
+// "$0.08 each, 100 bought": the table's price and the quantity the order buys at it.
+std::string boughtPrice(const kicad::Item& it, const part::Part& p, int boards) {
+  std::optional<verdict::UnitBought> u = verdict::UnitPriceBought(it, p, boards);
+  if (!u) return "—";
+  return base::Sprintf("%s each, %s bought", part::PriceText(u->USD), groupThousands(u->Qty));
+}
+
+void partLines(text::Block& out, const kicad::Item& it, const part::Part& p, int boards) {
   text::Line code(it.LCSC, accentStyle);
   if (!p.Brand.empty()) {
     code.Append(" · ", faintStyle);
@@ -72,7 +81,7 @@ void partLines(text::Block& out, const kicad::Item& it, const part::Part& p) {
   out.push_back(labelled("lcsc", code));
   out.push_back(labelled("desc", text::Line(!p.Desc.empty() ? p.Desc : !p.MPN.empty() ? p.MPN : "—", faintStyle)));
   out.push_back(labelled("stock", text::Line(verdict::WithAge(groupThousands(p.Stock), p), p.Stale ? warnStyle : okStyle)));
-  out.push_back(labelled("price", text::Line(verdict::WithAge(p.PriceLabel(), p), warnStyle)));
+  out.push_back(labelled("price", text::Line(verdict::WithAge(boughtPrice(it, p, boards), p), warnStyle)));
   if (part::Known(p.Lib)) out.push_back(labelled("library", libValue(p.Lib)));
   if (p.MinBuy >= 2) out.push_back(labelled("moq", text::Line(base::Sprintf("%d", p.MinBuy), dimStyle)));
   if (p.AsmMin > 1 || p.Loss > 0)
@@ -124,7 +133,7 @@ text::Block selectedInspector(const Model& m, int S, int n) {
   lines.push_back(labelled("status", statusValue(m, i)));
   lines.push_back(labelled("value", text::Line(it.Value, dimStyle)));
   if (i < static_cast<int>(m.assigned.size()) && m.assigned[i]) {
-    partLines(lines, it, *m.assigned[i]);
+    partLines(lines, it, *m.assigned[i], boardCount(m));
   } else if (!it.LCSC.empty()) {
     text::Line code(it.LCSC, accentStyle);
     code.Append(" " + std::string(uncheckedReason(m, it.LCSC)), faintStyle);

@@ -1,13 +1,15 @@
 // The table's row list: which line items pass the filter, in which order, and keeping the cursor
 // and the first shown row inside it.
 #include <algorithm>
-#include <limits>
+#include <optional>
 
 #include "base/strings.hpp"
 #include "export/rotation.hpp"
 #include "kicad/pcb.hpp"
+#include "tui/app/lines.hpp"
 #include "tui/components/filter.hpp"
 #include "tui/components/table.hpp"
+#include "verdict/pricing.hpp"
 
 namespace tui {
 
@@ -19,13 +21,6 @@ struct rowKey {
   std::string text;
   double number = 0;
 };
-
-double lowestPrice(const part::Part& p) {
-  if (p.Prices.empty()) return -1;
-  double low = std::numeric_limits<double>::infinity();
-  for (const part::Price& pr : p.Prices) low = std::min(low, pr.USD);
-  return low;
-}
 
 const part::Part* assignedPart(const Model& m, int i) {
   if (i < 0 || i >= static_cast<int>(m.assigned.size()) || !m.assigned[i]) return nullptr;
@@ -46,8 +41,12 @@ rowKey keyOf(const Model& m, int i) {
       return {it.LCSC};
     case sortStock:
       return {{}, p ? static_cast<double>(p->Stock) : -1.0};
-    case sortPrice:
-      return {{}, p ? lowestPrice(*p) : -1.0};
+    case sortPrice: {
+      // The price the column shows: what one part costs at the quantity the order buys.
+      std::optional<verdict::UnitBought> u;
+      if (p) u = verdict::UnitPriceBought(it, *p, boardCount(m));
+      return {{}, u ? u->USD : -1.0};
+    }
     case sortRot:
       return {{}, rotOf(m, i)};
     default:

@@ -9,6 +9,7 @@
 #include "tui/components/sidebar.hpp"
 #include "tui/widgets/styles.hpp"
 #include "verdict/age.hpp"
+#include "verdict/pricing.hpp"
 
 namespace tui {
 
@@ -17,15 +18,15 @@ namespace {
 // The columns in the order they give way to a narrow terminal: what identifies a line item and
 // whether it is ready come first, so the state is on screen at 80 columns; the rest is reached by
 // scrolling sideways.
-constexpr std::array<int, columnCount - 1> fixedWidths = {9, 12, 10, 9, 4, 11, 18, 8, 5, 9};
+constexpr std::array<int, columnCount - 1> fixedWidths = {9, 12, 10, 9, 4, 11, 18, 10, 5, 9};
 constexpr std::array<std::string_view, columnCount> headers = {
-    "REF", "STATE", "VALUE", "LCSC", "QTY", "STOCK", "FOOTPRINT", "PRICE", "ROT", "DATASHEET", "NOTE"};
+    "REF", "STATE", "VALUE", "LCSC", "QTY", "STOCK", "FOOTPRINT", verdict::UnitPriceBoughtHead, "ROT", "DATASHEET", "NOTE"};
 constexpr std::array<sortKey, columnCount> columnKeys = {sortRef,   sortNone,      sortValue, sortCode, sortQty, sortStock,
                                                          sortFootprint, sortPrice, sortRot,   sortNone, sortNone};
 // Two leading cells and a separator of three before every column but the first.
 constexpr int rowChrome = 2 + 3 * (columnCount - 1);
 // A whole row then fits a content width of 200 beside the sidebar.
-constexpr int minNoteW = 23;
+constexpr int minNoteW = 21;
 constexpr int sidebarMax = 48;
 // The table keeps the columns up to STOCK beside the sidebar, or the sidebar folds away.
 constexpr int priorityW = 2 + 9 + 12 + 10 + 9 + 4 + 11 + 3 * 5;
@@ -66,7 +67,7 @@ std::array<cell, columnCount> rowCells(const Model& m, int i) {
          : p->Stale ? cell{verdict::WithAge(groupThousands(p->Stock), *p), warnStyle}
                     : cell{groupThousands(p->Stock), okStyle};
   c[6] = {it.Footprint, dimStyle};
-  c[7] = {p ? p->PriceLabel() : "—", warnStyle};
+  c[7] = {p ? verdict::UnitPriceBoughtText(it, *p, boardCount(m)) : "—", warnStyle};
   text::Line rot = rotCell(m, i);
   c[8] = {rot.Plain(), rot.Spans().empty() ? text::Style{} : rot.Spans().front().Style};
   c[9] = p && !p->Datasheet.empty() ? cell{"datasheet", linkStyle} : cell{"", {}};
@@ -89,7 +90,7 @@ int offsetOf(const Model& m) { return std::clamp(m.hoff, 0, maxHoff(m)); }
 std::string designNote(const Model& m, int i) {
   const kicad::Item& it = m.items[i];
   if (it.DNP) return it.DNPReason.empty() ? "do not populate" : "do not populate · " + it.DNPReason;
-  if (!it.NothingToPlace.empty() && m.isExcluded(i)) return "nothing to place";
+  if (!it.NothingToPlace.empty() && m.isExcluded(i)) return "nothing to place · " + it.NothingToPlace;
   return {};
 }
 

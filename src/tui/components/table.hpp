@@ -24,8 +24,8 @@ stateLook stateDecor(ItemState s);
 stateLook lookOf(const Model& m, int i);
 
 // What the design itself says of line item i, shown instead of its state's note: "do not populate"
-// with the mark that says so, or "nothing to place" while the item is left out; empty when the
-// design says nothing.
+// with the mark that says so, or "nothing to place" with the reason while the item is left out;
+// empty when the design says nothing.
 std::string designNote(const Model& m, int i);
 
 // The library class of item i's part: the catalog record's, else the assembler's answer.

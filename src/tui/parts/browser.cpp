@@ -64,6 +64,7 @@ text::Line partsStatus(const Model& m) {
   const partsState& st = m.parts;
   std::string where = m.srcLabel() + " — no board needed";
   if (st.loading) return text::Line(m.spin.Frame() + " searching…");
+  if (st.results.empty() && !st.failed.empty()) return text::Line("✗ search failed: " + st.failed, badStyle);
   if (st.results.empty() && !st.field.Focused()) {
     text::Line l("press ", faintStyle);
     l.Append("/", boldStyle);
@@ -138,8 +139,7 @@ Cmd researchParts(Model& m) {
   std::string query(base::TrimSpace(st.field.Value()));
   if (query.empty() && !st.cat.empty()) query = taxonomy::Keyword(st.cat);
   if (query.empty()) {
-    st.results.clear();
-    st.total = st.dropped = 0;
+    clearResults(st);
     // A search still out was for a query that is gone: its reply must not fill the list.
     st.loading = false;
     ++st.token;
@@ -181,9 +181,11 @@ Cmd updatePartsDone(Model& m, const partsDoneMsg& msg) {
   st.loading = false;
   if (msg.err) {
     m.err = "parts: " + msg.err->Message();
+    searchFailed(st, msg.err->Message());
     return {};
   }
   m.err.clear();
+  st.failed.clear();
   st.answered = std::string(base::TrimSpace(st.field.Value()));
   st.results = msg.res.Items;
   st.total = msg.res.Total;

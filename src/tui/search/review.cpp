@@ -3,11 +3,13 @@
 
 #include "base/format.hpp"
 #include "tui/app/jump.hpp"
+#include "tui/app/lines.hpp"
 #include "tui/app/views.hpp"
 #include "tui/components/table.hpp"
 #include "tui/components/undo.hpp"
 #include "tui/widgets/overlay.hpp"
 #include "tui/widgets/styles.hpp"
+#include "verdict/pricing.hpp"
 
 namespace tui {
 
@@ -78,7 +80,8 @@ text::Block details(const Model& m, int width) {
     std::string cls = part::Known(p->Lib) ? part::String(p->Lib) : "class unknown";
     out.push_back(padRender(text::Line("→ " + p->Code, boldStyle)
                                 .Append(base::Sprintf("  %s · %s · %s · stock %s · %s", shown, p->Package, cls,
-                                                      groupThousands(p->Stock), p->PriceLabel())),
+                                                      groupThousands(p->Stock),
+                                                      verdict::UnitPriceBoughtText(it, *p, boardCount(m)) + " each")),
                             width));
     out.push_back(padRender(text::Line("won: " + o->why, okStyle), width));
   } else {

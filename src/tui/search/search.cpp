@@ -7,12 +7,14 @@
 #include "base/format.hpp"
 #include "base/strings.hpp"
 #include "tui/app/app.hpp"
+#include "tui/app/lines.hpp"
 #include "tui/app/opener.hpp"
 #include "tui/app/views.hpp"
 #include "tui/background/records.hpp"
 #include "tui/components/undo.hpp"
 #include "tui/widgets/parttable.hpp"
 #include "tui/widgets/styles.hpp"
+#include "verdict/pricing.hpp"
 #include "webjson/client.hpp"
 
 namespace tui {
@@ -88,9 +90,7 @@ void searchState::begin(const std::string& query, const std::string& footprint, 
                         const std::string& prefix) {
   field.SetValue(query);
   field.Focus();
-  results.clear();
-  answered.clear();
-  cursor = top = 0;
+  clearResults(*this);
   loading = true;
   pkg = packageOf(footprint);
   pkgOnly = !pkg.empty();
@@ -110,11 +110,16 @@ std::vector<const part::Part*> searchState::filtered() const {
     }
     out.push_back(&p);
   }
-  if (want.Found)
-    std::stable_partition(out.begin(), out.end(), [this](const part::Part* p) {
-      value::Parsed v = value::ExtractValue(p->Description());
-      return v.Found && value::Equal(v.Kind, want.Kind, v.Magnitude, want.Magnitude);
-    });
+  if (!want.Found) return out;
+  auto exact = [this](const part::Part* p) {
+    value::Parsed v = value::ExtractValue(p->Description());
+    return v.Found && value::Equal(v.Kind, want.Kind, v.Magnitude, want.Magnitude);
+  };
+  // The cursor starts on the first row, where enter assigns: a part of the value asked for that
+  // can be bought, then those of that value out of stock, then the rest.
+  auto outOfStock = std::stable_partition(out.begin(), out.end(),
+                                          [&](const part::Part* p) { return exact(p) && p->InStock(); });
+  std::stable_partition(outOfStock, out.end(), exact);
   return out;
 }
 
@@ -151,7 +156,7 @@ namespace {
 Cmd searchTyped(Model& m) {
   std::string q(base::TrimSpace(m.search.field.Value()));
   if (q.empty()) {
-    m.search.results.clear();
+    clearResults(m.search);
     return {};
   }
   return startSearch(m, q);
@@ -174,9 +179,11 @@ Cmd updateSearch(Model& m, const searchDoneMsg& msg) {
   m.search.loading = false;
   if (msg.err) {
     m.err = "search: " + msg.err->Message();
+    searchFailed(m.search, msg.err->Message());
     return {};
   }
   m.err.clear();
+  m.search.failed.clear();
   m.search.answered = std::string(base::TrimSpace(m.search.field.Value()));
   m.search.results = msg.res.Items;
   m.search.total = msg.res.Total;
@@ -201,8 +208,7 @@ Cmd toggleSearchFilter(Model& m, const std::string& name) {
 Cmd switchSource(Model& m) {
   if (!m.cycleSrc()) return {};
   if (!m.srcHasBasic()) m.search.basicOnly = false;
-  m.search.results.clear();
-  m.search.total = m.search.dropped = 0;
+  clearResults(m.search);
   return research(m);
 }
 
@@ -364,6 +370,8 @@ text::Block viewSearch(const Model& m, int w, int h) {
     status.Append(countOf(s, static_cast<int>(shown.size())), dimStyle);
     status.Append("   ");
     status += filterChips(m);
+  } else if (!s.failed.empty()) {
+    status.Append("✗ search failed: " + s.failed, badStyle);
   } else if (!s.answered.empty()) {
     status.Append("no parts match '" + s.answered + "'" + leftOut(s), warnStyle);
   } else {
@@ -372,9 +380,13 @@ text::Block viewSearch(const Model& m, int w, int h) {
   out.push_back(truncANSI(status, w));
 
   resultCols cols = resultColsFor(w, m.srcHasLibrary());
-  out.push_back(partHead(cols, w));
+  // Each candidate priced as the item's order would buy it for the board count in force.
+  priceColumn price{verdict::UnitPriceBoughtHead, [&item, boards = boardCount(m)](const part::Part& p) {
+                      return verdict::UnitPriceBoughtText(item, p, boards);
+                    }};
+  out.push_back(partHead(cols, w, price));
   out.push_back(text::Repeat("─", w, ruleStyle));
-  text::Block rows = partRows(s, shown, cols, w, searchRows(m));
+  text::Block rows = partRows(s, shown, cols, w, searchRows(m), price);
   out.insert(out.end(), rows.begin(), rows.end());
   if (shown.empty() && !s.loading && !s.results.empty())
     out.push_back(text::Line("  nothing matches the filters — tab out and toggle f pkg · t type · s stock", faintStyle));

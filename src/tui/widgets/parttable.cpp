@@ -30,7 +30,7 @@ struct cell {
 };
 
 // The cells of one part, each fitted to its width, in column order; a column of width 0 is left out.
-std::vector<cell> cellsOf(const resultCols& c, const part::Part& p) {
+std::vector<cell> cellsOf(const resultCols& c, const part::Part& p, const priceColumn& price) {
   std::vector<cell> out;
   auto add = [&out](int width, const std::string& text, const text::Style& style) {
     if (width > 0) out.push_back({pad(text, width), style});
@@ -40,7 +40,7 @@ std::vector<cell> cellsOf(const resultCols& c, const part::Part& p) {
   add(c.pkg, p.Package, dimStyle);
   if (p.Stock > 0) add(c.stock, groupThousands(p.Stock), okStyle);
   else add(c.stock, "out", badStyle);
-  add(c.price, p.PriceLabel(), warnStyle);
+  add(c.price, price.of(p), warnStyle);
   add(c.sheet, p.Datasheet.empty() ? "" : "datasheet", linkStyle);
   add(c.mpn, p.MPN, {});
   add(c.desc, p.Description(), dimStyle);
@@ -73,10 +73,10 @@ resultCols resultColsFor(int width, bool library) {
 
 text::Line libCell(part::LibKind kind, std::string_view s) { return text::Line(s, libStyle(kind)); }
 
-text::Line partHead(const resultCols& c, int width) {
+text::Line partHead(const resultCols& c, int width, const priceColumn& price) {
   // Two blanks stand over the rows' cursor mark, so every heading sits over its column.
   const std::pair<const char*, int> cols[] = {{"CODE", c.code},   {"LIBRARY", c.lib},     {"PKG", c.pkg},
-                                              {"STOCK", c.stock}, {"PRICE", c.price},     {"DATASHEET", c.sheet},
+                                              {"STOCK", c.stock}, {price.head.c_str(), c.price}, {"DATASHEET", c.sheet},
                                               {"MPN", c.mpn},     {"DESCRIPTION", c.desc}};
   std::string joined = "  ";
   bool first = true;
@@ -88,8 +88,9 @@ text::Line partHead(const resultCols& c, int width) {
   return padRender(text::Line(joined, headerStyle), width);
 }
 
-text::Line partRow(const resultCols& c, int width, const part::Part& p, std::string_view prefix, bool selected) {
-  std::vector<cell> cells = cellsOf(c, p);
+text::Line partRow(const resultCols& c, int width, const part::Part& p, std::string_view prefix, bool selected,
+                   const priceColumn& price) {
+  std::vector<cell> cells = cellsOf(c, p, price);
   text::Line line(prefix);
   if (selected) {
     std::string joined(prefix);
@@ -108,6 +109,19 @@ std::string leftOut(const partList& l) {
 }
 
 std::string countOf(const partList& l, int shown) { return base::Sprintf("%d of %d", shown, l.total) + leftOut(l); }
+
+void searchFailed(partList& l, std::string why) {
+  clearResults(l);
+  l.failed = std::move(why);
+}
+
+void clearResults(partList& l) {
+  l.results.clear();
+  l.total = l.dropped = 0;
+  l.cursor = l.top = 0;
+  l.answered.clear();
+  l.failed.clear();
+}
 
 void clampList(partList& l, int n, int rows) {
   if (n <= 0) {
@@ -136,12 +150,12 @@ void cursorEnd(partList& l, int n, int rows) {
 }
 
 text::Block partRows(const partList& l, const std::vector<const part::Part*>& shown, const resultCols& cols,
-                     int width, int rows) {
+                     int width, int rows, const priceColumn& price) {
   text::Block out;
   int n = static_cast<int>(shown.size());
   for (int i = l.top; i < n && i < l.top + rows; ++i) {
     bool at = i == l.cursor;
-    out.push_back(partRow(cols, width, *shown[i], at ? "▶ " : "  ", at));
+    out.push_back(partRow(cols, width, *shown[i], at ? "▶ " : "  ", at, price));
   }
   return out;
 }

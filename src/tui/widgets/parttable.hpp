@@ -3,6 +3,7 @@
 // columns for a width, heading, rows, and the cursor and scrolling over a list of parts. Each
 // screen keeps its own partList record and decides which parts the list shows (its filters);
 // the table only draws and moves over what it is given.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,17 +19,27 @@ struct resultCols {
   int lib = 0;
   int pkg = 7;
   int stock = 11;
-  int price = 8;
+  int price = 10;
   int sheet = 9;
   int mpn = 18;
   int desc = 8;
 };
 resultCols resultColsFor(int width, bool library);
 
+// What the PRICE column says of a part, and its heading. Without an order in view (the Parts
+// browser) it is the part's lowest break price; the search screen shows the unit price its line
+// item's order pays.
+struct priceColumn {
+  std::string head = "PRICE";
+  std::function<std::string(const part::Part&)> text;  // empty: the part's lowest break price
+  std::string of(const part::Part& p) const { return text ? text(p) : p.PriceLabel(); }
+};
+
 // The heading row, fitted to the width.
-text::Line partHead(const resultCols& cols, int width);
+text::Line partHead(const resultCols& cols, int width, const priceColumn& price = {});
 // One row: the prefix, then the cells; the selected row is drawn whole in selectedRowStyle.
-text::Line partRow(const resultCols& cols, int width, const part::Part& p, std::string_view prefix, bool selected);
+text::Line partRow(const resultCols& cols, int width, const part::Part& p, std::string_view prefix, bool selected,
+                   const priceColumn& price = {});
 // The library class cell: Basic good, Preferred bold, Extended a warning, unknown faint.
 text::Line libCell(part::LibKind kind, std::string_view text);
 
@@ -44,6 +55,7 @@ struct partList {
   int total = 0;  // the source's match count over all pages
   int dropped = 0;  // parts the source sent that the search rules out (not Basic), left out
   std::string answered;  // the query the shown results answer; "" before any reply
+  std::string failed;    // why the last search failed; "" once one answers or the query is gone
   bool inStockOnly = false;
   bool basicOnly = false;
 };
@@ -53,6 +65,11 @@ struct partList {
 std::string leftOut(const partList& l);
 // How many shown of how many the source matched ("12 of 340"), then leftOut.
 std::string countOf(const partList& l, int shown);
+// A search that failed leaves no results: those of the query before are no answer to this one,
+// and a row left on screen could still be assigned.
+void searchFailed(partList& l, std::string why);
+// The list of a query that is gone: nothing to show, nothing failed.
+void clearResults(partList& l);
 
 // Holds cursor in the n shown parts and top so that the cursor is among `rows` rows from it.
 void clampList(partList& l, int n, int rows);
@@ -63,7 +80,7 @@ void cursorEnd(partList& l, int n, int rows);
 
 // `rows` rows of the shown parts from top: "▶ " marks the cursor row, which is the selected row.
 text::Block partRows(const partList& l, const std::vector<const part::Part*>& shown, const resultCols& cols,
-                     int width, int rows);
+                     int width, int rows, const priceColumn& price = {});
 // The index into the shown parts of screen row y when the first result is on screen row
 // `firstRow`; -1 when that row shows no part.
 int partAt(const partList& l, int n, int y, int firstRow);
